@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+// The millisecond tick counter and the wait that keeps the window responsive.
+class TEventPump {
+public:
+    virtual ~TEventPump() = default;
+
+    // Milliseconds of a steady clock; wraps around.
+    virtual std::uint32_t NowMs() const = 0;
+    // Handles pending events at least once, then sleeps while handling events as they come,
+    // until the tick counter reaches tick or Wake is called.
+    virtual void WaitUntil(std::uint32_t tick) = 0;
+    // Ends every wait under way, so that each waiter looks at its condition again.
+    virtual void Wake() = 0;
+};

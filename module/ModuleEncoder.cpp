@@ -1,0 +1,178 @@
+#include "module/ModuleEncoder.h"
+
+#include "module/EventPump.h"
+#include "module/SendGate.h"
+#include "platform/MidiBytes.h"
+#include "platform/MidiOutputBackend.h"
+
+#include <vector>
+
+namespace {
+constexpr std::int32_t BuiltShortTimeStamp = -1;
+
+std::vector<std::uint8_t> ShortBytes(const TMyMidiEvent &event)
+{
+    std::vector<std::uint8_t> bytes{event.StatusByte};
+    const int count = MidiBytes::DataByteCount(event.StatusByte);
+    if (count > 0)
+        bytes.push_back(event.FirstData);
+    if (count > 1)
+        bytes.push_back(event.SecondData);
+    return bytes;
+}
+
+bool IsWellFormed(const TMyMidiEvent &event)
+{
+    if (event.HasExclusiveData()) {
+        const auto &data = event.ExclusiveData;
+        if (data.size() < 2 || data.front() != MidiBytes::SysExStart ||
+            data.back() != MidiBytes::SysExEnd)
+            return false;
+        for (std::size_t i = 1; i + 1 < data.size(); ++i)
+            if (data[i] > MidiBytes::DataMax)
+                return false;
+        return true;
+    }
+    if (event.StatusByte <= MidiBytes::DataMax || event.StatusByte == MidiBytes::SysExStart ||
+        event.StatusByte == MidiBytes::SysExEnd)
+        return false;
+    const int count = MidiBytes::DataByteCount(event.StatusByte);
+    return (count < 1 || event.FirstData <= MidiBytes::DataMax) &&
+           (count < 2 || event.SecondData <= MidiBytes::DataMax);
+}
+
+void RefuseIfMalformed(const TMyMidiEvent &event)
+{
+    if (IsWellFormed(event))
+        return;
+    const std::vector<std::uint8_t> bytes =
+        event.HasExclusiveData() ? event.ExclusiveData : ShortBytes(event);
+    throw EMidiDataError("MIDI message " + MidiBytes::Hex(bytes).toStdString() +
+                         " not sent: it is not a well-formed MIDI message");
+}
+} // namespace
+
+TModuleEncoder::TModuleEncoder(TSendGate &gate, TMidiOutputBackend &port, TEventPump &pump)
+    : m_gate(gate), m_port(port), m_pump(pump)
+{
+}
+
+void TModuleEncoder::SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
+                              const TMyMidiEvent *event)
+{
+    if (m_gate.IsUpdating() || !m_gate.HasOutputSelected())
+        return;
+    m_gate.OutputActivity();
+
+    TMyMidiEvent built;
+    if (event == nullptr) {
+        built.StatusByte = status;
+        built.FirstData = data1;
+        built.SecondData = data2;
+        built.TimeStamp = BuiltShortTimeStamp;
+        event = &built;
+    }
+    RefuseIfMalformed(*event);
+    if (!m_port.IsOpen())
+        return;
+
+    m_sysExInFlight = event->HasExclusiveData();
+    if (event->HasExclusiveData())
+        m_port.SendLong(event->ExclusiveData);
+    else
+        m_port.SendShort(event->StatusByte, event->FirstData, event->SecondData);
+    WaitForCompletion();
+}
+
+void TModuleEncoder::WaitForCompletion()
+{
+    const std::uint32_t start = m_pump.NowMs();
+    while (m_sysExInFlight) {
+        if (m_pump.NowMs() - start >= CompletionTimeoutMs) {
+            m_sysExInFlight = false;
+            break;
+        }
+        m_pump.WaitUntil(start + CompletionTimeoutMs);
+    }
+}
+
+void TModuleEncoder::OutputDone()
+{
+    m_sysExInFlight = false;
+    m_pump.Wake();
+}
+
+void TModuleEncoder::SendSysEx(std::span<const std::uint8_t> messageTemplate, std::size_t length)
+{
+    // A handler that runs inside a wait may refill the template; this copy keeps the message.
+    TMyMidiEvent event;
+    event.ExclusiveData.assign(messageTemplate.begin(),
+                               messageTemplate.begin() + static_cast<std::ptrdiff_t>(length));
+    if (m_gate.IsUpdating())
+        return;
+    event.StatusByte = MidiBytes::SysExStart;
+    event.TimeStamp = 0;
+    SendMidi(0, 0, 0, &event);
+}
+
+void TModuleEncoder::SendModuleParameter(std::uint8_t a, std::uint8_t b, std::uint8_t d)
+{
+    ModuleParameterMessage[6] = a;
+    ModuleParameterMessage[7] = b;
+    ModuleParameterMessage[8] = d;
+    SendSysEx(ModuleParameterMessage, ModuleParameterLength);
+}
+
+std::uint8_t TModuleEncoder::GsChecksum(std::uint8_t a, std::uint8_t b, std::uint8_t d)
+{
+    const unsigned sum = 0x40u + a + b + d;
+    return static_cast<std::uint8_t>((128u - sum % 128u) % 128u);
+}
+
+void TModuleEncoder::SendGsDataSet(std::uint8_t a, std::uint8_t b, std::uint8_t d)
+{
+    GsDataSetMessage[6] = a;
+    GsDataSetMessage[7] = b;
+    GsDataSetMessage[8] = d;
+    GsDataSetMessage[9] = GsChecksum(a, b, d);
+    SendSysEx(GsDataSetMessage, GsDataSetLength);
+}
+
+void TModuleEncoder::SendGmMode(bool on)
+{
+    GmModeMessage[4] = on ? MidiMessage::GmSystemOn : MidiMessage::GmSystemOff;
+    SendSysEx(GmModeMessage, GmModeLength);
+}
+
+void TModuleEncoder::SendParameterNumber(std::uint8_t channel, std::uint8_t msbController,
+                                         std::uint8_t lsbController, std::uint8_t msb,
+                                         std::uint8_t lsb, std::uint8_t value)
+{
+    if (m_gate.IsUpdating())
+        return;
+    const auto status = static_cast<std::uint8_t>(MidiMessage::ControlChange + channel);
+    SendMidi(status, msbController, msb);
+    SendMidi(status, lsbController, lsb);
+    SendMidi(status, MidiMessage::DataEntry, value);
+    PauseMs(ParameterPauseMs);
+}
+
+void TModuleEncoder::SendRPN(std::uint8_t channel, std::uint8_t msb, std::uint8_t lsb,
+                             std::uint8_t value)
+{
+    SendParameterNumber(channel, MidiMessage::RpnMsb, MidiMessage::RpnLsb, msb, lsb, value);
+}
+
+void TModuleEncoder::SendNRPN(std::uint8_t channel, std::uint8_t msb, std::uint8_t lsb,
+                              std::uint8_t value)
+{
+    SendParameterNumber(channel, MidiMessage::NrpnMsb, MidiMessage::NrpnLsb, msb, lsb, value);
+}
+
+void TModuleEncoder::PauseMs(std::uint32_t n)
+{
+    const std::uint32_t start = m_pump.NowMs();
+    do {
+        m_pump.WaitUntil(start + n + 1);
+    } while (m_pump.NowMs() - start <= n);
+}

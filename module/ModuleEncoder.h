@@ -1,0 +1,85 @@
+#pragma once
+
+#include "module/MidiEvent.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+
+class TEventPump;
+class TMidiOutputBackend;
+class TSendGate;
+
+// A message that would carry a byte above 7F in a data position; it is never sent.
+class EMidiDataError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace MidiMessage {
+inline constexpr std::uint8_t ControlChange = 0xB0;
+inline constexpr std::uint8_t ProgramChange = 0xC0;
+inline constexpr std::uint8_t NoteOn = 0x90;
+
+inline constexpr std::uint8_t RpnMsb = 101;
+inline constexpr std::uint8_t RpnLsb = 100;
+inline constexpr std::uint8_t NrpnMsb = 99;
+inline constexpr std::uint8_t NrpnLsb = 98;
+inline constexpr std::uint8_t DataEntry = 6;
+
+inline constexpr std::uint8_t GmSystemOn = 1;
+inline constexpr std::uint8_t GmSystemOff = 2;
+} // namespace MidiMessage
+
+// Every byte to the module goes through here: single events, parameter numbers with their
+// pause, and the three system-exclusive templates with the wait for their completion.
+class TModuleEncoder {
+public:
+    static constexpr std::size_t ModuleParameterLength = 10;
+    static constexpr std::size_t GsDataSetLength = 11;
+    static constexpr std::size_t GmModeLength = 6;
+    // A long message whose completion report never comes stops being waited for after this.
+    static constexpr std::uint32_t CompletionTimeoutMs = 2000;
+    static constexpr std::uint32_t ParameterPauseMs = 1;
+
+    TModuleEncoder(TSendGate &gate, TMidiOutputBackend &port, TEventPump &pump);
+
+    // Sends event unchanged when given; otherwise a short event built from the three bytes.
+    void SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
+                  const TMyMidiEvent *event = nullptr);
+    // Sends the first length bytes of a template as one system-exclusive message.
+    void SendSysEx(std::span<const std::uint8_t> messageTemplate, std::size_t length);
+    void SendModuleParameter(std::uint8_t a, std::uint8_t b, std::uint8_t d);
+    void SendGsDataSet(std::uint8_t a, std::uint8_t b, std::uint8_t d);
+    void SendGmMode(bool on);
+    void SendRPN(std::uint8_t channel, std::uint8_t msb, std::uint8_t lsb, std::uint8_t value);
+    void SendNRPN(std::uint8_t channel, std::uint8_t msb, std::uint8_t lsb, std::uint8_t value);
+    // Waits until the tick counter has moved on by more than n, keeping the window responsive.
+    void PauseMs(std::uint32_t n);
+
+    // The output port's completion report for a long message.
+    void OutputDone();
+
+    bool SysExInFlight() const { return m_sysExInFlight; }
+
+    static std::uint8_t GsChecksum(std::uint8_t a, std::uint8_t b, std::uint8_t d);
+
+    std::array<std::uint8_t, ModuleParameterLength> ModuleParameterMessage{
+        0xF0, 0x47, 0x10, 0x42, 0x5D, 0x40, 0x00, 0x00, 0x00, 0xF7};
+    std::array<std::uint8_t, GsDataSetLength> GsDataSetMessage{
+        0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x00, 0x00, 0x00, 0xF7};
+    std::array<std::uint8_t, GmModeLength> GmModeMessage{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+
+private:
+    void SendParameterNumber(std::uint8_t channel, std::uint8_t msbController,
+                             std::uint8_t lsbController, std::uint8_t msb, std::uint8_t lsb,
+                             std::uint8_t value);
+    void WaitForCompletion();
+
+    TSendGate &m_gate;
+    TMidiOutputBackend &m_port;
+    TEventPump &m_pump;
+    bool m_sysExInFlight = false;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+// What the message encoder needs of a MIDI output port.
+class TMidiOutputBackend {
+public:
+    virtual ~TMidiOutputBackend() = default;
+
+    virtual bool IsOpen() const = 0;
+    // Sends the status byte and the data bytes that the status calls for.
+    virtual void SendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) = 0;
+    // Copies the bytes and returns at once; one completion report follows, on the GUI thread,
+    // once the bytes have been handed over.
+    virtual void SendLong(std::span<const std::uint8_t> bytes) = 0;
+    virtual void SetCompletionHandler(std::function<void()> handler) = 0;
+};

@@ -1,0 +1,106 @@
+#include "platform/QtEventPump.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#ifdef Q_OS_LINUX
+#include <sys/timerfd.h>
+#include <unistd.h>
+#endif
+
+#include <cstdint>
+
+TQtEventPump::TQtEventPump(QObject *parent) : QObject(parent)
+{
+#ifdef Q_OS_LINUX
+    // Qt's timers have whole-millisecond intervals; a timerfd wakes at the exact deadline, so a
+    // 1 ms pause is not rounded up to 2 ms.
+    m_timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_timerFd >= 0) {
+        m_timerNotifier = new QSocketNotifier(m_timerFd, QSocketNotifier::Read, this);
+        connect(m_timerNotifier, &QSocketNotifier::activated, this,
+                &TQtEventPump::DeadlineReached);
+    }
+#endif
+}
+
+TQtEventPump::~TQtEventPump()
+{
+#ifdef Q_OS_LINUX
+    if (m_timerFd >= 0) {
+        delete m_timerNotifier;
+        ::close(m_timerFd);
+    }
+#endif
+}
+
+std::uint32_t TQtEventPump::NowMs() const
+{
+    const auto sinceEpoch = TClock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count());
+}
+
+void TQtEventPump::WaitUntil(std::uint32_t tick)
+{
+    const auto remaining = static_cast<std::int32_t>(tick - NowMs());
+    if (remaining <= 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return;
+    }
+    // The tick counter reaches tick at the start of that millisecond of the steady clock.
+    const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+        TClock::now().time_since_epoch());
+    const TClock::time_point deadline{nowMs + std::chrono::milliseconds(remaining)};
+
+    QEventLoop loop;
+    m_loops.push_back(&loop);
+    m_deadlines.push_back(deadline);
+    ArmDeadline(deadline);
+    loop.exec();
+    m_loops.pop_back();
+    m_deadlines.pop_back();
+    if (!m_deadlines.empty())
+        ArmDeadline(m_deadlines.back());
+}
+
+void TQtEventPump::ArmDeadline(TClock::time_point deadline)
+{
+#ifdef Q_OS_LINUX
+    if (m_timerFd >= 0) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            deadline.time_since_epoch())
+                            .count();
+        itimerspec spec{};
+        spec.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+        spec.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+        if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
+            spec.it_value.tv_nsec = 1;
+        timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &spec, nullptr);
+        return;
+    }
+#endif
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - TClock::now());
+    QTimer::singleShot(std::max(wait, std::chrono::milliseconds(0)), Qt::PreciseTimer, this,
+                       &TQtEventPump::DeadlineReached);
+}
+
+void TQtEventPump::DeadlineReached()
+{
+#ifdef Q_OS_LINUX
+    if (m_timerFd >= 0) {
+        std::uint64_t expirations = 0;
+        [[maybe_unused]] const auto bytes = ::read(m_timerFd, &expirations, sizeof expirations);
+    }
+#endif
+    if (!m_loops.empty() && TClock::now() >= m_deadlines.back())
+        m_loops.back()->quit();
+}
+
+void TQtEventPump::Wake()
+{
+    for (QEventLoop *loop : m_loops)
+        loop->quit();
+}

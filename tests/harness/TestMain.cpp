@@ -1,0 +1,11 @@
+#include "harness/TestMain.h"
+
+namespace Harness {
+
+TRecordingErrorDisplay &ShownErrors()
+{
+    static TRecordingErrorDisplay display;
+    return display;
+}
+
+} // namespace Harness
