@@ -5,13 +5,11 @@
 #include <exception>
 
 TApplication::TApplication(int &argc, char **argv, TErrorDisplay &errorDisplay)
-    : QApplication(argc, argv), m_errorDisplay(&errorDisplay)
-{
+    : QApplication(argc, argv), m_errorDisplay(&errorDisplay) {
     setApplicationName(QStringLiteral("Pultrion"));
 }
 
-bool TApplication::notify(QObject *receiver, QEvent *event)
-{
+bool TApplication::notify(QObject *receiver, QEvent *event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
@@ -20,8 +18,7 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     }
 }
 
-void TApplication::ShowException(std::exception_ptr error)
-{
+void TApplication::ShowException(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
@@ -31,7 +28,6 @@ void TApplication::ShowException(std::exception_ptr error)
     }
 }
 
-void TApplication::SetErrorDisplay(TErrorDisplay &errorDisplay)
-{
+void TApplication::SetErrorDisplay(TErrorDisplay &errorDisplay) {
     m_errorDisplay = &errorDisplay;
 }

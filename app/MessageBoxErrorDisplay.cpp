@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QMessageBox>
 
-void TMessageBoxErrorDisplay::ShowError(const QString &text)
-{
+void TMessageBoxErrorDisplay::ShowError(const QString &text) {
     QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), text);
 }

@@ -3,8 +3,7 @@
 
 #include <QMainWindow>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     TMessageBoxErrorDisplay errorDisplay;
     TApplication app(argc, argv, errorDisplay);
     QMainWindow window;

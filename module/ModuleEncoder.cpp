@@ -10,8 +10,7 @@
 namespace {
 constexpr std::int32_t BuiltShortTimeStamp = -1;
 
-std::vector<std::uint8_t> ShortBytes(const TMyMidiEvent &event)
-{
+std::vector<std::uint8_t> ShortBytes(const TMyMidiEvent &event) {
     std::vector<std::uint8_t> bytes{event.StatusByte};
     const int count = MidiBytes::DataByteCount(event.StatusByte);
     if (count > 0)
@@ -21,8 +20,7 @@ std::vector<std::uint8_t> ShortBytes(const TMyMidiEvent &event)
     return bytes;
 }
 
-bool IsWellFormed(const TMyMidiEvent &event)
-{
+bool IsWellFormed(const TMyMidiEvent &event) {
     if (event.HasExclusiveData()) {
         const auto &data = event.ExclusiveData;
         if (data.size() < 2 || data.front() != MidiBytes::SysExStart ||
@@ -41,8 +39,7 @@ bool IsWellFormed(const TMyMidiEvent &event)
            (count < 2 || event.SecondData <= MidiBytes::DataMax);
 }
 
-void RefuseIfMalformed(const TMyMidiEvent &event)
-{
+void RefuseIfMalformed(const TMyMidiEvent &event) {
     if (IsWellFormed(event))
         return;
     const std::vector<std::uint8_t> bytes =
@@ -53,13 +50,10 @@ void RefuseIfMalformed(const TMyMidiEvent &event)
 } // namespace
 
 TModuleEncoder::TModuleEncoder(TSendGate &gate, TMidiOutputBackend &port, TEventPump &pump)
-    : m_gate(gate), m_port(port), m_pump(pump)
-{
-}
+    : m_gate(gate), m_port(port), m_pump(pump) {}
 
 void TModuleEncoder::SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
-                              const TMyMidiEvent *event)
-{
+                              const TMyMidiEvent *event) {
     if (m_gate.IsUpdating() || !m_gate.HasOutputSelected())
         return;
     m_gate.OutputActivity();
@@ -84,8 +78,7 @@ void TModuleEncoder::SendMidi(std::uint8_t status, std::uint8_t data1, std::uint
     WaitForCompletion();
 }
 
-void TModuleEncoder::WaitForCompletion()
-{
+void TModuleEncoder::WaitForCompletion() {
     const std::uint32_t start = m_pump.NowMs();
     while (m_sysExInFlight) {
         if (m_pump.NowMs() - start >= CompletionTimeoutMs) {
@@ -96,14 +89,12 @@ void TModuleEncoder::WaitForCompletion()
     }
 }
 
-void TModuleEncoder::OutputDone()
-{
+void TModuleEncoder::OutputDone() {
     m_sysExInFlight = false;
     m_pump.Wake();
 }
 
-void TModuleEncoder::SendSysEx(std::span<const std::uint8_t> messageTemplate, std::size_t length)
-{
+void TModuleEncoder::SendSysEx(std::span<const std::uint8_t> messageTemplate, std::size_t length) {
     // A handler that runs inside a wait may refill the template; this copy keeps the message.
     TMyMidiEvent event;
     event.ExclusiveData.assign(messageTemplate.begin(),
@@ -115,22 +106,19 @@ void TModuleEncoder::SendSysEx(std::span<const std::uint8_t> messageTemplate, st
     SendMidi(0, 0, 0, &event);
 }
 
-void TModuleEncoder::SendModuleParameter(std::uint8_t a, std::uint8_t b, std::uint8_t d)
-{
+void TModuleEncoder::SendModuleParameter(std::uint8_t a, std::uint8_t b, std::uint8_t d) {
     ModuleParameterMessage[6] = a;
     ModuleParameterMessage[7] = b;
     ModuleParameterMessage[8] = d;
     SendSysEx(ModuleParameterMessage, ModuleParameterLength);
 }
 
-std::uint8_t TModuleEncoder::GsChecksum(std::uint8_t a, std::uint8_t b, std::uint8_t d)
-{
+std::uint8_t TModuleEncoder::GsChecksum(std::uint8_t a, std::uint8_t b, std::uint8_t d) {
     const unsigned sum = 0x40u + a + b + d;
     return static_cast<std::uint8_t>((128u - sum % 128u) % 128u);
 }
 
-void TModuleEncoder::SendGsDataSet(std::uint8_t a, std::uint8_t b, std::uint8_t d)
-{
+void TModuleEncoder::SendGsDataSet(std::uint8_t a, std::uint8_t b, std::uint8_t d) {
     GsDataSetMessage[6] = a;
     GsDataSetMessage[7] = b;
     GsDataSetMessage[8] = d;
@@ -138,16 +126,14 @@ void TModuleEncoder::SendGsDataSet(std::uint8_t a, std::uint8_t b, std::uint8_t 
     SendSysEx(GsDataSetMessage, GsDataSetLength);
 }
 
-void TModuleEncoder::SendGmMode(bool on)
-{
+void TModuleEncoder::SendGmMode(bool on) {
     GmModeMessage[4] = on ? MidiMessage::GmSystemOn : MidiMessage::GmSystemOff;
     SendSysEx(GmModeMessage, GmModeLength);
 }
 
 void TModuleEncoder::SendParameterNumber(std::uint8_t channel, std::uint8_t msbController,
                                          std::uint8_t lsbController, std::uint8_t msb,
-                                         std::uint8_t lsb, std::uint8_t value)
-{
+                                         std::uint8_t lsb, std::uint8_t value) {
     if (m_gate.IsUpdating())
         return;
     const auto status = static_cast<std::uint8_t>(MidiMessage::ControlChange + channel);
@@ -158,19 +144,16 @@ void TModuleEncoder::SendParameterNumber(std::uint8_t channel, std::uint8_t msbC
 }
 
 void TModuleEncoder::SendRPN(std::uint8_t channel, std::uint8_t msb, std::uint8_t lsb,
-                             std::uint8_t value)
-{
+                             std::uint8_t value) {
     SendParameterNumber(channel, MidiMessage::RpnMsb, MidiMessage::RpnLsb, msb, lsb, value);
 }
 
 void TModuleEncoder::SendNRPN(std::uint8_t channel, std::uint8_t msb, std::uint8_t lsb,
-                              std::uint8_t value)
-{
+                              std::uint8_t value) {
     SendParameterNumber(channel, MidiMessage::NrpnMsb, MidiMessage::NrpnLsb, msb, lsb, value);
 }
 
-void TModuleEncoder::PauseMs(std::uint32_t n)
-{
+void TModuleEncoder::PauseMs(std::uint32_t n) {
     const std::uint32_t start = m_pump.NowMs();
     do {
         m_pump.WaitUntil(start + n + 1);

@@ -10,8 +10,7 @@ constexpr int DefaultReverbSend = 40;
 constexpr int DefaultPitchSens = 2;
 
 // GS block order: the tenth part lives in block 0.
-int DefaultBlock(int slot)
-{
+int DefaultBlock(int slot) {
     if (slot < TPartSlotTable::DrumSlot)
         return slot + 1;
     if (slot == TPartSlotTable::DrumSlot)
@@ -20,37 +19,31 @@ int DefaultBlock(int slot)
 }
 } // namespace
 
-TPartSlotTable::TPartSlotTable()
-{
+TPartSlotTable::TPartSlotTable() {
     for (auto &slot : m_slots)
         slot = std::make_unique<TSgPart>();
 }
 
-void TPartSlotTable::CheckSlot(int slot)
-{
+void TPartSlotTable::CheckSlot(int slot) {
     if (slot < 0 || slot >= SlotCount)
         throw std::out_of_range("Part slot " + std::to_string(slot) + " does not exist");
 }
 
-TSgPart &TPartSlotTable::Slot(int slot)
-{
+TSgPart &TPartSlotTable::Slot(int slot) {
     CheckSlot(slot);
     return *m_slots[static_cast<std::size_t>(slot)];
 }
 
-const TSgPart &TPartSlotTable::Slot(int slot) const
-{
+const TSgPart &TPartSlotTable::Slot(int slot) const {
     CheckSlot(slot);
     return *m_slots[static_cast<std::size_t>(slot)];
 }
 
-QString TPartSlotTable::Key(int slot)
-{
+QString TPartSlotTable::Key(int slot) {
     return QStringLiteral("%1").arg(slot, 2, 10, QLatin1Char('0'));
 }
 
-void TPartSlotTable::Default(int slot)
-{
+void TPartSlotTable::Default(int slot) {
     TSgPart &part = Slot(slot);
     part.Data().fill(0);
     const bool multiPart = slot != SingleModeSlot;
@@ -65,8 +58,7 @@ void TPartSlotTable::Default(int slot)
     part.Set(PartField::DrumNote, TSgPart::FirstDrumNote);
 }
 
-bool TPartSlotTable::Load(int slot, const QByteArray &stored)
-{
+bool TPartSlotTable::Load(int slot, const QByteArray &stored) {
     if (stored.size() != static_cast<qsizetype>(TSgPart::BlockSize)) {
         Default(slot);
         return false;
@@ -76,8 +68,7 @@ bool TPartSlotTable::Load(int slot, const QByteArray &stored)
     return true;
 }
 
-QByteArray TPartSlotTable::StoredValue(int slot) const
-{
+QByteArray TPartSlotTable::StoredValue(int slot) const {
     const auto &data = Slot(slot).Data();
     return QByteArray(reinterpret_cast<const char *>(data.data()),
                       static_cast<qsizetype>(data.size()));

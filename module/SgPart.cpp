@@ -4,29 +4,24 @@
 #include <string>
 
 namespace {
-int ReadByte(std::uint8_t byte, bool isSigned)
-{
+int ReadByte(std::uint8_t byte, bool isSigned) {
     return isSigned ? static_cast<int>(static_cast<std::int8_t>(byte)) : static_cast<int>(byte);
 }
 
-std::uint8_t LowByte(int value)
-{
+std::uint8_t LowByte(int value) {
     return static_cast<std::uint8_t>(static_cast<unsigned>(value) & 0xFFu);
 }
 } // namespace
 
-int TSgPart::Get(TPartField field) const
-{
+int TSgPart::Get(TPartField field) const {
     return ReadByte(m_data.at(field.Offset), field.Signed);
 }
 
-void TSgPart::Set(TPartField field, int value)
-{
+void TSgPart::Set(TPartField field, int value) {
     m_data.at(field.Offset) = LowByte(value);
 }
 
-std::size_t TSgPart::DrumEntryOffset(int kit, int note)
-{
+std::size_t TSgPart::DrumEntryOffset(int kit, int note) {
     if (kit < 1 || kit > 2)
         throw std::out_of_range("Drum kit " + std::to_string(kit) + " does not exist");
     if (note < FirstDrumNote || note > LastDrumNote)
@@ -35,18 +30,15 @@ std::size_t TSgPart::DrumEntryOffset(int kit, int note)
            DrumEntrySize * static_cast<std::size_t>(note - FirstDrumNote);
 }
 
-int TSgPart::GetDrum(int kit, int note, TDrumField field) const
-{
+int TSgPart::GetDrum(int kit, int note, TDrumField field) const {
     return ReadByte(m_data[DrumEntryOffset(kit, note) + static_cast<std::size_t>(field)], true);
 }
 
-void TSgPart::SetDrum(int kit, int note, TDrumField field, int value)
-{
+void TSgPart::SetDrum(int kit, int note, TDrumField field, int value) {
     m_data[DrumEntryOffset(kit, note) + static_cast<std::size_t>(field)] = LowByte(value);
 }
 
-std::span<std::uint8_t, TSgPart::DrumEntrySize> TSgPart::DrumEntry(int kit, int note)
-{
+std::span<std::uint8_t, TSgPart::DrumEntrySize> TSgPart::DrumEntry(int kit, int note) {
     return std::span<std::uint8_t, DrumEntrySize>(m_data.data() + DrumEntryOffset(kit, note),
                                                   DrumEntrySize);
 }

@@ -51,8 +51,7 @@ public:
     static constexpr std::size_t DrumEntrySize = 4;
     static constexpr int FirstDrumNote = 27;
     static constexpr int LastDrumNote = 95;
-    static constexpr std::size_t DrumKitSize =
-        DrumEntrySize * (LastDrumNote - FirstDrumNote + 1);
+    static constexpr std::size_t DrumKitSize = DrumEntrySize * (LastDrumNote - FirstDrumNote + 1);
 
     using TBlock = std::array<std::uint8_t, BlockSize>;
 

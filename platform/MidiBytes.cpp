@@ -4,8 +4,7 @@
 
 namespace MidiBytes {
 
-int DataByteCount(std::uint8_t status)
-{
+int DataByteCount(std::uint8_t status) {
     if (status < 0x80)
         return 0;
     if (status < 0xF0) {
@@ -23,8 +22,7 @@ int DataByteCount(std::uint8_t status)
     }
 }
 
-QString Hex(std::span<const std::uint8_t> bytes)
-{
+QString Hex(std::span<const std::uint8_t> bytes) {
     QStringList pairs;
     pairs.reserve(static_cast<qsizetype>(bytes.size()));
     for (std::uint8_t byte : bytes)

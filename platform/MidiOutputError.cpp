@@ -19,14 +19,12 @@ constexpr std::array<const char *, 11> kErrorTexts{
 };
 } // namespace
 
-std::string MidiOutputErrorText(int code)
-{
+std::string MidiOutputErrorText(int code) {
     if (code < 0 || code >= static_cast<int>(kErrorTexts.size()))
         return "Specified error number is out of range";
     return kErrorTexts[static_cast<std::size_t>(code)];
 }
 
-EmidioutputError EmidioutputError::FromCode(int code)
-{
+EmidioutputError EmidioutputError::FromCode(int code) {
     return EmidioutputError(MidiOutputErrorText(code));
 }

@@ -12,22 +12,19 @@
 
 #include <cstdint>
 
-TQtEventPump::TQtEventPump(QObject *parent) : QObject(parent)
-{
+TQtEventPump::TQtEventPump(QObject *parent) : QObject(parent) {
 #ifdef Q_OS_LINUX
     // Qt's timers have whole-millisecond intervals; a timerfd wakes at the exact deadline, so a
     // 1 ms pause is not rounded up to 2 ms.
     m_timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (m_timerFd >= 0) {
         m_timerNotifier = new QSocketNotifier(m_timerFd, QSocketNotifier::Read, this);
-        connect(m_timerNotifier, &QSocketNotifier::activated, this,
-                &TQtEventPump::DeadlineReached);
+        connect(m_timerNotifier, &QSocketNotifier::activated, this, &TQtEventPump::DeadlineReached);
     }
 #endif
 }
 
-TQtEventPump::~TQtEventPump()
-{
+TQtEventPump::~TQtEventPump() {
 #ifdef Q_OS_LINUX
     if (m_timerFd >= 0) {
         delete m_timerNotifier;
@@ -36,23 +33,21 @@ TQtEventPump::~TQtEventPump()
 #endif
 }
 
-std::uint32_t TQtEventPump::NowMs() const
-{
+std::uint32_t TQtEventPump::NowMs() const {
     const auto sinceEpoch = TClock::now().time_since_epoch();
     return static_cast<std::uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count());
 }
 
-void TQtEventPump::WaitUntil(std::uint32_t tick)
-{
+void TQtEventPump::WaitUntil(std::uint32_t tick) {
     const auto remaining = static_cast<std::int32_t>(tick - NowMs());
     if (remaining <= 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return;
     }
     // The tick counter reaches tick at the start of that millisecond of the steady clock.
-    const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-        TClock::now().time_since_epoch());
+    const auto nowMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now().time_since_epoch());
     const TClock::time_point deadline{nowMs + std::chrono::milliseconds(remaining)};
 
     QEventLoop loop;
@@ -66,13 +61,12 @@ void TQtEventPump::WaitUntil(std::uint32_t tick)
         ArmDeadline(m_deadlines.back());
 }
 
-void TQtEventPump::ArmDeadline(TClock::time_point deadline)
-{
+void TQtEventPump::ArmDeadline(TClock::time_point deadline) {
 #ifdef Q_OS_LINUX
     if (m_timerFd >= 0) {
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            deadline.time_since_epoch())
-                            .count();
+        const auto ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch())
+                .count();
         itimerspec spec{};
         spec.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
         spec.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
@@ -87,8 +81,7 @@ void TQtEventPump::ArmDeadline(TClock::time_point deadline)
                        &TQtEventPump::DeadlineReached);
 }
 
-void TQtEventPump::DeadlineReached()
-{
+void TQtEventPump::DeadlineReached() {
 #ifdef Q_OS_LINUX
     if (m_timerFd >= 0) {
         std::uint64_t expirations = 0;
@@ -99,8 +92,7 @@ void TQtEventPump::DeadlineReached()
         m_loops.back()->quit();
 }
 
-void TQtEventPump::Wake()
-{
+void TQtEventPump::Wake() {
     for (QEventLoop *loop : m_loops)
         loop->quit();
 }

@@ -5,9 +5,7 @@
 
 TRecordingMidiBackend::TRecordingMidiBackend(QObject *parent) : QObject(parent) {}
 
-void TRecordingMidiBackend::SendShort(std::uint8_t status, std::uint8_t data1,
-                                      std::uint8_t data2)
-{
+void TRecordingMidiBackend::SendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     if (m_failure)
         throw EmidioutputError::FromCode(*m_failure);
     QByteArray bytes(1, static_cast<char>(status));
@@ -19,8 +17,7 @@ void TRecordingMidiBackend::SendShort(std::uint8_t status, std::uint8_t data1,
     Record(bytes, false);
 }
 
-void TRecordingMidiBackend::SendLong(std::span<const std::uint8_t> bytes)
-{
+void TRecordingMidiBackend::SendLong(std::span<const std::uint8_t> bytes) {
     if (m_failure)
         throw EmidioutputError::FromCode(*m_failure);
     Record(QByteArray(reinterpret_cast<const char *>(bytes.data()),
@@ -39,13 +36,11 @@ void TRecordingMidiBackend::SendLong(std::span<const std::uint8_t> bytes)
         Qt::QueuedConnection);
 }
 
-void TRecordingMidiBackend::SetCompletionHandler(std::function<void()> handler)
-{
+void TRecordingMidiBackend::SetCompletionHandler(std::function<void()> handler) {
     m_completion = std::move(handler);
 }
 
-void TRecordingMidiBackend::DeliverCompletion()
-{
+void TRecordingMidiBackend::DeliverCompletion() {
     if (m_held == 0)
         return;
     --m_held;
@@ -53,13 +48,11 @@ void TRecordingMidiBackend::DeliverCompletion()
         m_completion();
 }
 
-void TRecordingMidiBackend::AddMarker(const QString &marker)
-{
+void TRecordingMidiBackend::AddMarker(const QString &marker) {
     m_messages.push_back({QByteArray(), false, marker, std::chrono::steady_clock::now()});
 }
 
-QStringList TRecordingMidiBackend::Trace() const
-{
+QStringList TRecordingMidiBackend::Trace() const {
     QStringList trace;
     for (const auto &message : m_messages) {
         if (!message.Marker.isEmpty()) {
@@ -72,7 +65,6 @@ QStringList TRecordingMidiBackend::Trace() const
     return trace;
 }
 
-void TRecordingMidiBackend::Record(QByteArray bytes, bool isLong)
-{
+void TRecordingMidiBackend::Record(QByteArray bytes, bool isLong) {
     m_messages.push_back({std::move(bytes), isLong, QString(), std::chrono::steady_clock::now()});
 }

@@ -4,8 +4,7 @@
 
 namespace Harness {
 
-void TFakeEventPump::WaitUntil(std::uint32_t tick)
-{
+void TFakeEventPump::WaitUntil(std::uint32_t tick) {
     ++Waits;
     m_woken = false;
     QCoreApplication::processEvents();

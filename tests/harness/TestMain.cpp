@@ -2,8 +2,7 @@
 
 namespace Harness {
 
-TRecordingErrorDisplay &ShownErrors()
-{
+TRecordingErrorDisplay &ShownErrors() {
     static TRecordingErrorDisplay display;
     return display;
 }

@@ -20,8 +20,7 @@ TRecordingErrorDisplay &ShownErrors();
 
 // Creates the application object with a recording error display, then the test object, and
 // runs the test object's test functions.
-template <class TTest> int RunTests(int argc, char **argv)
-{
+template <class TTest> int RunTests(int argc, char **argv) {
     TApplication app(argc, argv, ShownErrors());
     TTest test;
     return QTest::qExec(&test, argc, argv);
