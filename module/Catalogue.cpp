@@ -1,0 +1,282 @@
+#include "module/Catalogue.h"
+
+#include "module/AkaiData.h"
+#include "module/ModuleEncoder.h"
+#include "module/PartSteps.h"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+struct TModuleAddress {
+    std::uint8_t A;
+    std::uint8_t B;
+};
+
+constexpr TModuleAddress MasterVolumeAddress{0x00, 0x04};
+constexpr TModuleAddress ReverbSwitchAddress{0x00, 0x06};
+constexpr TModuleAddress ReverbTypeAddress{0x01, 0x30};
+constexpr TModuleAddress ResetAddress{0x00, 0x7F};
+constexpr std::uint8_t ResetData = 0x00;
+
+constexpr std::uint8_t PartAddressBase = 0x10;
+constexpr std::uint8_t PartChannelAddress = 0x02;
+constexpr std::uint8_t PartLevelAddress = 0x19;
+constexpr std::uint8_t RhythmPartAddress = 0x15;
+
+constexpr std::uint8_t AllNotesOffController = 123;
+constexpr std::uint8_t BankSelectController = 0;
+constexpr std::uint8_t ReverbSendController = 91;
+
+constexpr std::uint8_t TuningRpnMsb = 0;
+constexpr std::uint8_t SoundNrpnMsb = 1;
+
+constexpr int ChannelCount = 16;
+constexpr int DataByteMax = 0x7F;
+constexpr int NoteWithoutDrumNrpns1 = 71;
+constexpr int NoteWithoutDrumNrpns2 = 89;
+
+using Kind = TSoundMessageKind;
+
+// clang-format off
+constexpr std::array<TSoundParameter, 16> SoundParameterTable{{
+    {"knShape",     PartField::Shape,       Kind::Controller, 16,           0,   -50, 50,  0},
+    {"knTone",      PartField::Tone,        Kind::Controller, 17,           0,   -50, 50,  0},
+    {"knSpecial",   PartField::Special,     Kind::Controller, 18,           0,   -50, 50,  0},
+    {"knCutOff",    PartField::CutOff,      Kind::Nrpn,       SoundNrpnMsb, 32,  -50, 50,  0},
+    {"knReso",      PartField::Resonance,   Kind::Nrpn,       SoundNrpnMsb, 33,  -50, 50,  0},
+    {"sePitchSens", PartField::PitchSens,   Kind::Rpn,        TuningRpnMsb, 0,   0,   24,  2},
+    {"knFine",      PartField::Fine,        Kind::Rpn,        TuningRpnMsb, 1,   -50, 50,  0},
+    {"knCoarse",    PartField::Coarse,      Kind::Rpn,        TuningRpnMsb, 2,   -24, 24,  0},
+    {"knAttack",    PartField::Attack,      Kind::Nrpn,       SoundNrpnMsb, 99,  -50, 50,  0},
+    {"knDecay",     PartField::Decay,       Kind::Nrpn,       SoundNrpnMsb, 100, -50, 50,  0},
+    {"knRelease",   PartField::Release,     Kind::Nrpn,       SoundNrpnMsb, 102, -50, 50,  0},
+    {"knRate",      PartField::Rate,        Kind::Nrpn,       SoundNrpnMsb, 8,   -50, 50,  0},
+    {"knDepth",     PartField::Depth,       Kind::Nrpn,       SoundNrpnMsb, 9,   -50, 50,  0},
+    {"knDelay",     PartField::Delay,       Kind::Nrpn,       SoundNrpnMsb, 10,  -50, 50,  0},
+    {"buPorta",     PartField::PortaSwitch, Kind::Controller, 65,           0,   0,   64,  0},
+    {"sePorta",     PartField::PortaTime,   Kind::Controller, 5,            0,   0,   127, 0},
+}};
+// clang-format on
+
+struct TDrumNrpn {
+    TDrumField Field;
+    std::uint8_t Msb;
+};
+
+constexpr std::array<TDrumNrpn, 4> DrumNrpns{{
+    {TDrumField::Pitch, 24},
+    {TDrumField::Volume, 26},
+    {TDrumField::Pan, 28},
+    {TDrumField::ReverbSend, 29},
+}};
+
+// A byte of the record as it is: a value above 7F stays above it, so the encoder refuses it.
+std::uint8_t RecordData(int value) {
+    return static_cast<std::uint8_t>(value);
+}
+
+// An offset as value + 64. A stored offset outside -64..63 becomes a byte above 7F (negative
+// sums wrap to C0..FF), so the encoder refuses it rather than send a wrong value.
+std::uint8_t OffsetData(int value) {
+    return static_cast<std::uint8_t>(value + TParameterCatalogue::OffsetBias);
+}
+
+std::uint8_t FieldData(const TSgPart &part, TPartField field) {
+    const int value = part.Get(field);
+    return field.Signed ? OffsetData(value) : RecordData(value);
+}
+
+std::uint8_t ModuleData(int value, const char *what) {
+    if (value < 0 || value > DataByteMax)
+        throw EMidiDataError(std::string(what) + " " + std::to_string(value) +
+                             " not sent: a data byte is 0..127");
+    return static_cast<std::uint8_t>(value);
+}
+
+std::uint8_t CheckedChannel(int channel) {
+    if (channel < 0 || channel >= ChannelCount)
+        throw EMidiDataError("MIDI channel index " + std::to_string(channel) +
+                             " not sent: channels are 0..15");
+    return static_cast<std::uint8_t>(channel);
+}
+
+std::uint8_t PartChannel(const TSgPart &part) {
+    return CheckedChannel(part.Get(PartField::Channel));
+}
+
+std::uint8_t ControlChange(std::uint8_t channel) {
+    return static_cast<std::uint8_t>(MidiMessage::ControlChange + channel);
+}
+
+bool SameField(TPartField a, TPartField b) {
+    return a.Offset == b.Offset;
+}
+
+class TSendingSteps : public TPartSteps {
+public:
+    TSendingSteps(TParameterCatalogue &catalogue, const TSgPart &part, bool multiMode)
+        : m_catalogue(catalogue), m_part(part), m_multiMode(multiMode) {}
+
+    void PartChannel() override { m_catalogue.SendPartChannel(m_part); }
+    void Program() override { m_catalogue.SendProgram(m_part, m_multiMode); }
+    void PartLevel() override { m_catalogue.SendPartLevel(m_part); }
+    void ReverbSend() override { m_catalogue.SendReverbSend(m_part); }
+    void SoundParameter(const TSoundParameter &parameter) override {
+        m_catalogue.SendSoundParameter(m_part, parameter);
+    }
+    void DrumNote(int note) override { m_catalogue.SendDrumNote(m_part, note); }
+    void CurrentDrumNote() override {
+        m_catalogue.SendDrumNote(m_part, m_part.Get(PartField::DrumNote));
+    }
+
+private:
+    TParameterCatalogue &m_catalogue;
+    const TSgPart &m_part;
+    bool m_multiMode;
+};
+
+} // namespace
+
+TParameterCatalogue::TParameterCatalogue(TModuleEncoder &encoder) : m_encoder(encoder) {}
+
+void TParameterCatalogue::SendMasterVolume(int volume) {
+    m_encoder.SendModuleParameter(MasterVolumeAddress.A, MasterVolumeAddress.B,
+                                  ModuleData(volume, "Master volume"));
+}
+
+void TParameterCatalogue::SendReverbSwitch(bool on) {
+    m_encoder.SendModuleParameter(ReverbSwitchAddress.A, ReverbSwitchAddress.B, on ? 1 : 0);
+}
+
+void TParameterCatalogue::SendReverbType(int index) {
+    if (index < 0 || index >= AkaiData::ReverbTypeCount)
+        throw std::out_of_range("Reverb type " + std::to_string(index) + " does not exist");
+    m_encoder.SendModuleParameter(ReverbTypeAddress.A, ReverbTypeAddress.B,
+                                  static_cast<std::uint8_t>(index));
+}
+
+void TParameterCatalogue::SendReset() {
+    m_encoder.SendModuleParameter(ResetAddress.A, ResetAddress.B, ResetData);
+}
+
+void TParameterCatalogue::SendGmMode(bool multiMode) {
+    m_encoder.SendGmMode(multiMode);
+}
+
+std::uint8_t TParameterCatalogue::PartAddress(const TSgPart &part) {
+    return static_cast<std::uint8_t>(PartAddressBase | part.Get(PartField::Block));
+}
+
+void TParameterCatalogue::SendPartChannel(const TSgPart &part) {
+    const std::uint8_t data = part.Get(PartField::Muted) != 0
+                                  ? MutedChannelData
+                                  : RecordData(part.Get(PartField::Channel));
+    m_encoder.SendModuleParameter(PartAddress(part), PartChannelAddress, data);
+}
+
+void TParameterCatalogue::SendPartLevel(const TSgPart &part) {
+    m_encoder.SendModuleParameter(PartAddress(part), PartLevelAddress,
+                                  RecordData(part.Get(PartField::Level)));
+}
+
+void TParameterCatalogue::SendReverbSend(const TSgPart &part) {
+    m_encoder.SendMidi(ControlChange(PartChannel(part)), ReverbSendController,
+                       RecordData(part.Get(PartField::ReverbSend)));
+}
+
+void TParameterCatalogue::SendRhythmPart(const TSgPart &part) {
+    m_encoder.SendGsDataSet(PartAddress(part), RhythmPartAddress,
+                            RecordData(part.Get(PartField::DrumMode)));
+}
+
+int TParameterCatalogue::ProgramChannel(const TSgPart &part, bool multiMode) {
+    return multiMode ? part.Get(PartField::Channel) : SingleModeProgramChannel;
+}
+
+void TParameterCatalogue::SendProgramMessages(const TSgPart &part, bool multiMode) {
+    const std::uint8_t channel = CheckedChannel(ProgramChannel(part, multiMode));
+    m_encoder.SendMidi(ControlChange(channel), AllNotesOffController, 0);
+    m_encoder.SendMidi(ControlChange(channel), BankSelectController,
+                       RecordData(part.Get(PartField::Bank)));
+    if (part.Get(PartField::DrumMode) == 0)
+        m_encoder.SendMidi(static_cast<std::uint8_t>(MidiMessage::ProgramChange + channel),
+                           RecordData(part.Get(PartField::Program)), 0);
+}
+
+void TParameterCatalogue::SendProgram(const TSgPart &part, bool multiMode) {
+    SendRhythmPart(part);
+    SendProgramMessages(part, multiMode);
+}
+
+std::span<const TSoundParameter> TParameterCatalogue::SoundParameters() {
+    return SoundParameterTable;
+}
+
+const TSoundParameter &TParameterCatalogue::SoundParameterOf(TPartField field) {
+    for (const TSoundParameter &parameter : SoundParameterTable)
+        if (SameField(parameter.Field, field))
+            return parameter;
+    throw std::invalid_argument("The part field at offset " + std::to_string(field.Offset) +
+                                " is no sound parameter");
+}
+
+void TParameterCatalogue::SendSoundParameter(const TSgPart &part,
+                                             const TSoundParameter &parameter) {
+    const std::uint8_t channel = PartChannel(part);
+    const std::uint8_t data = FieldData(part, parameter.Field);
+    switch (parameter.Kind) {
+    case TSoundMessageKind::Controller:
+        m_encoder.SendMidi(ControlChange(channel), parameter.Number, data);
+        break;
+    case TSoundMessageKind::Rpn:
+        m_encoder.SendRPN(channel, parameter.Number, parameter.Lsb, data);
+        break;
+    case TSoundMessageKind::Nrpn:
+        m_encoder.SendNRPN(channel, parameter.Number, parameter.Lsb, data);
+        break;
+    }
+}
+
+void TParameterCatalogue::SendSoundParameter(const TSgPart &part, TPartField field) {
+    SendSoundParameter(part, SoundParameterOf(field));
+}
+
+bool TParameterCatalogue::HasDrumNrpns(const TSgPart &part, int note) {
+    const int drumMode = part.Get(PartField::DrumMode);
+    return (drumMode == 1 || drumMode == 2) && note >= TSgPart::FirstDrumNote &&
+           note <= TSgPart::LastDrumNote && note != NoteWithoutDrumNrpns1 &&
+           note != NoteWithoutDrumNrpns2;
+}
+
+void TParameterCatalogue::SendDrumNote(const TSgPart &part, int note) {
+    if (!HasDrumNrpns(part, note))
+        return;
+    const std::uint8_t channel = PartChannel(part);
+    const int kit = part.Get(PartField::DrumMode);
+    for (const TDrumNrpn &nrpn : DrumNrpns)
+        m_encoder.SendNRPN(channel, nrpn.Msb, static_cast<std::uint8_t>(note),
+                           OffsetData(part.GetDrum(kit, note, nrpn.Field)));
+}
+
+void TParameterCatalogue::WalkPart(const TSgPart &part, TPartSteps &steps) {
+    steps.PartChannel();
+    steps.Program();
+    steps.PartLevel();
+    steps.ReverbSend();
+    if (part.Get(PartField::DrumMode) == 0) {
+        for (const TSoundParameter &parameter : SoundParameterTable)
+            steps.SoundParameter(parameter);
+        return;
+    }
+    for (int note = TSgPart::LastDrumNote; note >= TSgPart::FirstDrumNote; --note)
+        steps.DrumNote(note);
+    steps.CurrentDrumNote();
+}
+
+void TParameterCatalogue::SendPart(const TSgPart &part, bool multiMode) {
+    TSendingSteps steps(*this, part, multiMode);
+    WalkPart(part, steps);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "module/SgPart.h"
+#include "module/SoundParameter.h"
+
+#include <cstdint>
+#include <span>
+
+class TModuleEncoder;
+class TPartSteps;
+
+// Every message of the module's parameters, built from a part record or a module-wide value
+// and sent through the encoder, and the order in which a whole part goes out.
+//
+// Values from a record are sent as the record holds them: one that does not fit a data byte
+// is refused by the encoder (EMidiDataError). A part whose Channel is above 15 has no status
+// byte and throws EMidiDataError before anything of its channel messages is sent.
+class TParameterCatalogue {
+public:
+    static constexpr int OffsetBias = 64;
+    static constexpr std::uint8_t MutedChannelData = 0x7F;
+    // Program messages go out on MIDI channel 10 while multi mode is off.
+    static constexpr std::uint8_t SingleModeProgramChannel = 9;
+
+    explicit TParameterCatalogue(TModuleEncoder &encoder);
+
+    void SendMasterVolume(int volume);
+    void SendReverbSwitch(bool on);
+    // index 0..29 of the reverb type list; any other throws std::out_of_range.
+    void SendReverbType(int index);
+    void SendReset();
+    // GM System On when multi mode goes on, GM System Off when it goes off.
+    void SendGmMode(bool multiMode);
+
+    // The part's channel, or 0x7F while it is muted.
+    void SendPartChannel(const TSgPart &part);
+    // The level of this part, whichever part is active.
+    void SendPartLevel(const TSgPart &part);
+    void SendReverbSend(const TSgPart &part);
+    void SendRhythmPart(const TSgPart &part);
+    // All notes off, bank select and, for a melodic part only, the program change, on the
+    // program channel.
+    void SendProgramMessages(const TSgPart &part, bool multiMode);
+    // The rhythm-part message, then the program messages.
+    void SendProgram(const TSgPart &part, bool multiMode);
+    void SendSoundParameter(const TSgPart &part, const TSoundParameter &parameter);
+    // field must be one of SoundParameters(); any other throws std::invalid_argument.
+    void SendSoundParameter(const TSgPart &part, TPartField field);
+    // The four drum NRPNs of note from the part's kit; nothing where HasDrumNrpns is false.
+    void SendDrumNote(const TSgPart &part, int note);
+    // The whole part, in the order of WalkPart.
+    void SendPart(const TSgPart &part, bool multiMode);
+
+    // 0x10 OR Block.
+    static std::uint8_t PartAddress(const TSgPart &part);
+    static int ProgramChannel(const TSgPart &part, bool multiMode);
+    // Whether the part is a drum part (DrumMode 1 or 2) and note one of 27..95 other than 71
+    // and 89.
+    static bool HasDrumNrpns(const TSgPart &part, int note);
+    // The sound parameters of a melodic part, in the order a whole part sends them.
+    static std::span<const TSoundParameter> SoundParameters();
+    static const TSoundParameter &SoundParameterOf(TPartField field);
+    // Runs the steps of sending the part whole, in order. Whether the part is melodic is read
+    // after the program step, from the part as the earlier steps left it.
+    static void WalkPart(const TSgPart &part, TPartSteps &steps);
+
+private:
+    TModuleEncoder &m_encoder;
+};

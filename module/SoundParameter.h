@@ -1,0 +1,25 @@
+#pragma once
+
+#include "module/SgPart.h"
+
+#include <cstdint>
+
+// The message that carries a sound parameter: a control change, or a registered or
+// non-registered parameter number with its pause.
+enum class TSoundMessageKind : std::uint8_t { Controller, Rpn, Nrpn };
+
+// One sound parameter of a melodic part: the control that edits it with its range and form
+// default, the record field that holds it, and its message. A signed field is an offset and
+// goes out as value + 64; an unsigned one goes out as it is.
+struct TSoundParameter {
+    const char *Control;
+    TPartField Field;
+    TSoundMessageKind Kind;
+    // The controller number, or the parameter number's MSB.
+    std::uint8_t Number;
+    // The parameter number's LSB; a controller has none.
+    std::uint8_t Lsb;
+    int Minimum;
+    int Maximum;
+    int Default;
+};
