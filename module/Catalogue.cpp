@@ -111,6 +111,17 @@ std::uint8_t ControlChange(std::uint8_t channel) {
     return static_cast<std::uint8_t>(MidiMessage::ControlChange + channel);
 }
 
+// The encoder would send the two parameter number controllers before it refused the value,
+// leaving the parameter selected; a value that fits no data byte is refused here, whole.
+std::uint8_t ParameterNumberData(const char *kind, std::uint8_t msb, std::uint8_t lsb,
+                                 std::uint8_t data) {
+    if (data > DataByteMax)
+        throw EMidiDataError(std::string(kind) + " " + std::to_string(msb) + "/" +
+                             std::to_string(lsb) + " with value " + std::to_string(data) +
+                             " not sent: a data byte is 0..127");
+    return data;
+}
+
 bool SameField(TPartField a, TPartField b) {
     return a.Offset == b.Offset;
 }
@@ -232,10 +243,12 @@ void TParameterCatalogue::SendSoundParameter(const TSgPart &part,
         m_encoder.SendMidi(ControlChange(channel), parameter.Number, data);
         break;
     case TSoundMessageKind::Rpn:
-        m_encoder.SendRPN(channel, parameter.Number, parameter.Lsb, data);
+        m_encoder.SendRPN(channel, parameter.Number, parameter.Lsb,
+                          ParameterNumberData("RPN", parameter.Number, parameter.Lsb, data));
         break;
     case TSoundMessageKind::Nrpn:
-        m_encoder.SendNRPN(channel, parameter.Number, parameter.Lsb, data);
+        m_encoder.SendNRPN(channel, parameter.Number, parameter.Lsb,
+                           ParameterNumberData("NRPN", parameter.Number, parameter.Lsb, data));
         break;
     }
 }
@@ -256,9 +269,11 @@ void TParameterCatalogue::SendDrumNote(const TSgPart &part, int note) {
         return;
     const std::uint8_t channel = PartChannel(part);
     const int kit = part.Get(PartField::DrumMode);
+    const auto lsb = static_cast<std::uint8_t>(note);
     for (const TDrumNrpn &nrpn : DrumNrpns)
-        m_encoder.SendNRPN(channel, nrpn.Msb, static_cast<std::uint8_t>(note),
-                           OffsetData(part.GetDrum(kit, note, nrpn.Field)));
+        m_encoder.SendNRPN(channel, nrpn.Msb, lsb,
+                           ParameterNumberData("NRPN", nrpn.Msb, lsb,
+                                               OffsetData(part.GetDrum(kit, note, nrpn.Field))));
 }
 
 void TParameterCatalogue::WalkPart(const TSgPart &part, TPartSteps &steps) {

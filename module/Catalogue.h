@@ -12,9 +12,10 @@ class TPartSteps;
 // Every message of the module's parameters, built from a part record or a module-wide value
 // and sent through the encoder, and the order in which a whole part goes out.
 //
-// Values from a record are sent as the record holds them: one that does not fit a data byte
-// is refused by the encoder (EMidiDataError). A part whose Channel is above 15 has no status
-// byte and throws EMidiDataError before anything of its channel messages is sent.
+// Values from a record are sent as the record holds them; a message whose value fits no data
+// byte is refused whole with EMidiDataError (an RPN or NRPN before any of its three control
+// changes). A part whose Channel is above 15 has no status byte: its channel messages throw
+// EMidiDataError and send nothing.
 class TParameterCatalogue {
 public:
     static constexpr int OffsetBias = 64;
