@@ -5,6 +5,8 @@
 #include "platform/MidiBytes.h"
 #include "platform/MidiOutputBackend.h"
 
+#include <array>
+#include <string>
 #include <vector>
 
 namespace {
@@ -137,6 +139,15 @@ void TModuleEncoder::SendParameterNumber(std::uint8_t channel, std::uint8_t msbC
     if (m_gate.IsUpdating())
         return;
     const auto status = static_cast<std::uint8_t>(MidiMessage::ControlChange + channel);
+    // Refused whole: a selected parameter number without its value would leave the module
+    // waiting for a data entry that belongs to the next message.
+    if (channel > 0x0F || msb > MidiBytes::DataMax || lsb > MidiBytes::DataMax ||
+        value > MidiBytes::DataMax)
+        throw EMidiDataError("Parameter number " +
+                             MidiBytes::Hex(std::array{msb, lsb}).toStdString() + " with value " +
+                             MidiBytes::Hex(std::array{value}).toStdString() +
+                             " on channel index " + std::to_string(channel) +
+                             " not sent: every byte must be a data byte");
     SendMidi(status, msbController, msb);
     SendMidi(status, lsbController, lsb);
     SendMidi(status, MidiMessage::DataEntry, value);

@@ -241,6 +241,9 @@ void TstModuleEncoder::dataBytesAbove7FAreRefused() {
         QVERIFY2(QString::fromUtf8(error.what()).contains("F0 47 10 42 5D 40 11 02 C8 F7"),
                  error.what());
     }
+    // A parameter number is refused before its number is selected on the module.
+    QVERIFY_THROWS_EXCEPTION(EMidiDataError, rig.Encoder.SendNRPN(0, 1, 32, 0x80));
+    QVERIFY_THROWS_EXCEPTION(EMidiDataError, rig.Encoder.SendRPN(16, 0, 0, 2));
     QVERIFY_THROWS_EXCEPTION(EMidiDataError, rig.Encoder.SendMidi(0x45, 0, 0));
     QVERIFY_THROWS_EXCEPTION(EMidiDataError, rig.Encoder.SendMidi(0xC0, 0x90, 0));
     // The second byte of a program change is not sent, so its value does not matter.
