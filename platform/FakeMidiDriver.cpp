@@ -1,0 +1,97 @@
+#include "platform/FakeMidiDriver.h"
+
+#include "platform/MidiBytes.h"
+
+#include <RtMidi.h>
+
+namespace {
+void RefuseIf(bool refused, const QString &device) {
+    if (refused)
+        throw EMidiDriverError(RtMidiError::DRIVER_ERROR, "cannot open " + device.toStdString());
+}
+} // namespace
+
+class TFakeMidiDriver::TInput : public TMidiConnection {
+public:
+    TInput(TFakeMidiDriver &driver, QString device) : m_driver(driver), m_device(device) {}
+    ~TInput() override { m_driver.m_openInputs.erase(m_device); }
+    bool IsPresent() override { return m_driver.Inputs.contains(m_device); }
+
+private:
+    TFakeMidiDriver &m_driver;
+    QString m_device;
+};
+
+class TFakeMidiDriver::TOutput : public TMidiOutputConnection {
+public:
+    TOutput(TFakeMidiDriver &driver, QString device, bool mapper)
+        : m_driver(driver), m_device(device), m_mapper(mapper) {
+        ++m_driver.m_openOutputs[m_device];
+    }
+    ~TOutput() override {
+        if (--m_driver.m_openOutputs[m_device] == 0)
+            m_driver.m_openOutputs.erase(m_device);
+    }
+    bool IsPresent() override { return m_mapper || m_driver.Outputs.contains(m_device); }
+    void Send(std::span<const std::uint8_t> message) override {
+        if (m_driver.SendFailure)
+            throw EMidiDriverError(*m_driver.SendFailure, std::string());
+        m_driver.Sent.push_back(
+            {m_device, QByteArray(reinterpret_cast<const char *>(message.data()),
+                                  static_cast<qsizetype>(message.size()))});
+    }
+
+private:
+    TFakeMidiDriver &m_driver;
+    QString m_device;
+    bool m_mapper;
+};
+
+TFakeMidiDriver::TFakeMidiDriver(QStringList inputs, QStringList outputs)
+    : Inputs(std::move(inputs)), Outputs(std::move(outputs)) {}
+
+TFakeMidiDriver::~TFakeMidiDriver() = default;
+
+std::unique_ptr<TMidiConnection> TFakeMidiDriver::OpenInput(const QString &device,
+                                                            TMidiInputSink &sink) {
+    RefuseIf(!Inputs.contains(device) || Refused.contains(device) || m_openInputs.contains(device),
+             device);
+    m_openInputs[device] = &sink;
+    return std::make_unique<TInput>(*this, device);
+}
+
+std::unique_ptr<TMidiOutputConnection> TFakeMidiDriver::OpenOutput(const QString &device) {
+    RefuseIf(!Outputs.contains(device) || Refused.contains(device), device);
+    return std::make_unique<TOutput>(*this, device, false);
+}
+
+std::unique_ptr<TMidiOutputConnection> TFakeMidiDriver::OpenMapper() {
+    RefuseIf(Refused.contains(Mapper), Mapper);
+    return std::make_unique<TOutput>(*this, Mapper, true);
+}
+
+bool TFakeMidiDriver::Inject(const QString &device, const std::vector<std::uint8_t> &message) {
+    const auto input = m_openInputs.find(device);
+    if (input == m_openInputs.end())
+        return false;
+    input->second->MidiReceived(message);
+    return true;
+}
+
+bool TFakeMidiDriver::IsInputOpen(const QString &device) const {
+    return m_openInputs.contains(device);
+}
+
+bool TFakeMidiDriver::IsOutputOpen(const QString &device) const {
+    return m_openOutputs.contains(device);
+}
+
+QStringList TFakeMidiDriver::Trace(const QString &device) const {
+    QStringList trace;
+    for (const auto &message : Sent)
+        if (message.Device == device)
+            trace.append(
+                MidiBytes::Hex({reinterpret_cast<const std::uint8_t *>(message.Bytes.constData()),
+                                static_cast<std::size_t>(message.Bytes.size())}));
+    return trace;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/MidiDriver.h"
+
+#include <QByteArray>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+// A MIDI system for tests: devices are names that the test lists, removes or makes refuse to
+// open; input is what the test injects; every message sent is recorded with its device.
+class TFakeMidiDriver : public TMidiDriver {
+public:
+    struct TSentMessage {
+        QString Device;
+        QByteArray Bytes;
+    };
+
+    TFakeMidiDriver(QStringList inputs = {}, QStringList outputs = {});
+    ~TFakeMidiDriver() override;
+
+    QStringList InputDevices() override { return Inputs; }
+    QStringList OutputDevices() override { return Outputs; }
+    QString MapperName() const override { return Mapper; }
+    std::unique_ptr<TMidiConnection> OpenInput(const QString &device,
+                                               TMidiInputSink &sink) override;
+    std::unique_ptr<TMidiOutputConnection> OpenOutput(const QString &device) override;
+    std::unique_ptr<TMidiOutputConnection> OpenMapper() override;
+
+    // Delivers one message to the open input of the device on the calling thread, as the
+    // MIDI system's thread would; false when that device is not open. It may be called from
+    // another thread while the GUI thread opens and closes nothing.
+    bool Inject(const QString &device, const std::vector<std::uint8_t> &message);
+    bool IsInputOpen(const QString &device) const;
+    bool IsOutputOpen(const QString &device) const;
+    // What was sent to the device, each message as hexadecimal pairs ("B2 06 45").
+    QStringList Trace(const QString &device) const;
+
+    // The devices that are there now.
+    QStringList Inputs;
+    QStringList Outputs;
+    QString Mapper = QString::fromLatin1(MidiDevices::MapperName);
+    // Devices whose opening fails (busy, driver error).
+    QStringList Refused;
+    // While set, every send fails with the port error of that code.
+    std::optional<int> SendFailure;
+    std::vector<TSentMessage> Sent;
+
+private:
+    class TInput;
+    class TOutput;
+    friend class TInput;
+    friend class TOutput;
+
+    std::map<QString, TMidiInputSink *> m_openInputs;
+    std::map<QString, int> m_openOutputs;
+};

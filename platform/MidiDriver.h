@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/MidiOutputError.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+// A failure of the MIDI system behind the port components. Code is one of the port
+// library's error types; the text is the one of MidiOutputErrorText for the code, followed by
+// the detail when there is one.
+class EMidiDriverError : public std::runtime_error {
+public:
+    EMidiDriverError(int code, const std::string &detail)
+        : std::runtime_error(detail.empty() ? MidiOutputErrorText(code)
+                                            : MidiOutputErrorText(code) + ": " + detail),
+          Code(code) {}
+
+    int Code;
+};
+
+// Where an open input delivers what it receives. Called on the driver's own thread (under
+// JACK the real-time process thread), so it must neither allocate, nor block, nor throw.
+class TMidiInputSink {
+public:
+    virtual ~TMidiInputSink() = default;
+    // One complete message: a channel or system message, or a whole system-exclusive message.
+    virtual void MidiReceived(std::span<const std::uint8_t> message) noexcept = 0;
+};
+
+// An opened device. Destroying it closes the device; once the destructor of an input has
+// returned, its sink is never called again.
+class TMidiConnection {
+public:
+    virtual ~TMidiConnection() = default;
+    // Whether the device is still there (a USB interface can be pulled while it is open).
+    virtual bool IsPresent() = 0;
+};
+
+class TMidiOutputConnection : public TMidiConnection {
+public:
+    // Hands one complete message over to the MIDI system; throws EMidiDriverError.
+    virtual void Send(std::span<const std::uint8_t> message) = 0;
+};
+
+namespace MidiDevices {
+// The name of the program's own output port in the output device list.
+inline constexpr const char *MapperName = "Pultrion virtual port";
+} // namespace MidiDevices
+
+// The MIDI system as the port components see it: devices are known by name.
+class TMidiDriver {
+public:
+    virtual ~TMidiDriver() = default;
+
+    virtual QStringList InputDevices() = 0;
+    virtual QStringList OutputDevices() = 0;
+    // The name of output device -1, the program's own output port that other programs can
+    // connect to; it is there even when the MIDI system cannot offer such a port.
+    virtual QString MapperName() const = 0;
+
+    // Open the named device or throw EMidiDriverError.
+    virtual std::unique_ptr<TMidiConnection> OpenInput(const QString &device,
+                                                       TMidiInputSink &sink) = 0;
+    virtual std::unique_ptr<TMidiOutputConnection> OpenOutput(const QString &device) = 0;
+    virtual std::unique_ptr<TMidiOutputConnection> OpenMapper() = 0;
+};

@@ -1,0 +1,165 @@
+#include "platform/MidiIn.h"
+
+#include "platform/CrossThreadSignal.h"
+#include "platform/MidiInputError.h"
+#include "platform/MidiInputQueue.h"
+
+#include <QTimerEvent>
+
+#include <string>
+
+namespace {
+constexpr std::uint8_t FirstStatusByte = 0x80;
+
+void RequirePositive(int value, const char *property) {
+    if (value < 1)
+        throw EMidiInputError(std::string(property) + " must be at least 1");
+}
+} // namespace
+
+TMidiInput::TMidiInput(TMidiDriver &driver, QObject *parent)
+    : QObject(parent), m_driver(driver), m_devices(driver.InputDevices()),
+      m_signal(new TCrossThreadSignal([this] { InputWaiting(); }, this)) {
+    if (!m_devices.isEmpty())
+        m_productName = m_devices.front();
+}
+
+TMidiInput::~TMidiInput() {
+    Close();
+}
+
+void TMidiInput::RefuseWhileOpen(bool changed, const char *property) const {
+    if (IsOpen() && changed)
+        throw EMidiInputError(std::string("Change to ") + property + " while device was open");
+}
+
+void TMidiInput::SetDeviceID(int id) {
+    RefuseWhileOpen(id != m_deviceId, "DeviceID");
+    if (IsOpen())
+        return;
+    if (id < 0 || id >= NumDevs())
+        throw EMidiInputError("Invalid device ID");
+    m_deviceId = id;
+    m_productName = m_devices.at(id);
+}
+
+void TMidiInput::SetProductName(const QString &name) {
+    RefuseWhileOpen(name != m_productName, "ProductName");
+    if (IsOpen())
+        return;
+    const int id = static_cast<int>(m_devices.indexOf(name));
+    if (id < 0)
+        throw EMidiInputError("MIDI Input Device " + name.toStdString() + " not installed ");
+    m_deviceId = id;
+    m_productName = name;
+}
+
+void TMidiInput::SetSysexBufferSize(int size) {
+    RefuseWhileOpen(size != m_sysexBufferSize, "SysexBufferSize");
+    RequirePositive(size, "SysexBufferSize");
+    m_sysexBufferSize = size;
+}
+
+void TMidiInput::SetSysexBufferCount(int count) {
+    RefuseWhileOpen(count != m_sysexBufferCount, "SysexBufferCount");
+    RequirePositive(count, "SysexBufferCount");
+    m_sysexBufferCount = count;
+}
+
+void TMidiInput::SetCapacity(int capacity) {
+    RefuseWhileOpen(capacity != m_capacity, "Capacity");
+    RequirePositive(capacity, "Capacity");
+    m_capacity = capacity;
+}
+
+void TMidiInput::Open() {
+    if (IsOpen() || m_deviceId < 0 || m_deviceId >= NumDevs())
+        return;
+    m_queue = std::make_unique<TMidiInputQueue>(static_cast<std::size_t>(m_capacity),
+                                                static_cast<std::size_t>(m_sysexBufferSize) *
+                                                    static_cast<std::size_t>(m_sysexBufferCount));
+    m_droppedReported = 0;
+    try {
+        m_connection = m_driver.OpenInput(m_productName, *this);
+    } catch (const EMidiDriverError &) {
+        m_queue.reset();
+        return;
+    }
+    m_presenceTimer = startTimer(PresenceCheckMs);
+}
+
+void TMidiInput::Start() {
+    if (!IsOpen() || m_started.load())
+        return;
+    m_startTime = std::chrono::steady_clock::now();
+    m_started.store(true);
+}
+
+void TMidiInput::Close() {
+    if (!IsOpen())
+        return;
+    m_started.store(false);
+    // Once the connection is gone its thread no longer calls in, so the queue can go.
+    m_connection.reset();
+    m_queue.reset();
+    m_notifyPending.store(false);
+    killTimer(m_presenceTimer);
+    m_presenceTimer = 0;
+}
+
+int TMidiInput::MessageCount() const {
+    return IsOpen() ? static_cast<int>(m_queue->Count()) : 0;
+}
+
+std::unique_ptr<TMyMidiEvent> TMidiInput::GetMidiEvent() {
+    if (!IsOpen())
+        return nullptr;
+    auto event = std::make_unique<TMyMidiEvent>();
+    if (!m_queue->Take(*event))
+        return nullptr;
+    return event;
+}
+
+std::uint64_t TMidiInput::DroppedCount() const {
+    return IsOpen() ? m_queue->Dropped() : 0;
+}
+
+void TMidiInput::MidiReceived(std::span<const std::uint8_t> message) noexcept {
+    if (!m_started.load(std::memory_order_acquire))
+        return;
+    // Without a status byte in front it is not a message that could be passed on.
+    if (message.empty() || message.front() < FirstStatusByte)
+        return;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - m_startTime);
+    m_queue->Push(message, static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed.count())));
+    // Pairs with the fence in InputWaiting: either the GUI thread sees this event or this
+    // thread sees that no notification is pending and raises one.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (!m_notifyPending.exchange(true))
+        m_signal->Raise();
+}
+
+void TMidiInput::InputWaiting() {
+    m_notifyPending.store(false);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (!IsOpen())
+        return;
+    const std::uint64_t dropped = m_queue->Dropped();
+    if (dropped != m_droppedReported) {
+        m_droppedReported = dropped;
+        if (OnOverflow)
+            OnOverflow(this);
+    }
+    if (MessageCount() > 0 && OnMidiInput)
+        OnMidiInput(this);
+}
+
+void TMidiInput::timerEvent(QTimerEvent *event) {
+    if (event->timerId() != m_presenceTimer || !IsOpen() || m_connection->IsPresent())
+        return;
+    const QString name = m_productName;
+    Close();
+    throw EMidiInputError("MIDI Input Device " + name.toStdString() +
+                          " is no longer available; it has been closed");
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "module/MidiEvent.h"
+#include "platform/MidiDriver.h"
+#include "platform/NotifyEvent.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+class TCrossThreadSignal;
+class TMidiInputQueue;
+
+// The MIDI input port component. Events arrive on the MIDI system's thread, wait in a queue
+// of fixed size, and are announced on the GUI thread by OnMidiInput, once for all that are
+// waiting; the handler takes them with GetMidiEvent.
+class TMidiInput : public QObject, private TMidiInputSink {
+    Q_OBJECT
+public:
+    static constexpr int DefaultSysexBufferSize = 4096;
+    static constexpr int DefaultSysexBufferCount = 16;
+    static constexpr int DefaultCapacity = 1024;
+    // How often an open device is checked for being still there.
+    static constexpr int PresenceCheckMs = 500;
+
+    // Takes the device list from the driver, which must outlive the component.
+    explicit TMidiInput(TMidiDriver &driver, QObject *parent = nullptr);
+    ~TMidiInput() override;
+
+    int NumDevs() const { return static_cast<int>(m_devices.size()); }
+    int DeviceID() const { return m_deviceId; }
+    void SetDeviceID(int id);
+    QString ProductName() const { return m_productName; }
+    void SetProductName(const QString &name);
+    // Pending system-exclusive input may take up to SysexBufferSize * SysexBufferCount bytes;
+    // one message may fill all of it. Capacity is the number of events the queue holds.
+    int SysexBufferSize() const { return m_sysexBufferSize; }
+    void SetSysexBufferSize(int size);
+    int SysexBufferCount() const { return m_sysexBufferCount; }
+    void SetSysexBufferCount(int count);
+    int Capacity() const { return m_capacity; }
+    void SetCapacity(int capacity);
+
+    // Opens the selected device; a failure leaves it closed and raises nothing.
+    void Open();
+    // Starts delivering input; does nothing while closed.
+    void Start();
+    // Stops, releases the queue with whatever is still in it, and closes.
+    void Close();
+    bool IsOpen() const { return m_connection != nullptr; }
+
+    // Events waiting; 0 while closed.
+    int MessageCount() const;
+    // The oldest waiting event, owned by the caller; null when none is waiting.
+    std::unique_ptr<TMyMidiEvent> GetMidiEvent();
+    // Input dropped because the queue was full, since the device was opened.
+    std::uint64_t DroppedCount() const;
+
+    // Raised on the GUI thread when events are waiting.
+    TNotifyEvent OnMidiInput;
+    // Raised on the GUI thread when input has been dropped since the last time.
+    TNotifyEvent OnOverflow;
+    int Tag = 0;
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void MidiReceived(std::span<const std::uint8_t> message) noexcept override;
+    void InputWaiting();
+    void RefuseWhileOpen(bool changed, const char *property) const;
+
+    TMidiDriver &m_driver;
+    QStringList m_devices;
+    int m_deviceId = 0;
+    QString m_productName;
+    int m_sysexBufferSize = DefaultSysexBufferSize;
+    int m_sysexBufferCount = DefaultSysexBufferCount;
+    int m_capacity = DefaultCapacity;
+
+    TCrossThreadSignal *m_signal;
+    std::unique_ptr<TMidiInputQueue> m_queue;
+    std::unique_ptr<TMidiConnection> m_connection;
+    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_notifyPending{false};
+    std::chrono::steady_clock::time_point m_startTime;
+    std::uint64_t m_droppedReported = 0;
+    int m_presenceTimer = 0;
+};

@@ -1,0 +1,124 @@
+#include "platform/MidiOut.h"
+
+#include "platform/MidiBytes.h"
+#include "platform/MidiOutputError.h"
+
+#include <QTimerEvent>
+
+#include <array>
+#include <string>
+
+TMidiOutput::TMidiOutput(TMidiDriver &driver, QObject *parent)
+    : QObject(parent), m_driver(driver), m_devices(driver.OutputDevices()),
+      m_mapperName(driver.MapperName()), m_productName(m_mapperName) {}
+
+TMidiOutput::~TMidiOutput() {
+    Close();
+}
+
+void TMidiOutput::SetDeviceID(int id) {
+    if (IsOpen()) {
+        if (id != m_deviceId)
+            throw EmidioutputError("Change to DeviceID while device was open");
+        return;
+    }
+    if (id < MapperID || id >= NumDevs())
+        throw EmidioutputError("Invalid device ID");
+    m_deviceId = id;
+    m_productName = id == MapperID ? m_mapperName : m_devices.at(id);
+}
+
+void TMidiOutput::SetProductName(const QString &name) {
+    if (IsOpen()) {
+        if (name != m_productName)
+            throw EmidioutputError("Change to ProductName while device was open");
+        return;
+    }
+    int id = MapperID;
+    if (name != m_mapperName) {
+        id = static_cast<int>(m_devices.indexOf(name));
+        if (id < 0)
+            throw EmidioutputError("MIDI output Device " + name.toStdString() + " not installed");
+    }
+    m_deviceId = id;
+    m_productName = name;
+}
+
+void TMidiOutput::Open() {
+    if (IsOpen())
+        return;
+    try {
+        m_connection =
+            m_deviceId == MapperID ? m_driver.OpenMapper() : m_driver.OpenOutput(m_productName);
+    } catch (const EMidiDriverError &) {
+        return;
+    }
+    if (m_deviceId != MapperID)
+        m_presenceTimer = startTimer(PresenceCheckMs);
+}
+
+void TMidiOutput::Close() {
+    if (!IsOpen())
+        return;
+    m_connection.reset();
+    if (m_presenceTimer != 0)
+        killTimer(m_presenceTimer);
+    m_presenceTimer = 0;
+}
+
+void TMidiOutput::PutMidiEvent(const TMyMidiEvent &event) {
+    if (event.HasExclusiveData())
+        PutLong(event.ExclusiveData);
+    else
+        PutShort(event.StatusByte, event.FirstData, event.SecondData);
+}
+
+void TMidiOutput::PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    const std::array<std::uint8_t, 3> bytes{status, data1, data2};
+    Send(std::span(bytes).first(1 + static_cast<std::size_t>(MidiBytes::DataByteCount(status))));
+}
+
+void TMidiOutput::PutLong(std::span<const std::uint8_t> bytes) {
+    Send(bytes);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (Onmidioutput)
+                Onmidioutput(this);
+        },
+        Qt::QueuedConnection);
+}
+
+void TMidiOutput::Send(std::span<const std::uint8_t> bytes) {
+    if (!IsOpen())
+        throw EmidioutputError("MIDI Output device not open");
+    try {
+        m_connection->Send(bytes);
+    } catch (const EMidiDriverError &error) {
+        throw EmidioutputError(error.what());
+    }
+}
+
+void TMidiOutput::SendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    PutShort(status, data1, data2);
+}
+
+void TMidiOutput::SendLong(std::span<const std::uint8_t> bytes) {
+    PutLong(bytes);
+}
+
+void TMidiOutput::SetCompletionHandler(std::function<void()> handler) {
+    if (handler)
+        Onmidioutput = [handler = std::move(handler)](QObject *) { handler(); };
+    else
+        Onmidioutput = nullptr;
+}
+
+void TMidiOutput::timerEvent(QTimerEvent *event) {
+    if (event->timerId() != m_presenceTimer || !IsOpen() || m_connection->IsPresent())
+        return;
+    const QString name = m_productName;
+    Close();
+    throw EmidioutputError("MIDI output Device " + name.toStdString() +
+                           " is no longer available; it has been closed");
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "module/MidiEvent.h"
+#include "platform/MidiDriver.h"
+#include "platform/MidiOutputBackend.h"
+#include "platform/NotifyEvent.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The MIDI output port component. Device -1 is the mapper, the program's own output port;
+// devices 0 .. NumDevs - 1 are the MIDI system's. The message encoder speaks to it through
+// TMidiOutputBackend; the completion report of a long message is Onmidioutput.
+class TMidiOutput : public QObject, public TMidiOutputBackend {
+    Q_OBJECT
+public:
+    static constexpr int MapperID = -1;
+    // How often an open device is checked for being still there.
+    static constexpr int PresenceCheckMs = 500;
+
+    // Takes the device list from the driver, which must outlive the component.
+    explicit TMidiOutput(TMidiDriver &driver, QObject *parent = nullptr);
+    ~TMidiOutput() override;
+
+    // The devices besides the mapper.
+    int NumDevs() const { return static_cast<int>(m_devices.size()); }
+    int DeviceID() const { return m_deviceId; }
+    void SetDeviceID(int id);
+    QString ProductName() const { return m_productName; }
+    void SetProductName(const QString &name);
+
+    // Opens the selected device; a failure leaves it closed and raises nothing.
+    void Open();
+    // Closes the device; nothing more is sent to it.
+    void Close();
+    bool IsOpen() const override { return m_connection != nullptr; }
+
+    // A short message, or the event's system-exclusive bytes as one long message.
+    void PutMidiEvent(const TMyMidiEvent &event);
+    // The status byte and the data bytes that it calls for.
+    void PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    // Copies the bytes and hands them over; Onmidioutput follows on the GUI thread.
+    void PutLong(std::span<const std::uint8_t> bytes);
+
+    void SendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override;
+    void SendLong(std::span<const std::uint8_t> bytes) override;
+    // Binds the handler to Onmidioutput.
+    void SetCompletionHandler(std::function<void()> handler) override;
+
+    // Raised on the GUI thread, queued, once for every long message handed over.
+    TNotifyEvent Onmidioutput;
+    int Tag = 0;
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void Send(std::span<const std::uint8_t> bytes);
+
+    TMidiDriver &m_driver;
+    QStringList m_devices;
+    QString m_mapperName;
+    int m_deviceId = MapperID;
+    QString m_productName;
+    std::unique_ptr<TMidiOutputConnection> m_connection;
+    int m_presenceTimer = 0;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/MidiDriver.h"
+
+#include <RtMidi.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The MIDI system through RtMidi. The first of the given APIs that initialises is used; when
+// none does, there are no devices and nothing opens, but nothing fails either. The program's
+// ports belong to the clients ClientName (output) and ClientName + " input" (input).
+class TRtMidiDriver : public TMidiDriver {
+public:
+    static constexpr const char *DefaultClientName = "Pultrion";
+    static constexpr const char *InputPortName = "MIDI in";
+    static constexpr const char *OutputPortName = "MIDI out";
+    // RtMidi's JACK output passes a message through a ring of 16384 bytes, of which one stays
+    // free and four hold the length; a longer message would be dropped without a word.
+    static constexpr std::size_t JackLongestMessage = 16379;
+
+    explicit TRtMidiDriver(std::vector<RtMidi::Api> apis = {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK},
+                           std::string clientName = DefaultClientName);
+
+    // The API in use; RtMidi::UNSPECIFIED when none initialised.
+    RtMidi::Api Api() const { return m_api; }
+    std::string OutputClientName() const { return m_clientName; }
+    std::string InputClientName() const { return m_clientName + " input"; }
+
+    QStringList InputDevices() override;
+    QStringList OutputDevices() override;
+    QString MapperName() const override { return QString::fromLatin1(MidiDevices::MapperName); }
+    std::unique_ptr<TMidiConnection> OpenInput(const QString &device,
+                                               TMidiInputSink &sink) override;
+    std::unique_ptr<TMidiOutputConnection> OpenOutput(const QString &device) override;
+    std::unique_ptr<TMidiOutputConnection> OpenMapper() override;
+
+    // The names under which ports are shown and stored, in RtMidi's port order: without the
+    // client:port address that ALSA appends (it changes from one start to the next), and
+    // numbered " (2)", " (3)" ... when the same name comes again.
+    static QStringList DeviceNames(const std::vector<std::string> &portNames, bool alsaAddresses);
+
+private:
+    std::string m_clientName;
+    RtMidi::Api m_api = RtMidi::UNSPECIFIED;
+};
