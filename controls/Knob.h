@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/NotifyEvent.h"
+
+#include <QMetaObject>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPainter;
+class QTimer;
+
+// A rotary control, 20 x 20 pixels, holding one integer in Minimum..Maximum, shown as a dark
+// spot on a dial painted over the parent's background. A vertical left-button drag changes the
+// value by one per pixel, a right click restores Default, a wheel notch steps it by one. The
+// value is written into a linked display box (a line edit, or a label as a caption), and a
+// number typed into a linked line edit becomes the value. OnValueChange fires after every
+// change of Value, whatever caused it; inside it Value is already new while the display still
+// shows the old text.
+class TKnob : public QWidget {
+    Q_OBJECT
+public:
+    explicit TKnob(QWidget *parent = nullptr);
+    ~TKnob() override;
+
+    int Minimum() const { return m_minimum; }
+    void SetMinimum(int minimum);
+    int Maximum() const { return m_maximum; }
+    void SetMaximum(int maximum);
+    int Value() const { return m_value; }
+    // Clamps to Minimum, then to Maximum; fires OnValueChange only when the stored value
+    // changes.
+    void SetValue(int value);
+    int Default() const { return m_default; }
+    // Also moves Value to the new default.
+    void SetDefault(int value);
+
+    // Not owned; the link ends by itself when the display is destroyed.
+    QWidget *Display() const { return m_display; }
+    void SetDisplay(QWidget *display);
+
+    // Shows a yellow label with the value under the knob while the value changes.
+    bool ShowLabel() const { return m_showLabel; }
+    void SetShowLabel(bool show) { m_showLabel = show; }
+
+    TNotifyEvent OnValueChange;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    // Draws the spot for the current value with the painter's composition mode.
+    virtual void DrawSpot(QPainter &painter);
+
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void FinishChange(bool rewriteDisplay);
+    void SetValueBy(int steps);
+    void UpdateDisplay();
+    void DisplayChanged();
+    QLabel &ValueLabel();
+    void ShowValueLabel();
+    void UpdateValueLabel();
+    void HideValueLabel();
+
+    const QPixmap &m_dial;
+    const QPixmap &m_mask;
+    const QPixmap &m_spot;
+    QPoint m_spotCorner{8, 4};
+
+    int m_minimum = 0;
+    int m_maximum = 100;
+    int m_value = 50;
+    int m_default = 50;
+    QPointer<QWidget> m_display;
+    QMetaObject::Connection m_displayConnection;
+    bool m_showLabel = false;
+
+    // Stands on the active window while shown, so it can reach outside the knob; the knob takes
+    // it back when it is destroyed.
+    QPointer<QLabel> m_valueLabel;
+    bool m_valueLabelShown = false;
+    QTimer *m_hideTimer;
+
+    bool m_dragging = false;
+    int m_lastY = 0;
+    int m_wheelRemainder = 0;
+};
