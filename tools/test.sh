@@ -5,4 +5,27 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 cmake --preset test
 cmake --build --preset test -j "$(nproc)"
+
+# The tests on real MIDI ports need a JACK server: unless one is running, start one with the
+# dummy driver for the duration of the tests.
+export JACK_NO_START_SERVER=1
+jack_pid=""
+stop_jack() {
+  if [[ -n $jack_pid ]]; then
+    kill "$jack_pid" 2>/dev/null || true
+    wait "$jack_pid" 2>/dev/null || true
+  fi
+}
+trap stop_jack EXIT
+if [[ $(jack_wait --check 2>/dev/null) != running ]]; then
+  jack_log=build/test/jackd.log
+  jackd --no-realtime -d dummy -r 48000 -p 256 >"$jack_log" 2>&1 &
+  jack_pid=$!
+  if ! jack_wait --wait --timeout 10 >/dev/null 2>&1; then
+    echo "The JACK server (jackd -d dummy) did not start:" >&2
+    cat "$jack_log" >&2
+    exit 1
+  fi
+fi
+
 ctest --preset test -j "$(nproc)"
