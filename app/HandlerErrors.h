@@ -1,0 +1,18 @@
+#pragma once
+
+#include <utility>
+
+// Shows the exception being handled on the application's error display; rethrows it when
+// there is no application object of ours.
+void ShowCurrentError();
+
+// Runs an event handler bound to a toolkit signal or event, and shows an error that escapes
+// it. Errors must not unwind through the toolkit's event dispatch, which is built without
+// exception support: it would skip the dispatch's own clean-up and leak its event copies.
+template <class THandler> void RunHandler(THandler &&handler) {
+    try {
+        std::forward<THandler>(handler)();
+    } catch (...) {
+        ShowCurrentError();
+    }
+}
