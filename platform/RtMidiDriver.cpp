@@ -228,9 +228,10 @@ TRtMidiDriver::TRtMidiDriver(std::vector<RtMidi::Api> apis, std::string clientNa
             continue;
         try {
             // The JACK API constructs without a server and only warns; the warning then
-            // comes again, to the trap, from the first call that needs the server.
+            // comes again, to the trap, from the first call that needs the server. An input
+            // probes: RtMidi's JACK output leaks its buffer at each attempt without a server.
             TErrorTrap trap;
-            RtMidiOut probe(api, m_clientName);
+            RtMidiIn probe(api, m_clientName);
             trap.Attach(probe);
             probe.getPortCount();
             if (probe.getCurrentApi() == api && !trap.Failed()) {

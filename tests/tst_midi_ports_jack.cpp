@@ -1,0 +1,273 @@
+#include "harness/EncoderRig.h"
+#include "harness/TestMain.h"
+#include "module/ModuleEncoder.h"
+#include "platform/MidiBytes.h"
+#include "platform/MidiIn.h"
+#include "platform/MidiOut.h"
+#include "platform/QtEventPump.h"
+#include "platform/RtMidiDriver.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+// The real ports on a JACK server: the program's RtMidi backend with JACK chosen (also where
+// the ALSA sequencer is there), jack_midi_dump as an independent receiver, and a plain RtMidi
+// client as the sender. Every name carries the process id, so that test programs running at
+// the same time on the same server do not meet.
+namespace {
+constexpr int ToolDeadlineMs = 5000;
+
+QString Prefix() {
+    return QStringLiteral("pultrion-test-%1").arg(QCoreApplication::applicationPid());
+}
+
+// Runs a JACK tool to its end, within a deadline.
+bool RunTool(const QString &tool, const QStringList &arguments, QString *output = nullptr) {
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(ToolDeadlineMs)) {
+        process.kill();
+        process.waitForFinished(ToolDeadlineMs);
+        return false;
+    }
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool PortExists(const QString &port) {
+    QString ports;
+    return RunTool("jack_lsp", {}, &ports) && ports.split('\n').contains(port);
+}
+
+bool Connect(const QString &from, const QString &to) {
+    return RunTool("jack_connect", {from, to});
+}
+
+std::vector<std::uint8_t> SysEx(std::size_t length) {
+    std::vector<std::uint8_t> bytes(length, 0x11);
+    bytes.front() = 0xF0;
+    bytes.back() = 0xF7;
+    return bytes;
+}
+
+QString Hex(const TMyMidiEvent &event) {
+    if (event.HasExclusiveData())
+        return MidiBytes::Hex(event.ExclusiveData);
+    const std::vector<std::uint8_t> bytes{event.StatusByte, event.FirstData, event.SecondData};
+    return MidiBytes::Hex(
+        std::span(bytes).first(1 + static_cast<std::size_t>(MidiBytes::DataByteCount(bytes[0]))));
+}
+
+// jack_midi_dump as a receiver of its own: every message it prints, as "B2 06 45".
+class TJackDump {
+public:
+    explicit TJackDump(QString client) : m_client(std::move(client)) {}
+    ~TJackDump() { Stop(); }
+
+    QString Port() const { return m_client + ":input"; }
+
+    bool Start() {
+        // Line-buffered, so that each message can be read as soon as it is printed.
+        m_process.start("stdbuf", {"-oL", "jack_midi_dump", m_client});
+        return m_process.waitForStarted(ToolDeadlineMs);
+    }
+
+    void Stop() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(ToolDeadlineMs)) {
+            m_process.kill();
+            m_process.waitForFinished(ToolDeadlineMs);
+        }
+    }
+
+    // Lines look like "   0: b2 06 45 control change (channel  2): ...".
+    QStringList Messages() {
+        m_output += QString::fromLocal8Bit(m_process.readAllStandardOutput());
+        const QRegularExpression line(QStringLiteral("^\\s*\\d+:((?: [0-9a-f]{2})+)(?: |$)"));
+        QStringList messages;
+        for (const QString &text : m_output.split('\n')) {
+            const auto match = line.match(text);
+            if (match.hasMatch())
+                messages.append(match.captured(1).trimmed().toUpper());
+        }
+        return messages;
+    }
+
+private:
+    QString m_client;
+    QProcess m_process;
+    QString m_output;
+};
+} // namespace
+
+class TstMidiPortsJack : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init() { Harness::ShownErrors().Errors.clear(); }
+
+    void outputReachesAnIndependentReceiver_data();
+    void outputReachesAnIndependentReceiver();
+    void tooLongMessageIsRefusedWithAClearError();
+    void inputFromASenderArrivesThroughTheComponent();
+    void receiverThatVanishesClosesTheOutputWithAnError();
+};
+
+void TstMidiPortsJack::initTestCase() {
+    // A JACK tool started by this test must never start a server of its own.
+    qputenv("JACK_NO_START_SERVER", "1");
+    const TRtMidiDriver probe({RtMidi::UNIX_JACK}, Prefix().toStdString());
+    if (probe.Api() != RtMidi::UNIX_JACK)
+        QSKIP("No JACK server can be reached (tools/test.sh starts one)");
+    for (const char *tool : {"jack_midi_dump", "jack_connect", "jack_lsp", "stdbuf"})
+        QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(),
+                 qPrintable(QStringLiteral("%1 is missing").arg(tool)));
+}
+
+void TstMidiPortsJack::outputReachesAnIndependentReceiver_data() {
+    QTest::addColumn<bool>("mapper");
+    QTest::newRow("receiver chosen by name") << false;
+    QTest::newRow("program's own port connected to it") << true;
+}
+
+void TstMidiPortsJack::outputReachesAnIndependentReceiver() {
+    QFETCH(bool, mapper);
+    TJackDump dump(Prefix() + "-dump");
+    QVERIFY(dump.Start());
+    QTRY_VERIFY(PortExists(dump.Port()));
+
+    TRtMidiDriver driver({RtMidi::UNIX_JACK}, Prefix().toStdString());
+    TMidiOutput output(driver);
+    if (mapper) {
+        output.SetDeviceID(TMidiOutput::MapperID);
+        output.Open();
+        QVERIFY(output.IsOpen());
+        QVERIFY(Connect(Prefix() + ":MIDI out", dump.Port()));
+    } else {
+        output.SetProductName(dump.Port());
+        output.Open();
+        QVERIFY(output.IsOpen());
+    }
+
+    Harness::TTestGate gate;
+    TQtEventPump pump;
+    TModuleEncoder encoder(gate, output, pump);
+    output.SetCompletionHandler([&] { encoder.OutputDone(); });
+    encoder.SendMidi(0xB2, 0x06, 0x45);
+    encoder.SendModuleParameter(0x00, 0x04, 0x64);
+    encoder.SendMidi(0xC3, 0x05, 0x00);
+    QTRY_COMPARE(dump.Messages(),
+                 QStringList({"B2 06 45", "F0 47 10 42 5D 40 00 04 64 F7", "C3 05"}));
+    QVERIFY(!encoder.SysExInFlight());
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+void TstMidiPortsJack::tooLongMessageIsRefusedWithAClearError() {
+    TJackDump dump(Prefix() + "-dump");
+    QVERIFY(dump.Start());
+    QTRY_VERIFY(PortExists(dump.Port()));
+    TRtMidiDriver driver({RtMidi::UNIX_JACK}, Prefix().toStdString());
+    TMidiOutput output(driver);
+    output.SetProductName(dump.Port());
+    output.Open();
+    QVERIFY(output.IsOpen());
+
+    try {
+        output.PutLong(SysEx(16380));
+        QFAIL("a message longer than JACK takes was sent");
+    } catch (const EmidioutputError &error) {
+        QCOMPARE(QString::fromUtf8(error.what()),
+                 "Invalid parameter for the MIDI port: a message of 16380 bytes is longer than "
+                 "the 16379 bytes that a JACK MIDI output takes at once");
+    }
+    QVERIFY(output.IsOpen());
+    // jack_midi_dump itself skips messages above 4096 bytes.
+    output.PutLong(SysEx(4096));
+    output.PutShort(0xF8, 0, 0);
+    QTRY_COMPARE(dump.Messages(), QStringList({MidiBytes::Hex(SysEx(4096)), "F8"}));
+}
+
+void TstMidiPortsJack::inputFromASenderArrivesThroughTheComponent() {
+    const QString senderClient = Prefix() + "-sender";
+    auto sender = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, senderClient.toStdString());
+    sender->openVirtualPort("out");
+    QTRY_VERIFY(PortExists(senderClient + ":out"));
+
+    TRtMidiDriver driver({RtMidi::UNIX_JACK}, Prefix().toStdString());
+    TMidiInput input(driver);
+    input.SetSysexBufferSize(4096);
+    input.SetProductName(senderClient + ":out");
+    QStringList received;
+    input.OnMidiInput = [&](QObject *) {
+        while (const auto event = input.GetMidiEvent())
+            received.append(Hex(*event));
+    };
+    input.Open();
+    input.Start();
+    QVERIFY(input.IsOpen());
+
+    // System exclusive, timing clock and active sensing come through too.
+    const std::vector<std::vector<unsigned char>> messages{
+        {0x92, 0x3C, 0x64},
+        {0xF8},
+        {0xF0, 0x47, 0x10, 0x42, 0x5D, 0x40, 0x00, 0x04, 0x64, 0xF7},
+        {0xFE},
+        {0xC3, 0x05},
+    };
+    for (auto message : messages)
+        sender->sendMessage(&message);
+    QTRY_COMPARE(received,
+                 QStringList({"92 3C 64", "F8", "F0 47 10 42 5D 40 00 04 64 F7", "FE", "C3 05"}));
+
+    // The longest message that JACK takes from the program's own port, looped back to its
+    // input, arrives in one piece.
+    TMidiOutput output(driver);
+    output.Open();
+    QVERIFY(output.IsOpen());
+    QVERIFY(Connect(Prefix() + ":MIDI out", Prefix() + " input:MIDI in"));
+    received.clear();
+    output.PutLong(SysEx(16379));
+    QTRY_COMPARE(received, QStringList({MidiBytes::Hex(SysEx(16379))}));
+    QCOMPARE(input.DroppedCount(), std::uint64_t{0});
+
+    // A sender that goes away while the input is open closes it with an error.
+    sender.reset();
+    QTRY_VERIFY(!input.IsOpen());
+    QCOMPARE(Harness::ShownErrors().Errors,
+             QStringList({"MIDI Input Device " + senderClient +
+                          ":out is no longer available; it has been closed"}));
+}
+
+void TstMidiPortsJack::receiverThatVanishesClosesTheOutputWithAnError() {
+    TJackDump dump(Prefix() + "-dump");
+    QVERIFY(dump.Start());
+    QTRY_VERIFY(PortExists(dump.Port()));
+    TRtMidiDriver driver({RtMidi::UNIX_JACK}, Prefix().toStdString());
+    TMidiOutput output(driver);
+    output.SetProductName(dump.Port());
+    output.Open();
+    QVERIFY(output.IsOpen());
+    output.PutShort(0xB0, 0x07, 0x64);
+    QTRY_COMPARE(dump.Messages(), QStringList({"B0 07 64"}));
+
+    dump.Stop();
+    QTRY_VERIFY(!output.IsOpen());
+    QCOMPARE(Harness::ShownErrors().Errors,
+             QStringList({"MIDI output Device " + dump.Port() +
+                          " is no longer available; it has been closed"}));
+    QVERIFY(!output.IsOpen());
+}
+
+int main(int argc, char **argv) {
+    return Harness::RunTests<TstMidiPortsJack>(argc, argv);
+}
+
+#include "tst_midi_ports_jack.moc"
