@@ -94,7 +94,7 @@ int main(int argc, char **argv) {
         outCount = CountdownTicks;
         ftLED.SetEnabled(true);
     });
-    QTimer::singleShot(ActivityMilliseconds, [&] {
+    QTimer::singleShot(ActivityMilliseconds, Qt::PreciseTimer, &app, [&] {
         messages.stop();
         activity = false;
     });
