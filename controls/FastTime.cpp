@@ -1,5 +1,7 @@
 #include "controls/FastTime.h"
 
+#include "app/HandlerErrors.h"
+
 #include <QCoreApplication>
 
 #include <utility>
@@ -86,7 +88,7 @@ void TFastTimer::TakeTick() {
         handler(this);
     } catch (...) {
         m_enabled = false;
-        throw; // the application object shows it
+        ShowCurrentError();
     }
 }
 
