@@ -1,0 +1,267 @@
+#pragma once
+
+#include "controls/MouseButtonEvent.h"
+#include "module/ModuleEncoder.h"
+#include "module/SendGate.h"
+#include "platform/NotifyEvent.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class TEventPump;
+class TFastTimer;
+class TGlyphButton;
+class TKnob;
+class TLED;
+class TMidiOutputBackend;
+class TPanel;
+class TSpinEdit;
+
+// The editor's main window. It holds every control of the editor, named as the component
+// names that the editing code looks up, and binds each control event to the handler method of
+// the same name. It owns the message encoder and is its send gate.
+//
+// The handlers are virtual so that a window made for a test can see which one an event reaches.
+class TFrmAkai : public QMainWindow, private TSendGate {
+    Q_OBJECT
+public:
+    static constexpr int PartRows = 16;
+    // Ticks of ftLED that an activity LED stays lit after the last activity.
+    static constexpr int LedFlashTicks = 10;
+    static constexpr std::uint16_t LedTimerIntervalMs = 10;
+
+    TFrmAkai(TMidiOutputBackend &output, TEventPump &pump, QWidget *parent = nullptr);
+    ~TFrmAkai() override;
+
+    // The area below the menu bar, where the groups stand.
+    QSize ClientSize() const;
+
+    // The send primitives, through the window's encoder and its gate.
+    void SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
+                  const TMyMidiEvent *event = nullptr);
+    void SendSysEx(std::span<const std::uint8_t> messageTemplate, std::size_t length);
+    void SendModuleParameter(std::uint8_t a, std::uint8_t b, std::uint8_t d);
+    void SendGsDataSet(std::uint8_t a, std::uint8_t b, std::uint8_t d);
+    void SendGmMode(bool on);
+    void SendRPN(std::uint8_t channel, std::uint8_t msb, std::uint8_t lsb, std::uint8_t value);
+    void SendNRPN(std::uint8_t channel, std::uint8_t msb, std::uint8_t lsb, std::uint8_t value);
+    void PauseMs(std::uint32_t n);
+
+    // Window events.
+    virtual void FormCreate(QObject *sender);
+    virtual void FormDestroy(QObject *sender);
+
+    // Module group.
+    virtual void cbDeviceChange(QObject *sender);
+    virtual void cbRevTypeChange(QObject *sender);
+    virtual void buReverbClick(QObject *sender);
+    virtual void knMasterValueChange(QObject *sender);
+    virtual void SpeedButton1Click(QObject *sender);
+    virtual void buResetAllClick(QObject *sender);
+    virtual void buMultiClick(QObject *sender);
+
+    // Active part group.
+    virtual void seChannelChange(QObject *sender);
+    virtual void seBankChange(QObject *sender);
+    virtual void seProgNrChange(QObject *sender);
+    virtual void knReverbValueChange(QObject *sender);
+    virtual void knLevelValueChange(QObject *sender);
+    virtual void cbDrumModeClick(QObject *sender);
+    virtual void buResetPartClick(QObject *sender);
+
+    // Controller and tuning groups.
+    virtual void knShapeValueChange(QObject *sender);
+    virtual void knToneValueChange(QObject *sender);
+    virtual void knSpecialValueChange(QObject *sender);
+    virtual void sePortaChange(QObject *sender);
+    virtual void buPortaClick(QObject *sender);
+    virtual void sePitchSensChange(QObject *sender);
+    virtual void knFineValueChange(QObject *sender);
+    virtual void knCoarseValueChange(QObject *sender);
+
+    // Drums group.
+    virtual void seDrNoteChange(QObject *sender);
+    virtual void knDrumValueChange(QObject *sender);
+    virtual void buTestMouseDown(QObject *sender, Qt::MouseButton button);
+    virtual void buTestMouseUp(QObject *sender, Qt::MouseButton button);
+
+    // Envelope, LFO and filter groups.
+    virtual void knAttackValueChange(QObject *sender);
+    virtual void knDecayValueChange(QObject *sender);
+    virtual void knReleaseValueChange(QObject *sender);
+    virtual void knRateValueChange(QObject *sender);
+    virtual void knDepthValueChange(QObject *sender);
+    virtual void knDelayValueChange(QObject *sender);
+    virtual void knCutOffValueChange(QObject *sender);
+    virtual void knResoValueChange(QObject *sender);
+
+    // Part strip and program pop-up.
+    virtual void paPartChange(QObject *sender);
+    virtual void paMuteClick(QObject *sender);
+    virtual void paChannelMouseDown(QObject *sender, Qt::MouseButton button);
+    virtual void paLevelMouseDown(QObject *sender, Qt::MouseButton button);
+    virtual void paProgClick(QObject *sender);
+    virtual void SetPrgByMenu(QObject *sender);
+
+    // Menus.
+    virtual void mnQuitClick(QObject *sender);
+    virtual void mnAboutClick(QObject *sender);
+
+    // Components without a view. The MIDI input is not yet part of the window, so
+    // miMIDIMidiInput has nothing bound to it.
+    virtual void miMIDIMidiInput(QObject *sender);
+    virtual void moMIDImidioutput(QObject *sender);
+    virtual void ftLEDTimer(QObject *sender);
+
+private:
+    using THandler = void (TFrmAkai::*)(QObject *sender);
+    using TButtonHandler = void (TFrmAkai::*)(QObject *sender, Qt::MouseButton button);
+
+    void CreateControls();
+    void CreatePartStrip();
+    void CreateMenus();
+    void CreateProgramMenu();
+    void CreateComponents();
+    // The handler as a control's notify event.
+    TNotifyEvent Bound(THandler handler);
+    TMouseButtonEvent Bound(TButtonHandler handler);
+
+    bool IsUpdating() const override { return m_updating; }
+    bool HasOutputSelected() const override;
+    void OutputActivity() override;
+
+    void SetClientSize(int width, int height);
+
+    TMidiOutputBackend &moMIDI;
+    TModuleEncoder m_encoder;
+
+    // While set, controls are brought up to date without sending anything.
+    bool m_updating = false;
+    int m_inCountdown = 0;
+    int m_outCountdown = 0;
+
+    TPanel *paBack = nullptr;
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *mnFile = nullptr;
+    QAction *mnQuit = nullptr;
+    QMenu *mnHelp = nullptr;
+    QAction *mnAbout = nullptr;
+    QMenu *pmProgram = nullptr;
+    TFastTimer *ftLED = nullptr;
+
+    QGroupBox *gbModule = nullptr;
+    QLabel *laIn = nullptr;
+    QComboBox *cbInDev = nullptr;
+    TLED *ledIn = nullptr;
+    QLabel *laOut = nullptr;
+    QComboBox *cbOutDev = nullptr;
+    TLED *ledOut = nullptr;
+    QLabel *Label2 = nullptr;
+    QComboBox *cbRevType = nullptr;
+    TGlyphButton *buReverb = nullptr;
+    QLabel *laSystem = nullptr;
+    QLabel *Label1 = nullptr;
+    TKnob *knMaster = nullptr;
+    QLineEdit *meMaster = nullptr;
+    TGlyphButton *SpeedButton1 = nullptr;
+    TGlyphButton *buResetAll = nullptr;
+    TGlyphButton *buMulti = nullptr;
+    QLabel *Label3 = nullptr;
+
+    QGroupBox *gbActive = nullptr;
+    TSpinEdit *seChannel = nullptr;
+    TSpinEdit *seBank = nullptr;
+    TSpinEdit *seProgNr = nullptr;
+    QLineEdit *meReverb = nullptr;
+    TKnob *knReverb = nullptr;
+    QLineEdit *meLevel = nullptr;
+    TKnob *knLevel = nullptr;
+    QCheckBox *cbDrum1 = nullptr;
+    QCheckBox *cbDrum2 = nullptr;
+    TGlyphButton *buResetPart = nullptr;
+    QLabel *laChanBankProg = nullptr;
+
+    QGroupBox *gbController = nullptr;
+    QLineEdit *meShape = nullptr;
+    TKnob *knShape = nullptr;
+    QLineEdit *meTone = nullptr;
+    TKnob *knTone = nullptr;
+    QLineEdit *meSpecial = nullptr;
+    TKnob *knSpecial = nullptr;
+    TSpinEdit *sePorta = nullptr;
+    TGlyphButton *buPorta = nullptr;
+    QLabel *laPortaTime = nullptr;
+    QLabel *laShape = nullptr;
+
+    QGroupBox *gbTuning = nullptr;
+    TSpinEdit *sePitchSens = nullptr;
+    QLineEdit *meFine = nullptr;
+    TKnob *knFine = nullptr;
+    QLineEdit *meCoarse = nullptr;
+    TKnob *knCoarse = nullptr;
+    QLabel *laTuning = nullptr;
+
+    QGroupBox *gbDrums = nullptr;
+    TSpinEdit *seDrNote = nullptr;
+    QLineEdit *MaskEdit1 = nullptr;
+    TKnob *knDrPitch = nullptr;
+    QLineEdit *MaskEdit2 = nullptr;
+    TKnob *knDrVol = nullptr;
+    QLineEdit *MaskEdit3 = nullptr;
+    TKnob *knDrPan = nullptr;
+    QLineEdit *MaskEdit4 = nullptr;
+    TKnob *knDrRev = nullptr;
+    TGlyphButton *buTest = nullptr;
+    QLabel *laNote = nullptr;
+    QLabel *laDrums = nullptr;
+
+    QGroupBox *gbEnvelope = nullptr;
+    QLineEdit *meAttac = nullptr;
+    TKnob *knAttack = nullptr;
+    QLineEdit *meDecay = nullptr;
+    TKnob *knDecay = nullptr;
+    QLineEdit *meRelease = nullptr;
+    TKnob *knRelease = nullptr;
+    QLabel *laEnvelope = nullptr;
+
+    QGroupBox *gbLFO = nullptr;
+    QLineEdit *meRate = nullptr;
+    TKnob *knRate = nullptr;
+    QLineEdit *meDepth = nullptr;
+    TKnob *knDepth = nullptr;
+    QLineEdit *meDelay = nullptr;
+    TKnob *knDelay = nullptr;
+    QLabel *laLFO = nullptr;
+
+    QGroupBox *gbFilter = nullptr;
+    QLineEdit *meCutOff = nullptr;
+    TKnob *knCutOff = nullptr;
+    QLineEdit *meReso = nullptr;
+    TKnob *knReso = nullptr;
+    QLabel *laFilter = nullptr;
+
+    // Row n of the part strip is the cells "paPart" + n, "paMute" + n, "paChan" + n,
+    // "paLevel" + n and "paProg" + n, all with tag n.
+    QGroupBox *gbAllParts = nullptr;
+    std::array<TPanel *, PartRows> paPart{};
+    std::array<TPanel *, PartRows> paMute{};
+    std::array<TPanel *, PartRows> paChan{};
+    std::array<TPanel *, PartRows> paLevel{};
+    std::array<TPanel *, PartRows> paProg{};
+
+    QGroupBox *gbWhat = nullptr;
+    QLabel *laDesign = nullptr;
+    QLabel *imLogo = nullptr;
+};

@@ -1,0 +1,1002 @@
+#include "controls/FastTime.h"
+#include "controls/GlyphButton.h"
+#include "controls/Knob.h"
+#include "controls/Led.h"
+#include "controls/Panel.h"
+#include "controls/SpinEdit.h"
+#include "editor/FrmMain.h"
+#include "harness/FakeEventPump.h"
+#include "harness/TestMain.h"
+#include "platform/RecordingMidiBackend.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// The window with every handler noting its name, its sender's name and, where one is given,
+// the mouse button, before it runs.
+class TRecordingFrmAkai : public TFrmAkai {
+public:
+    using TFrmAkai::TFrmAkai;
+
+    QStringList Calls;
+    // The handler of this name throws after noting its call.
+    QString Failing;
+
+    // clang-format off
+    void cbDeviceChange(QObject *s) override { Note("cbDeviceChange", s); TFrmAkai::cbDeviceChange(s); }
+    void cbRevTypeChange(QObject *s) override { Note("cbRevTypeChange", s); TFrmAkai::cbRevTypeChange(s); }
+    void buReverbClick(QObject *s) override { Note("buReverbClick", s); TFrmAkai::buReverbClick(s); }
+    void knMasterValueChange(QObject *s) override { Note("knMasterValueChange", s); TFrmAkai::knMasterValueChange(s); }
+    void SpeedButton1Click(QObject *s) override { Note("SpeedButton1Click", s); TFrmAkai::SpeedButton1Click(s); }
+    void buResetAllClick(QObject *s) override { Note("buResetAllClick", s); TFrmAkai::buResetAllClick(s); }
+    void buMultiClick(QObject *s) override { Note("buMultiClick", s); TFrmAkai::buMultiClick(s); }
+    void seChannelChange(QObject *s) override { Note("seChannelChange", s); TFrmAkai::seChannelChange(s); }
+    void seBankChange(QObject *s) override { Note("seBankChange", s); TFrmAkai::seBankChange(s); }
+    void seProgNrChange(QObject *s) override { Note("seProgNrChange", s); TFrmAkai::seProgNrChange(s); }
+    void knReverbValueChange(QObject *s) override { Note("knReverbValueChange", s); TFrmAkai::knReverbValueChange(s); }
+    void knLevelValueChange(QObject *s) override { Note("knLevelValueChange", s); TFrmAkai::knLevelValueChange(s); }
+    void cbDrumModeClick(QObject *s) override { Note("cbDrumModeClick", s); TFrmAkai::cbDrumModeClick(s); }
+    void buResetPartClick(QObject *s) override { Note("buResetPartClick", s); TFrmAkai::buResetPartClick(s); }
+    void knShapeValueChange(QObject *s) override { Note("knShapeValueChange", s); TFrmAkai::knShapeValueChange(s); }
+    void knToneValueChange(QObject *s) override { Note("knToneValueChange", s); TFrmAkai::knToneValueChange(s); }
+    void knSpecialValueChange(QObject *s) override { Note("knSpecialValueChange", s); TFrmAkai::knSpecialValueChange(s); }
+    void sePortaChange(QObject *s) override { Note("sePortaChange", s); TFrmAkai::sePortaChange(s); }
+    void buPortaClick(QObject *s) override { Note("buPortaClick", s); TFrmAkai::buPortaClick(s); }
+    void sePitchSensChange(QObject *s) override { Note("sePitchSensChange", s); TFrmAkai::sePitchSensChange(s); }
+    void knFineValueChange(QObject *s) override { Note("knFineValueChange", s); TFrmAkai::knFineValueChange(s); }
+    void knCoarseValueChange(QObject *s) override { Note("knCoarseValueChange", s); TFrmAkai::knCoarseValueChange(s); }
+    void seDrNoteChange(QObject *s) override { Note("seDrNoteChange", s); TFrmAkai::seDrNoteChange(s); }
+    void knDrumValueChange(QObject *s) override { Note("knDrumValueChange", s); TFrmAkai::knDrumValueChange(s); }
+    void buTestMouseDown(QObject *s, Qt::MouseButton b) override { Note("buTestMouseDown", s, b); TFrmAkai::buTestMouseDown(s, b); }
+    void buTestMouseUp(QObject *s, Qt::MouseButton b) override { Note("buTestMouseUp", s, b); TFrmAkai::buTestMouseUp(s, b); }
+    void knAttackValueChange(QObject *s) override { Note("knAttackValueChange", s); TFrmAkai::knAttackValueChange(s); }
+    void knDecayValueChange(QObject *s) override { Note("knDecayValueChange", s); TFrmAkai::knDecayValueChange(s); }
+    void knReleaseValueChange(QObject *s) override { Note("knReleaseValueChange", s); TFrmAkai::knReleaseValueChange(s); }
+    void knRateValueChange(QObject *s) override { Note("knRateValueChange", s); TFrmAkai::knRateValueChange(s); }
+    void knDepthValueChange(QObject *s) override { Note("knDepthValueChange", s); TFrmAkai::knDepthValueChange(s); }
+    void knDelayValueChange(QObject *s) override { Note("knDelayValueChange", s); TFrmAkai::knDelayValueChange(s); }
+    void knCutOffValueChange(QObject *s) override { Note("knCutOffValueChange", s); TFrmAkai::knCutOffValueChange(s); }
+    void knResoValueChange(QObject *s) override { Note("knResoValueChange", s); TFrmAkai::knResoValueChange(s); }
+    void paPartChange(QObject *s) override { Note("paPartChange", s); TFrmAkai::paPartChange(s); }
+    void paMuteClick(QObject *s) override { Note("paMuteClick", s); TFrmAkai::paMuteClick(s); }
+    void paChannelMouseDown(QObject *s, Qt::MouseButton b) override { Note("paChannelMouseDown", s, b); TFrmAkai::paChannelMouseDown(s, b); }
+    void paLevelMouseDown(QObject *s, Qt::MouseButton b) override { Note("paLevelMouseDown", s, b); TFrmAkai::paLevelMouseDown(s, b); }
+    void paProgClick(QObject *s) override { Note("paProgClick", s); TFrmAkai::paProgClick(s); }
+    void SetPrgByMenu(QObject *s) override { Note("SetPrgByMenu", s); TFrmAkai::SetPrgByMenu(s); }
+    void mnQuitClick(QObject *s) override { Note("mnQuitClick", s); TFrmAkai::mnQuitClick(s); }
+    void mnAboutClick(QObject *s) override { Note("mnAboutClick", s); TFrmAkai::mnAboutClick(s); }
+    void moMIDImidioutput(QObject *s) override { Note("moMIDImidioutput", s); TFrmAkai::moMIDImidioutput(s); }
+    void ftLEDTimer(QObject *s) override { Note("ftLEDTimer", s); TFrmAkai::ftLEDTimer(s); }
+    // clang-format on
+
+private:
+    void Note(const char *handler, QObject *sender, Qt::MouseButton button = Qt::NoButton) {
+        QString call = QLatin1String(handler) + QLatin1Char(' ') +
+                       (sender ? sender->objectName() : QStringLiteral("-"));
+        if (button != Qt::NoButton)
+            call += QLatin1Char(' ') + QString::number(static_cast<int>(button));
+        Calls.append(call);
+        if (Failing == QLatin1String(handler))
+            throw std::runtime_error("MIDI Output device not open");
+    }
+};
+
+struct TWindowRig {
+    template <class TWidget> TWidget *Find(const QString &name) {
+        auto *found = Window.findChild<TWidget *>(name);
+        if (!found)
+            qWarning("no %s named %s", TWidget::staticMetaObject.className(), qPrintable(name));
+        return found;
+    }
+
+    TRecordingMidiBackend Port;
+    Harness::TFakeEventPump Pump;
+    TRecordingFrmAkai Window{Port, Pump};
+};
+
+QColor Aqua() {
+    return {0, 255, 255};
+}
+
+// The leaves of a menu tree as "Bank 1/Bass/Seep Bass", in menu order.
+void CollectLeaves(const QMenu *menu, const QString &path, QList<QPair<QString, QAction *>> &out) {
+    for (QAction *item : menu->actions()) {
+        const QString itemPath = path.isEmpty() ? item->text() : path + '/' + item->text();
+        if (item->menu())
+            CollectLeaves(item->menu(), itemPath, out);
+        else
+            out.append({itemPath, item});
+    }
+}
+
+} // namespace
+
+class TstMainWindowLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void theWindow();
+    void groups_data();
+    void groups();
+    void controls_data();
+    void controls();
+    void knobsWithTheirDisplays_data();
+    void knobsWithTheirDisplays();
+    void spinEdits_data();
+    void spinEdits();
+    void valueDisplaysKeepToTheirMask_data();
+    void valueDisplaysKeepToTheirMask();
+    void buttonsAndTheirGlyphs_data();
+    void buttonsAndTheirGlyphs();
+    void partStrip_data();
+    void partStrip();
+    void programPopUpStructure();
+    void programPopUpLeaves_data();
+    void programPopUpLeaves();
+    void everyLeafIsBoundToSetPrgByMenu();
+    void menusAndShortcut();
+    void eventsReachTheirHandlers_data();
+    void eventsReachTheirHandlers();
+    void outputActivityLightsTheLedAndStartsTheTimer();
+    void noOutputSelectedSendsNothing();
+    void completionReportEndsTheSysExWait();
+    void errorsOfHandlersAreShownAndTheWindowGoesOn();
+
+private:
+    // One window as it comes up, shared by the tests that only look at it. It is never shown,
+    // so it never becomes the active window of another test's window.
+    std::unique_ptr<TWindowRig> m_design;
+};
+
+void TstMainWindowLayout::initTestCase() {
+    m_design = std::make_unique<TWindowRig>();
+}
+
+void TstMainWindowLayout::cleanupTestCase() {
+    m_design.reset();
+}
+
+void TstMainWindowLayout::theWindow() {
+    TWindowRig rig;
+    TFrmAkai &window = rig.Window;
+    QCOMPARE(window.objectName(), QStringLiteral("FrmAkai"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Pultrion"));
+    QCOMPARE(window.font().family(), QStringLiteral("Arial"));
+    QCOMPARE(window.font().pixelSize(), 9);
+    QCOMPARE(window.ClientSize(), QSize(532, 352));
+
+    auto *back = rig.Find<TPanel>("paBack");
+    QVERIFY(back);
+    QCOMPARE(window.centralWidget(), back);
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(back->size(), QSize(532, 352));
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    QCOMPARE(window.height(), window.menuBar()->height() + 352);
+    const Qt::WindowFlags flags = window.windowFlags();
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+
+    auto *timer = rig.Find<TFastTimer>("ftLED");
+    QVERIFY(timer);
+    QVERIFY(!timer->Enabled());
+    QCOMPARE(int(timer->Interval()), 10);
+}
+
+void TstMainWindowLayout::groups_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("gbModule") << "gbModule"
+                              << " Module " << QRect(6, 4, 309, 81) << true;
+    QTest::newRow("gbActive") << "gbActive"
+                              << " Active Part Settings" << QRect(6, 90, 309, 81) << true;
+    QTest::newRow("gbController") << "gbController"
+                                  << " Controller " << QRect(6, 176, 174, 81) << false;
+    QTest::newRow("gbTuning") << "gbTuning"
+                              << " Tuning " << QRect(178, 176, 137, 81) << true;
+    // Put on the controller's place when the window is created.
+    QTest::newRow("gbDrums") << "gbDrums"
+                             << " Drums " << QRect(6, 176, 309, 81) << false;
+    QTest::newRow("gbEnvelope") << "gbEnvelope"
+                                << " Envelope Offsets" << QRect(6, 262, 116, 81) << true;
+    QTest::newRow("gbLFO") << "gbLFO"
+                           << " LFO Offsets" << QRect(120, 262, 116, 81) << true;
+    QTest::newRow("gbFilter") << "gbFilter"
+                              << " Filter Offsets" << QRect(234, 262, 82, 81) << true;
+    QTest::newRow("gbAllParts") << "gbAllParts"
+                                << " Part " << QRect(322, 4, 199, 253) << true;
+    QTest::newRow("gbWhat") << "gbWhat"
+                            << " For what? " << QRect(322, 262, 199, 81) << true;
+}
+
+void TstMainWindowLayout::groups() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QRect, bounds);
+    QFETCH(bool, shown);
+
+    TWindowRig &rig = *m_design;
+    auto *group = rig.Find<QGroupBox>(name);
+    QVERIFY(group);
+    QCOMPARE(group->parentWidget()->objectName(), QStringLiteral("paBack"));
+    QCOMPARE(group->title(), caption);
+    QCOMPARE(group->geometry(), bounds);
+    QCOMPARE(group->isVisibleTo(&rig.Window), shown);
+}
+
+void TstMainWindowLayout::controls_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("kind");
+    // The caption of a label or check box, the text of a value display.
+    QTest::addColumn<QString>("text");
+
+    const auto row = [](const char *name, const char *group, const char *kind,
+                        const char *text = "") {
+        QTest::newRow(name) << name << group << kind << text;
+    };
+    row("laIn", "gbModule", "QLabel", "MIDI In:");
+    row("cbInDev", "gbModule", "QComboBox");
+    row("ledIn", "gbModule", "TLED");
+    row("laOut", "gbModule", "QLabel", "MIDI Out: ");
+    row("cbOutDev", "gbModule", "QComboBox");
+    row("ledOut", "gbModule", "TLED");
+    row("Label2", "gbModule", "QLabel", "Reverb:");
+    row("cbRevType", "gbModule", "QComboBox");
+    row("buReverb", "gbModule", "TGlyphButton");
+    row("laSystem", "gbModule", "QLabel", "on/off");
+    row("Label1", "gbModule", "QLabel", "Master:");
+    row("knMaster", "gbModule", "TKnob");
+    row("meMaster", "gbModule", "QLineEdit", "100");
+    row("SpeedButton1", "gbModule", "TGlyphButton");
+    row("buResetAll", "gbModule", "TGlyphButton");
+    row("buMulti", "gbModule", "TGlyphButton");
+    row("Label3", "gbModule", "QLabel", "Panik    Reset     Multi");
+
+    row("seChannel", "gbActive", "TSpinEdit");
+    row("seBank", "gbActive", "TSpinEdit");
+    row("seProgNr", "gbActive", "TSpinEdit");
+    row("meReverb", "gbActive", "QLineEdit", "40");
+    row("knReverb", "gbActive", "TKnob");
+    row("meLevel", "gbActive", "QLineEdit", "100");
+    row("knLevel", "gbActive", "TKnob");
+    row("cbDrum1", "gbActive", "QCheckBox", "Drum 1");
+    row("cbDrum2", "gbActive", "QCheckBox", "Drum 2");
+    row("buResetPart", "gbActive", "TGlyphButton");
+    row("laChanBankProg", "gbActive", "QLabel",
+        "Channel    Bank        Program       Reverb   Level");
+
+    row("meShape", "gbController", "QLineEdit", "0");
+    row("knShape", "gbController", "TKnob");
+    row("meTone", "gbController", "QLineEdit", "0");
+    row("knTone", "gbController", "TKnob");
+    row("meSpecial", "gbController", "QLineEdit", "0");
+    row("knSpecial", "gbController", "TKnob");
+    row("sePorta", "gbController", "TSpinEdit");
+    row("buPorta", "gbController", "TGlyphButton");
+    row("laPortaTime", "gbController", "QLabel", "on");
+    row("laShape", "gbController", "QLabel", " Shape   Tone   Special    Portamento");
+
+    row("sePitchSens", "gbTuning", "TSpinEdit");
+    row("meFine", "gbTuning", "QLineEdit", "0");
+    row("knFine", "gbTuning", "TKnob");
+    row("meCoarse", "gbTuning", "QLineEdit", "0");
+    row("knCoarse", "gbTuning", "TKnob");
+    row("laTuning", "gbTuning", "QLabel", "Pitch sens.     Fine   Coarse");
+
+    row("seDrNote", "gbDrums", "TSpinEdit");
+    row("MaskEdit1", "gbDrums", "QLineEdit", "0");
+    row("knDrPitch", "gbDrums", "TKnob");
+    row("MaskEdit2", "gbDrums", "QLineEdit", "0");
+    row("knDrVol", "gbDrums", "TKnob");
+    row("MaskEdit3", "gbDrums", "QLineEdit", "0");
+    row("knDrPan", "gbDrums", "TKnob");
+    row("MaskEdit4", "gbDrums", "QLineEdit", "0");
+    row("knDrRev", "gbDrums", "TKnob");
+    row("buTest", "gbDrums", "TGlyphButton");
+    row("laNote", "gbDrums", "QLabel", "C#0");
+    row("laDrums", "gbDrums", "QLabel", "Note Nr.      Pitch   Volume  Pan  Reverb");
+
+    row("meAttac", "gbEnvelope", "QLineEdit", "0");
+    row("knAttack", "gbEnvelope", "TKnob");
+    row("meDecay", "gbEnvelope", "QLineEdit", "0");
+    row("knDecay", "gbEnvelope", "TKnob");
+    row("meRelease", "gbEnvelope", "QLineEdit", "0");
+    row("knRelease", "gbEnvelope", "TKnob");
+    row("laEnvelope", "gbEnvelope", "QLabel", " Attack Decay Release");
+
+    row("meRate", "gbLFO", "QLineEdit", "0");
+    row("knRate", "gbLFO", "TKnob");
+    row("meDepth", "gbLFO", "QLineEdit", "0");
+    row("knDepth", "gbLFO", "TKnob");
+    row("meDelay", "gbLFO", "QLineEdit", "0");
+    row("knDelay", "gbLFO", "TKnob");
+    row("laLFO", "gbLFO", "QLabel", "  Rate    Depth  Delay");
+
+    row("meCutOff", "gbFilter", "QLineEdit", "0");
+    row("knCutOff", "gbFilter", "TKnob");
+    row("meReso", "gbFilter", "QLineEdit", "0");
+    row("knReso", "gbFilter", "TKnob");
+    row("laFilter", "gbFilter", "QLabel", "Cut-off  Reso.");
+
+    row("laDesign", "gbWhat", "QLabel", " ... designed for ");
+    row("imLogo", "gbWhat", "QLabel");
+}
+
+void TstMainWindowLayout::controls() {
+    QFETCH(QString, name);
+    QFETCH(QString, group);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+
+    TWindowRig &rig = *m_design;
+    auto *control = rig.Find<QWidget>(name);
+    QVERIFY(control);
+    QVERIFY2(control->inherits(qPrintable(kind)), control->metaObject()->className());
+    QCOMPARE(control->parentWidget()->objectName(), group);
+    // Every control lies wholly inside its group.
+    QVERIFY(QRect(QPoint(), control->parentWidget()->size()).contains(control->geometry()));
+
+    if (auto *label = qobject_cast<QLabel *>(control))
+        QCOMPARE(label->text(), text);
+    if (auto *box = qobject_cast<QCheckBox *>(control)) {
+        QCOMPARE(box->text(), text);
+        QVERIFY(!box->isChecked());
+    }
+    if (auto *display = qobject_cast<QLineEdit *>(control))
+        QCOMPARE(display->text().trimmed(), text);
+    if (auto *list = qobject_cast<QComboBox *>(control))
+        QVERIFY(!list->isEditable());
+}
+
+void TstMainWindowLayout::knobsWithTheirDisplays_data() {
+    QTest::addColumn<QString>("knob");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("mask");
+
+    const QString unsignedMask = QStringLiteral(" 000 ");
+    const QString signedMask = QStringLiteral(" ### ");
+    const auto row = [](const char *knob, const char *display, int minimum, int maximum, int value,
+                        const QString &mask) {
+        QTest::newRow(knob) << knob << display << minimum << maximum << value << mask;
+    };
+    row("knMaster", "meMaster", 0, 127, 100, unsignedMask);
+    row("knReverb", "meReverb", 0, 127, 40, unsignedMask);
+    row("knLevel", "meLevel", 0, 127, 100, unsignedMask);
+    row("knShape", "meShape", -50, 50, 0, signedMask);
+    row("knTone", "meTone", -50, 50, 0, signedMask);
+    row("knSpecial", "meSpecial", -50, 50, 0, signedMask);
+    row("knFine", "meFine", -50, 50, 0, signedMask);
+    row("knCoarse", "meCoarse", -24, 24, 0, signedMask);
+    row("knDrPitch", "MaskEdit1", -50, 50, 0, signedMask);
+    row("knDrVol", "MaskEdit2", -50, 50, 0, signedMask);
+    row("knDrPan", "MaskEdit3", -50, 50, 0, signedMask);
+    row("knDrRev", "MaskEdit4", -50, 50, 0, signedMask);
+    row("knAttack", "meAttac", -50, 50, 0, signedMask);
+    row("knDecay", "meDecay", -50, 50, 0, signedMask);
+    row("knRelease", "meRelease", -50, 50, 0, signedMask);
+    row("knRate", "meRate", -50, 50, 0, signedMask);
+    row("knDepth", "meDepth", -50, 50, 0, signedMask);
+    row("knDelay", "meDelay", -50, 50, 0, signedMask);
+    row("knCutOff", "meCutOff", -50, 50, 0, signedMask);
+    row("knReso", "meReso", -50, 50, 0, signedMask);
+}
+
+void TstMainWindowLayout::knobsWithTheirDisplays() {
+    QFETCH(QString, knob);
+    QFETCH(QString, display);
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    QFETCH(int, value);
+    QFETCH(QString, mask);
+
+    TWindowRig &rig = *m_design;
+    auto *control = rig.Find<TKnob>(knob);
+    auto *box = rig.Find<QLineEdit>(display);
+    QVERIFY(control && box);
+    QCOMPARE(control->Minimum(), minimum);
+    QCOMPARE(control->Maximum(), maximum);
+    QCOMPARE(control->Value(), value);
+    QCOMPARE(control->Default(), value);
+    QCOMPARE(control->Display(), box);
+    QCOMPARE(control->size(), QSize(20, 20));
+    QVERIFY(rig.Window.Calls.isEmpty());
+
+    QCOMPARE(box->size(), QSize(33, 22));
+    QCOMPARE(box->inputMask(), mask);
+    QCOMPARE(box->text().trimmed(), QString::number(value));
+    QCOMPARE(box->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(box->font().pixelSize(), 11);
+    QCOMPARE(box->palette().color(QPalette::Base), QColor(Qt::black));
+    QCOMPARE(box->palette().color(QPalette::Text), Aqua());
+
+    // The offset groups: displays in a row at top 16, each knob centred under its display at
+    // top 41.
+    if (knob != QLatin1String("knMaster")) {
+        QCOMPARE(box->y(), 16);
+        QCOMPARE(control->y(), 41);
+        QVERIFY(qAbs(control->geometry().center().x() - box->geometry().center().x()) <= 1);
+    }
+}
+
+void TstMainWindowLayout::spinEdits_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<double>("minimum");
+    QTest::addColumn<double>("maximum");
+    QTest::addColumn<double>("value");
+
+    QTest::newRow("seChannel") << "seChannel" << 2 << 1.0 << 16.0 << 1.0;
+    QTest::newRow("seBank") << "seBank" << 1 << 0.0 << 1.0 << 0.0;
+    QTest::newRow("seProgNr") << "seProgNr" << 3 << 1.0 << 128.0 << 1.0;
+    QTest::newRow("sePorta") << "sePorta" << 3 << 0.0 << 127.0 << 0.0;
+    QTest::newRow("sePitchSens") << "sePitchSens" << 2 << 0.0 << 24.0 << 2.0;
+    QTest::newRow("seDrNote") << "seDrNote" << 3 << 27.0 << 95.0 << 27.0;
+}
+
+void TstMainWindowLayout::spinEdits() {
+    QFETCH(QString, name);
+    QFETCH(int, maxLength);
+    QFETCH(double, minimum);
+    QFETCH(double, maximum);
+    QFETCH(double, value);
+
+    TWindowRig &rig = *m_design;
+    auto *spin = rig.Find<TSpinEdit>(name);
+    QVERIFY(spin);
+    QCOMPARE(spin->MaxLength(), maxLength);
+    QCOMPARE(spin->Minimum(), minimum);
+    QCOMPARE(spin->Maximum(), maximum);
+    QCOMPARE(spin->Value(), value);
+    QCOMPARE(spin->Text(), QString::number(value));
+    QCOMPARE(spin->geometry(), QRect(spin->x(), 16, 45, 22));
+    QCOMPARE(spin->alignment(), Qt::AlignCenter);
+    QCOMPARE(spin->font().pixelSize(), 11);
+    QCOMPARE(spin->palette().color(QPalette::Base), QColor(Qt::black));
+    QCOMPARE(spin->palette().color(QPalette::Text), Aqua());
+    QVERIFY(rig.Window.Calls.isEmpty());
+}
+
+void TstMainWindowLayout::valueDisplaysKeepToTheirMask_data() {
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("knobValue");
+
+    QTest::newRow("three digits at most") << "meLevel"
+                                          << "1234"
+                                          << " 123 " << 123;
+    QTest::newRow("unsigned takes no sign") << "meLevel"
+                                            << "-7"
+                                            << " 7   " << 7;
+    QTest::newRow("two digits") << "meLevel"
+                                << "64"
+                                << " 64  " << 64;
+    QTest::newRow("signed takes a sign") << "meShape"
+                                         << "-20"
+                                         << " -20 " << -20;
+    QTest::newRow("signed, out of range") << "meCoarse"
+                                          << "30"
+                                          << " 24  " << 24;
+}
+
+void TstMainWindowLayout::valueDisplaysKeepToTheirMask() {
+    QFETCH(QString, display);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(int, knobValue);
+
+    TWindowRig rig;
+    auto *box = rig.Find<QLineEdit>(display);
+    QVERIFY(box);
+    box->parentWidget()->show();
+    rig.Window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.Window));
+    // Typed as a user does, into the box that has the focus.
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    box->clear();
+    QCOMPARE(box->displayText(), QStringLiteral("     "));
+    box->setCursorPosition(0);
+    QTest::keyClicks(box, keys);
+    QCOMPARE(box->displayText(), shown);
+    QCOMPARE(box->displayText().size(), 5);
+
+    const TKnob *knob = nullptr;
+    for (const TKnob *candidate : rig.Window.findChildren<TKnob *>())
+        if (candidate->Display() == box)
+            knob = candidate;
+    QVERIFY(knob);
+    QCOMPARE(knob->Value(), knobValue);
+}
+
+void TstMainWindowLayout::buttonsAndTheirGlyphs_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("toggle");
+    QTest::addColumn<QSize>("glyphSize");
+    QTest::addColumn<bool>("ownDisabledImage");
+
+    QTest::newRow("buReverb") << "buReverb" << true << QSize(13, 8) << true;
+    QTest::newRow("buMulti") << "buMulti" << true << QSize(13, 8) << true;
+    QTest::newRow("buPorta") << "buPorta" << true << QSize(13, 8) << true;
+    QTest::newRow("SpeedButton1") << "SpeedButton1" << false << QSize(14, 14) << true;
+    QTest::newRow("buTest") << "buTest" << false << QSize(14, 16) << true;
+    QTest::newRow("buResetAll") << "buResetAll" << false << QSize(15, 14) << false;
+    QTest::newRow("buResetPart") << "buResetPart" << false << QSize(15, 14) << false;
+}
+
+void TstMainWindowLayout::buttonsAndTheirGlyphs() {
+    QFETCH(QString, name);
+    QFETCH(bool, toggle);
+    QFETCH(QSize, glyphSize);
+    QFETCH(bool, ownDisabledImage);
+
+    using TState = TGlyphButton::TGlyphState;
+    TWindowRig rig;
+    auto *button = rig.Find<TGlyphButton>(name);
+    QVERIFY(button);
+    QVERIFY(button->autoRaise());
+    QCOMPARE(button->isCheckable(), toggle);
+    QVERIFY(!button->isChecked());
+    QCOMPARE(button->GlyphState(), TState::Up);
+    QCOMPARE(button->Glyph(TState::Up).size(), glyphSize);
+    QCOMPARE(button->Glyph(TState::Up).toImage() != button->Glyph(TState::Disabled).toImage(),
+             ownDisabledImage);
+    if (name == QLatin1String("buPorta"))
+        QCOMPARE(button->size(), QSize(25, 19));
+
+    if (toggle) {
+        // Dark green up, bright green down, grey checkered disabled, each its own image.
+        const QPoint face(6, 4);
+        QCOMPARE(button->Glyph(TState::Up).toImage().pixelColor(face), QColor(0, 128, 0));
+        QCOMPARE(button->Glyph(TState::Down).toImage().pixelColor(face), QColor(0, 255, 0));
+        const QImage disabled = button->Glyph(TState::Disabled).toImage();
+        QCOMPARE(disabled.pixelColor(face), QColor(192, 192, 192));
+        QCOMPARE(disabled.pixelColor(face + QPoint(1, 0)), QColor(128, 128, 128));
+        QSet<QByteArray> looks;
+        for (TState state : {TState::Up, TState::Disabled, TState::Pressed, TState::Down}) {
+            const QImage image = button->Glyph(state).toImage();
+            looks.insert(
+                QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
+        }
+        QCOMPARE(looks.size(), 4);
+        button->setChecked(true);
+        QCOMPARE(button->GlyphState(), TState::Down);
+    }
+    button->setEnabled(false);
+    QCOMPARE(button->GlyphState(), TState::Disabled);
+
+    rig.Window.show();
+    QCOMPARE(button->isVisible(),
+             name != QLatin1String("buResetPart") && button->parentWidget()->isVisible());
+}
+
+void TstMainWindowLayout::partStrip_data() {
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QColor>("textColour");
+    QTest::addColumn<int>("bevel");
+    QTest::addColumn<QString>("caption");
+
+    const int raised = static_cast<int>(TPanel::TBevel::Raised);
+    const int lowered = static_cast<int>(TPanel::TBevel::Lowered);
+    QTest::newRow("paPart") << "paPart" << 12 << 32 << 20 << QColor(128, 128, 128)
+                            << QColor(Qt::white) << raised << "P %1";
+    QTest::newRow("paMute") << "paMute" << 46 << 15 << 21 << QColor(Qt::black) << Aqua() << lowered
+                            << "M";
+    QTest::newRow("paChan") << "paChan" << 61 << 22 << 21 << QColor(Qt::black) << Aqua() << lowered
+                            << "16";
+    QTest::newRow("paLevel") << "paLevel" << 83 << 30 << 21 << QColor(Qt::black) << Aqua()
+                             << lowered << "100";
+    QTest::newRow("paProg") << "paProg" << 111 << 76 << 21 << QColor(Qt::black) << Aqua() << lowered
+                            << "Program #";
+}
+
+void TstMainWindowLayout::partStrip() {
+    QFETCH(QString, prefix);
+    QFETCH(int, left);
+    QFETCH(int, width);
+    QFETCH(int, top);
+    QFETCH(QColor, colour);
+    QFETCH(QColor, textColour);
+    QFETCH(int, bevel);
+    QFETCH(QString, caption);
+
+    TWindowRig &rig = *m_design;
+    QCOMPARE(rig.Window.findChildren<TPanel *>(QRegularExpression('^' + prefix + "\\d+$")).size(),
+             16);
+    for (int n = 0; n < 16; ++n) {
+        auto *cell = rig.Find<TPanel>(prefix + QString::number(n));
+        QVERIFY(cell);
+        QCOMPARE(cell->parentWidget()->objectName(), QStringLiteral("gbAllParts"));
+        QCOMPARE(cell->Tag(), n);
+        QCOMPARE(cell->geometry(), QRect(left, top + 14 * n, width, 14));
+        QCOMPARE(cell->Color(), colour);
+        QCOMPARE(cell->FontColor(), textColour);
+        QCOMPARE(static_cast<int>(cell->Bevel()), bevel);
+        QCOMPARE(cell->Caption(), caption.contains('%') ? caption.arg(n + 1) : caption);
+        QCOMPARE(cell->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(cell->font().pixelSize(), 9);
+    }
+}
+
+void TstMainWindowLayout::programPopUpStructure() {
+    TWindowRig &rig = *m_design;
+    auto *popUp = rig.Find<QMenu>("pmProgram");
+    QVERIFY(popUp);
+    QStringList top;
+    for (const QAction *item : popUp->actions()) {
+        top.append(item->text());
+        QVERIFY(item->menu());
+        QCOMPARE(item->data().toInt(), 0);
+    }
+    QCOMPARE(top, QStringList({"Bank 0", "Bank 1", "Drums"}));
+
+    struct TCategory {
+        const char *Name;
+        int Size;
+        int FirstTag;
+    };
+    const QList<QList<TCategory>> banks = {
+        {{"Synth", 20, 1},
+         {"Bass", 20, 21},
+         {"Keyboard", 10, 41},
+         {"Pads", 20, 51},
+         {"Digibass/PPG", 10, 71},
+         {"Brass", 10, 81},
+         {"Organ", 10, 91},
+         {"Stringsynth", 10, 101},
+         {"Leadline", 10, 111},
+         {"SFX", 8, 121}},
+        {{"Synth", 20, 1001},
+         {"Bass", 20, 1021},
+         {"Keyboard", 10, 1041},
+         {"Pads", 20, 1051},
+         {"Digibass/PPG", 10, 1071},
+         {"Brass", 10, 1081},
+         {"Bells", 10, 1091},
+         {"Voice", 10, 1101},
+         {"Leadline", 10, 1111},
+         {"SFX", 8, 1121}},
+    };
+    for (int bank = 0; bank < 2; ++bank) {
+        const QList<QAction *> categories = popUp->actions()[bank]->menu()->actions();
+        QCOMPARE(categories.size(), 10);
+        for (int c = 0; c < 10; ++c) {
+            const TCategory &expected = banks[bank][c];
+            QCOMPARE(categories[c]->text(), QLatin1String(expected.Name));
+            QCOMPARE(categories[c]->data().toInt(), 0);
+            QVERIFY(categories[c]->menu());
+            const QList<QAction *> programs = categories[c]->menu()->actions();
+            QCOMPARE(programs.size(), expected.Size);
+            for (int p = 0; p < expected.Size; ++p) {
+                QVERIFY(!programs[p]->menu());
+                QCOMPARE(programs[p]->data().toInt(), expected.FirstTag + p);
+            }
+        }
+    }
+    const QList<QAction *> drums = popUp->actions()[2]->menu()->actions();
+    QCOMPARE(drums.size(), 2);
+    QCOMPARE(drums[0]->text(), QStringLiteral("Part 1"));
+    QCOMPARE(drums[0]->data().toInt(), 2001);
+    QCOMPARE(drums[1]->text(), QStringLiteral("Part 2"));
+    QCOMPARE(drums[1]->data().toInt(), 2002);
+}
+
+void TstMainWindowLayout::programPopUpLeaves_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("tag");
+
+    QTest::newRow("first") << "Bank 0/Synth/Mega Brass" << 1;
+    QTest::newRow("end of a category") << "Bank 0/Synth/JX3P-Polaris" << 20;
+    QTest::newRow("start of the next") << "Bank 0/Bass/Snap Bass" << 21;
+    QTest::newRow("spelt as in the table") << "Bank 0/Brass/Soft Brasss 2" << 83;
+    QTest::newRow("end of bank 0") << "Bank 0/SFX/SFX Pan" << 128;
+    QTest::newRow("organs only in bank 0") << "Bank 0/Organ/Phasey Organ" << 100;
+    QTest::newRow("first of bank 1") << "Bank 1/Synth/Sweep #2" << 1001;
+    QTest::newRow("the pop-up's own caption") << "Bank 1/Bass/Seep Bass" << 1026;
+    QTest::newRow("bells only in bank 1") << "Bank 1/Bells/Hold The Key" << 1100;
+    QTest::newRow("voices") << "Bank 1/Voice/Vox Humana" << 1102;
+    QTest::newRow("last program") << "Bank 1/SFX/Explosion" << 1128;
+    QTest::newRow("drum kit 1") << "Drums/Part 1" << 2001;
+    QTest::newRow("drum kit 2") << "Drums/Part 2" << 2002;
+}
+
+void TstMainWindowLayout::programPopUpLeaves() {
+    QFETCH(QString, path);
+    QFETCH(int, tag);
+
+    TWindowRig &rig = *m_design;
+    QList<QPair<QString, QAction *>> leaves;
+    CollectLeaves(rig.Find<QMenu>("pmProgram"), QString(), leaves);
+    QCOMPARE(leaves.size(), 258);
+    QList<int> tags;
+    for (const auto &[leafPath, item] : leaves) {
+        if (leafPath == path)
+            tags.append(item->data().toInt());
+        // The program name table's "Sweep Bass" is offered as "Seep Bass".
+        QVERIFY(!leafPath.endsWith(QLatin1String("/Sweep Bass")));
+    }
+    QCOMPARE(tags, QList<int>{tag});
+}
+
+void TstMainWindowLayout::everyLeafIsBoundToSetPrgByMenu() {
+    TWindowRig rig;
+    QList<QPair<QString, QAction *>> leaves;
+    auto *popUp = rig.Find<QMenu>("pmProgram");
+    CollectLeaves(popUp, QString(), leaves);
+    QSet<int> tags;
+    for (const auto &leaf : leaves) {
+        QAction *item = leaf.second;
+        tags.insert(item->data().toInt());
+        item->setObjectName(QString::number(item->data().toInt()));
+        rig.Window.Calls.clear();
+        item->trigger();
+        QCOMPARE(rig.Window.Calls, QStringList{"SetPrgByMenu " + item->objectName()});
+    }
+    QCOMPARE(tags.size(), 258);
+
+    // Banks, categories and "Drums" only open their submenus.
+    rig.Window.Calls.clear();
+    for (QAction *top : popUp->actions()) {
+        top->trigger();
+        for (QAction *category : top->menu()->actions())
+            if (category->menu())
+                category->trigger();
+    }
+    QCOMPARE(rig.Window.Calls, QStringList());
+}
+
+void TstMainWindowLayout::menusAndShortcut() {
+    TWindowRig rig;
+    auto *bar = rig.Find<QMenuBar>("MainMenu1");
+    QVERIFY(bar);
+    QCOMPARE(rig.Window.menuBar(), bar);
+    auto *file = rig.Find<QMenu>("mnFile");
+    auto *help = rig.Find<QMenu>("mnHelp");
+    QVERIFY(file && help);
+    QCOMPARE(bar->actions(), QList<QAction *>({file->menuAction(), help->menuAction()}));
+    QCOMPARE(file->title(), QStringLiteral("&File"));
+    QCOMPARE(help->title(), QStringLiteral("&Help"));
+
+    auto *quit = rig.Find<QAction>("mnQuit");
+    auto *about = rig.Find<QAction>("mnAbout");
+    QVERIFY(quit && about);
+    QCOMPARE(file->actions(), QList<QAction *>{quit});
+    QCOMPARE(help->actions(), QList<QAction *>{about});
+    QCOMPARE(quit->text(), QStringLiteral("&Quit"));
+    QCOMPARE(about->text(), QStringLiteral("&About..."));
+    QCOMPARE(quit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+
+    about->trigger();
+    QCOMPARE(rig.Window.Calls, QStringList{"mnAboutClick mnAbout"});
+    rig.Window.Calls.clear();
+
+    rig.Window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.Window));
+    QTest::keyClick(&rig.Window, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(rig.Window.Calls, QStringList{"mnQuitClick mnQuit"});
+}
+
+void TstMainWindowLayout::eventsReachTheirHandlers_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("calls");
+
+    const auto row = [](const char *name, const char *action, QStringList calls) {
+        QTest::newRow(qPrintable(QString::fromLatin1(name) + ' ' + action))
+            << name << action << calls;
+    };
+    row("cbInDev", "choose", {"cbDeviceChange cbInDev"});
+    row("cbOutDev", "choose", {"cbDeviceChange cbOutDev"});
+    row("cbRevType", "choose", {"cbRevTypeChange cbRevType"});
+    row("buReverb", "click", {"buReverbClick buReverb"});
+    row("knMaster", "turn", {"knMasterValueChange knMaster"});
+    row("SpeedButton1", "click", {"SpeedButton1Click SpeedButton1"});
+    row("buResetAll", "click", {"buResetAllClick buResetAll"});
+    row("buMulti", "click", {"buMultiClick buMulti"});
+
+    row("seChannel", "step", {"seChannelChange seChannel"});
+    row("seBank", "step", {"seBankChange seBank"});
+    row("seProgNr", "step", {"seProgNrChange seProgNr"});
+    row("knReverb", "turn", {"knReverbValueChange knReverb"});
+    row("knLevel", "turn", {"knLevelValueChange knLevel"});
+    row("cbDrum1", "click", {"cbDrumModeClick cbDrum1"});
+    row("cbDrum2", "click", {"cbDrumModeClick cbDrum2"});
+    // A change of the checked state by the program is reported as well.
+    row("cbDrum2", "check", {"cbDrumModeClick cbDrum2"});
+    row("buResetPart", "click", {"buResetPartClick buResetPart"});
+
+    row("knShape", "turn", {"knShapeValueChange knShape"});
+    row("knTone", "turn", {"knToneValueChange knTone"});
+    row("knSpecial", "turn", {"knSpecialValueChange knSpecial"});
+    row("sePorta", "step", {"sePortaChange sePorta"});
+    row("buPorta", "click", {"buPortaClick buPorta"});
+    row("sePitchSens", "step", {"sePitchSensChange sePitchSens"});
+    row("knFine", "turn", {"knFineValueChange knFine"});
+    row("knCoarse", "turn", {"knCoarseValueChange knCoarse"});
+
+    row("seDrNote", "step", {"seDrNoteChange seDrNote"});
+    row("knDrPitch", "turn", {"knDrumValueChange knDrPitch"});
+    row("knDrVol", "turn", {"knDrumValueChange knDrVol"});
+    row("knDrPan", "turn", {"knDrumValueChange knDrPan"});
+    row("knDrRev", "turn", {"knDrumValueChange knDrRev"});
+    row("buTest", "click", {"buTestMouseDown buTest 1", "buTestMouseUp buTest 1"});
+    row("buTest", "right click", {"buTestMouseDown buTest 2", "buTestMouseUp buTest 2"});
+
+    row("knAttack", "turn", {"knAttackValueChange knAttack"});
+    row("knDecay", "turn", {"knDecayValueChange knDecay"});
+    row("knRelease", "turn", {"knReleaseValueChange knRelease"});
+    row("knRate", "turn", {"knRateValueChange knRate"});
+    row("knDepth", "turn", {"knDepthValueChange knDepth"});
+    row("knDelay", "turn", {"knDelayValueChange knDelay"});
+    row("knCutOff", "turn", {"knCutOffValueChange knCutOff"});
+    row("knReso", "turn", {"knResoValueChange knReso"});
+
+    row("paPart0", "click", {"paPartChange paPart0"});
+    row("paPart15", "click", {"paPartChange paPart15"});
+    row("paPart3", "right click", {});
+    row("paMute7", "click", {"paMuteClick paMute7"});
+    row("paChan2", "click", {"paChannelMouseDown paChan2 1"});
+    row("paChan2", "right click", {"paChannelMouseDown paChan2 2"});
+    row("paChan2", "middle click", {"paChannelMouseDown paChan2 4"});
+    row("paLevel11", "click", {"paLevelMouseDown paLevel11 1"});
+    row("paLevel11", "right click", {"paLevelMouseDown paLevel11 2"});
+    row("paProg4", "click", {"paProgClick paProg4"});
+    row("paProg4", "right click", {});
+}
+
+void TstMainWindowLayout::eventsReachTheirHandlers() {
+    QFETCH(QString, name);
+    QFETCH(QString, action);
+    QFETCH(QStringList, calls);
+
+    TWindowRig rig;
+    rig.Window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.Window));
+    auto *control = rig.Find<QWidget>(name);
+    QVERIFY(control);
+    // The behaviour decides later which of these are seen; here every control must be reachable.
+    control->parentWidget()->show();
+    control->show();
+
+    const QPoint centre = control->rect().center();
+    if (action == QLatin1String("click")) {
+        QTest::mouseClick(control, Qt::LeftButton, {}, centre);
+    } else if (action == QLatin1String("right click")) {
+        QTest::mouseClick(control, Qt::RightButton, {}, centre);
+    } else if (action == QLatin1String("middle click")) {
+        QTest::mouseClick(control, Qt::MiddleButton, {}, centre);
+    } else if (action == QLatin1String("check")) {
+        qobject_cast<QCheckBox *>(control)->setChecked(true);
+    } else if (action == QLatin1String("turn")) {
+        auto *knob = qobject_cast<TKnob *>(control);
+        knob->SetValue(knob->Value() + 1);
+    } else if (action == QLatin1String("step")) {
+        auto *spin = qobject_cast<TSpinEdit *>(control);
+        QTest::keyClick(spin, Qt::Key_Up);
+    } else if (action == QLatin1String("choose")) {
+        auto *list = qobject_cast<QComboBox *>(control);
+        if (list->count() == 0)
+            list->addItems({"[None]", "Port"});
+        // The program's selections are no change; only a user's choice is.
+        list->setCurrentIndex(1);
+        QCOMPARE(rig.Window.Calls, QStringList());
+        emit list->activated(0);
+    } else {
+        QFAIL("unknown action");
+    }
+    QCOMPARE(rig.Window.Calls, calls);
+}
+
+void TstMainWindowLayout::outputActivityLightsTheLedAndStartsTheTimer() {
+    TWindowRig rig;
+    auto *out = rig.Find<QComboBox>("cbOutDev");
+    auto *led = rig.Find<TLED>("ledOut");
+    auto *timer = rig.Find<TFastTimer>("ftLED");
+    QVERIFY(out && led && timer);
+    QCOMPARE(led->Color(), TLEDColor::Red);
+    QCOMPARE(rig.Find<TLED>("ledIn")->Color(), TLEDColor::Green);
+    QVERIFY(!led->LedOn());
+    out->addItems({"Port", "[None]"});
+    out->setCurrentIndex(0);
+
+    rig.Window.SendMidi(0xB3, 0x7B, 0x00);
+    QCOMPARE(rig.Port.Trace(), QStringList{"B3 7B 00"});
+    QVERIFY(led->LedOn());
+    QVERIFY(timer->Enabled());
+    QTRY_VERIFY(rig.Window.Calls.contains("ftLEDTimer ftLED"));
+
+    // A closed port drops the message but still shows the attempt.
+    rig.Port.SetOpen(false);
+    led->SetLedOn(false);
+    rig.Window.SendMidi(0x93, 0x24, 0x7F);
+    QCOMPARE(rig.Port.Trace(), QStringList{"B3 7B 00"});
+    QVERIFY(led->LedOn());
+}
+
+void TstMainWindowLayout::noOutputSelectedSendsNothing() {
+    TWindowRig rig;
+    auto *out = rig.Find<QComboBox>("cbOutDev");
+    out->addItems({"Port", "[None]"});
+    out->setCurrentIndex(-1);
+
+    rig.Window.SendMidi(0xB0, 0x78, 0x00);
+    rig.Window.SendNRPN(2, 0x01, 0x20, 0x45);
+    QCOMPARE(rig.Port.Trace(), QStringList());
+    QVERIFY(!rig.Find<TLED>("ledOut")->LedOn());
+    QVERIFY(!rig.Find<TFastTimer>("ftLED")->Enabled());
+}
+
+void TstMainWindowLayout::completionReportEndsTheSysExWait() {
+    TWindowRig rig;
+    rig.Find<QComboBox>("cbOutDev")->addItem("Port");
+    const std::uint32_t start = rig.Pump.Now;
+
+    rig.Window.SendGmMode(true);
+    rig.Window.SendModuleParameter(0x01, 0x30, 0x1D);
+    QCOMPARE(rig.Port.Trace(), QStringList({"F0 7E 7F 09 01 F7", "F0 47 10 42 5D 40 01 30 1D F7"}));
+    QCOMPARE(rig.Window.Calls.count("moMIDImidioutput -"), 2);
+    // Ended by the reports, not by the two-second limit.
+    QCOMPARE(rig.Pump.Now, start);
+}
+
+void TstMainWindowLayout::errorsOfHandlersAreShownAndTheWindowGoesOn() {
+    TWindowRig rig;
+    rig.Window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.Window));
+    Harness::ShownErrors().Errors.clear();
+
+    rig.Window.Failing = QStringLiteral("paMuteClick");
+    auto *mute = rig.Find<TPanel>("paMute0");
+    QTest::mouseClick(mute, Qt::LeftButton, {}, mute->rect().center());
+    QTest::mouseClick(mute, Qt::LeftButton, {}, mute->rect().center());
+
+    rig.Window.Failing = QStringLiteral("knCutOffValueChange");
+    auto *knob = rig.Find<TKnob>("knCutOff");
+    knob->SetValue(5);
+
+    rig.Window.Failing = QStringLiteral("SetPrgByMenu");
+    QList<QPair<QString, QAction *>> leaves;
+    CollectLeaves(rig.Find<QMenu>("pmProgram"), QString(), leaves);
+    leaves.first().second->trigger();
+
+    QCOMPARE(rig.Window.Calls, QStringList({"paMuteClick paMute0", "paMuteClick paMute0",
+                                            "knCutOffValueChange knCutOff", "SetPrgByMenu "}));
+    QCOMPARE(Harness::ShownErrors().Errors,
+             QStringList(4, QStringLiteral("MIDI Output device not open")));
+    QCOMPARE(knob->Value(), 5);
+    QCOMPARE(rig.Find<QLineEdit>("meCutOff")->text().trimmed(), QStringLiteral("5"));
+}
+
+int main(int argc, char **argv) {
+    return Harness::RunTests<TstMainWindowLayout>(argc, argv);
+}
+
+#include "tst_main_window_layout.moc"
