@@ -75,8 +75,10 @@ TKnob::TKnob(QWidget *parent)
 }
 
 TKnob::~TKnob() {
+    // A label standing on another window goes with the knob. Taking it back with setParent
+    // here would run focus bookkeeping on a widget that is half destroyed.
     if (m_valueLabel && m_valueLabel->parent() != this)
-        m_valueLabel->setParent(this);
+        delete m_valueLabel.data();
 }
 
 void TKnob::SetMinimum(int minimum) {
@@ -312,6 +314,9 @@ void TKnob::UpdateValueLabel() {
         const int labelHeight = std::abs(QFontInfo(font()).pixelSize()) + LabelPadding;
         label.resize(labelWidth, labelHeight);
         label.setText(QString::number(m_value));
+        // Only a label that is up goes onto the active window; a hidden one stays with the knob.
+        if (!m_valueLabelShown)
+            return;
 
         QWidget *window = QApplication::activeWindow();
         if (!window) {

@@ -136,6 +136,7 @@ private slots:
     void valueLabelAfterChange();
     void valueLabelDuringDrag();
     void valueLabelOwnership();
+    void knobGoesWhileItsLabelStandsOnAnotherWindow();
 };
 
 void TstKnob::constructedKnob() {
@@ -610,6 +611,28 @@ void TstKnob::valueLabelOwnership() {
     // Destroying the knob takes its label off the window.
     form.Knob.reset();
     QVERIFY(!form.ValueLabel());
+}
+
+void TstKnob::knobGoesWhileItsLabelStandsOnAnotherWindow() {
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+
+    // The knob's own window is destroyed, and the knob with it as its child.
+    auto window = std::make_unique<QWidget>();
+    auto *knob = new TKnob(window.get());
+    knob->SetShowLabel(true);
+    knob->SetValue(20);
+    QVERIFY(other.findChild<QLabel *>(QStringLiteral("ValueLabel")));
+    window.reset();
+    QVERIFY(!other.findChild<QLabel *>(QStringLiteral("ValueLabel")));
+
+    // A knob without the label never puts anything on another window.
+    TKnobForm quiet;
+    quiet.Knob->SetValue(30);
+    QVERIFY(!other.findChild<QLabel *>(QStringLiteral("ValueLabel")));
 }
 
 int main(int argc, char **argv) {
