@@ -53,16 +53,14 @@ void TMidiOutput::Open() {
     } catch (const EMidiDriverError &) {
         return;
     }
-    if (m_deviceId != MapperID)
-        m_presenceTimer = startTimer(PresenceCheckMs);
+    m_presenceTimer = startTimer(PresenceCheckMs);
 }
 
 void TMidiOutput::Close() {
     if (!IsOpen())
         return;
     m_connection.reset();
-    if (m_presenceTimer != 0)
-        killTimer(m_presenceTimer);
+    killTimer(m_presenceTimer);
     m_presenceTimer = 0;
 }
 
@@ -95,8 +93,17 @@ void TMidiOutput::Send(std::span<const std::uint8_t> bytes) {
     try {
         m_connection->Send(bytes);
     } catch (const EMidiDriverError &error) {
-        throw EmidioutputError(error.what());
+        if (m_connection->IsPresent())
+            throw EmidioutputError(error.what());
+        CloseVanished();
     }
+}
+
+void TMidiOutput::CloseVanished() {
+    const QString name = m_productName;
+    Close();
+    throw EmidioutputError("MIDI output Device " + name.toStdString() +
+                           " is no longer available; it has been closed");
 }
 
 void TMidiOutput::SendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
@@ -117,8 +124,5 @@ void TMidiOutput::SetCompletionHandler(std::function<void()> handler) {
 void TMidiOutput::timerEvent(QTimerEvent *event) {
     if (event->timerId() != m_presenceTimer || !IsOpen() || m_connection->IsPresent())
         return;
-    const QString name = m_productName;
-    Close();
-    throw EmidioutputError("MIDI output Device " + name.toStdString() +
-                           " is no longer available; it has been closed");
+    CloseVanished();
 }

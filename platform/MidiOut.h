@@ -59,6 +59,8 @@ protected:
 
 private:
     void Send(std::span<const std::uint8_t> bytes);
+    // Closes a device that has gone away and raises the error that tells so.
+    [[noreturn]] void CloseVanished();
 
     TMidiDriver &m_driver;
     QStringList m_devices;

@@ -1,16 +1,16 @@
 #include "platform/RtMidiDriver.h"
 
+#include "platform/DeadlineThread.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <atomic>
+#include <mutex>
 #include <optional>
-#include <thread>
 
 namespace {
-// Takes the errors of one RtMidi object. Errors reported on the thread that owns the object
-// are kept for ThrowIfFailed after each call; one reported on another thread (RtMidi's own)
-// marks the object as failed.
+// Takes the errors of one RtMidi object, on whatever thread RtMidi reports them, and keeps
+// the first for ThrowIfFailed.
 class TErrorTrap {
 public:
     static void Callback(RtMidiError::Type type, const std::string &text, void *trap) {
@@ -20,6 +20,7 @@ public:
     void Attach(RtMidi &object) { object.setErrorCallback(&TErrorTrap::Callback, this); }
 
     void ThrowIfFailed() {
+        const std::lock_guard lock(m_mutex);
         if (!m_error)
             return;
         const EMidiDriverError error(m_error->first, m_error->second);
@@ -27,24 +28,22 @@ public:
         throw error;
     }
 
-    bool Failed() const { return m_error.has_value() || m_faulted.load(); }
-    void Clear() { m_error.reset(); }
+    bool Failed() {
+        const std::lock_guard lock(m_mutex);
+        return m_error.has_value();
+    }
 
 private:
     void Report(RtMidiError::Type type, const std::string &text) {
         if (type == RtMidiError::DEBUG_WARNING)
             return;
-        if (std::this_thread::get_id() != m_owner) {
-            m_faulted.store(true);
-            return;
-        }
+        const std::lock_guard lock(m_mutex);
         if (!m_error)
             m_error.emplace(type, text);
     }
 
-    std::thread::id m_owner = std::this_thread::get_id();
+    std::mutex m_mutex;
     std::optional<std::pair<int, std::string>> m_error;
-    std::atomic<bool> m_faulted{false};
 };
 
 // The names of this program's two clients.
@@ -167,10 +166,20 @@ public:
         m_trap.ThrowIfFailed();
         if (!m_output->isPortOpen() && m_device)
             throw NotThere(*m_device);
+        // RtMidi's JACK output waits for room in its buffer without end, and once the server
+        // has stopped none comes; so its sends run where a deadline can end the wait.
+        if (m_jack)
+            m_sender = std::make_unique<TDeadlineThread>();
+    }
+
+    ~TRtOutput() override {
+        // A send that never returned still uses the RtMidi object: it stays with that send.
+        if (m_sender && m_sender->GivenUp())
+            static_cast<void>(m_output.release());
     }
 
     bool IsPresent() override {
-        if (m_trap.Failed())
+        if (m_trap.Failed() || (m_sender && m_sender->GivenUp()))
             return false;
         if (!m_device)
             return true;
@@ -188,7 +197,20 @@ public:
                                        " bytes is longer than the " +
                                        std::to_string(TRtMidiDriver::JackLongestMessage) +
                                        " bytes that a JACK MIDI output takes at once");
-        m_output->sendMessage(message.data(), message.size());
+        if (m_sender) {
+            RtMidiOut *output = m_output.get();
+            std::vector<std::uint8_t> bytes(message.begin(), message.end());
+            const bool sent = m_sender->Run(
+                [output, bytes = std::move(bytes)] {
+                    output->sendMessage(bytes.data(), bytes.size());
+                },
+                TRtMidiDriver::JackSendDeadline);
+            if (!sent)
+                throw EMidiDriverError(RtMidiError::DRIVER_ERROR,
+                                       "the JACK server takes no more MIDI; has it stopped?");
+        } else {
+            m_output->sendMessage(message.data(), message.size());
+        }
         m_trap.ThrowIfFailed();
     }
 
@@ -199,6 +221,7 @@ private:
     TOwnClients m_own;
     std::optional<QString> m_device;
     std::unique_ptr<RtMidiOut> m_output;
+    std::unique_ptr<TDeadlineThread> m_sender;
 };
 
 template <class TPort>

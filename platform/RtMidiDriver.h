@@ -4,6 +4,7 @@
 
 #include <RtMidi.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ public:
     // RtMidi's JACK output passes a message through a ring of 16384 bytes, of which one stays
     // free and four hold the length; a longer message would be dropped without a word.
     static constexpr std::size_t JackLongestMessage = 16379;
+    // A send to JACK that takes longer means that the server has stopped taking MIDI.
+    static constexpr std::chrono::milliseconds JackSendDeadline{2000};
 
     explicit TRtMidiDriver(std::vector<RtMidi::Api> apis = {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK},
                            std::string clientName = DefaultClientName);

@@ -9,6 +9,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -119,6 +120,7 @@ private slots:
     void tooLongMessageIsRefusedWithAClearError();
     void inputFromASenderArrivesThroughTheComponent();
     void receiverThatVanishesClosesTheOutputWithAnError();
+    void serverThatStopsFreezesNothing();
 };
 
 void TstMidiPortsJack::initTestCase() {
@@ -263,6 +265,51 @@ void TstMidiPortsJack::receiverThatVanishesClosesTheOutputWithAnError() {
     QCOMPARE(Harness::ShownErrors().Errors,
              QStringList({"MIDI output Device " + dump.Port() +
                           " is no longer available; it has been closed"}));
+    QVERIFY(!output.IsOpen());
+}
+
+void TstMidiPortsJack::serverThatStopsFreezesNothing() {
+    // A server of this test's own, so that stopping it disturbs no other test.
+    const QString server = Prefix() + "-server";
+    QProcess jackd;
+    jackd.start("jackd",
+                {"--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"});
+    QVERIFY(jackd.waitForStarted(ToolDeadlineMs));
+    const auto stopServer = qScopeGuard([&] {
+        jackd.kill();
+        jackd.waitForFinished(ToolDeadlineMs);
+    });
+    QVERIFY(RunTool("jack_wait", {"-s", server, "-w", "-t", "4"}));
+    const QByteArray previous = qgetenv("JACK_DEFAULT_SERVER");
+    qputenv("JACK_DEFAULT_SERVER", server.toLocal8Bit());
+    const auto restoreServer = qScopeGuard([&] {
+        if (previous.isEmpty())
+            qunsetenv("JACK_DEFAULT_SERVER");
+        else
+            qputenv("JACK_DEFAULT_SERVER", previous);
+    });
+
+    TRtMidiDriver driver({RtMidi::UNIX_JACK}, Prefix().toStdString());
+    QCOMPARE(driver.Api(), RtMidi::UNIX_JACK);
+    TMidiOutput output(driver);
+    output.Open();
+    QVERIFY(output.IsOpen());
+    output.PutShort(0xB0, 0x07, 0x64);
+
+    jackd.terminate();
+    QVERIFY(jackd.waitForFinished(ToolDeadlineMs));
+    // Far more than RtMidi's JACK buffer holds: once it is full a send gives up within its
+    // deadline, and the output closes with an error instead of waiting for ever.
+    QString error;
+    for (int i = 0; i < 100 && error.isEmpty(); ++i) {
+        try {
+            output.PutLong(SysEx(1000));
+        } catch (const EmidioutputError &e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+    QCOMPARE(error, "MIDI output Device Pultrion virtual port is no longer available; it has "
+                    "been closed");
     QVERIFY(!output.IsOpen());
 }
 
