@@ -34,6 +34,9 @@ public:
     }
     bool IsPresent() override { return m_mapper || m_driver.Outputs.contains(m_device); }
     void Send(std::span<const std::uint8_t> message) override {
+        if (!IsPresent())
+            throw EMidiDriverError(RtMidiError::INVALID_DEVICE,
+                                   m_device.toStdString() + " is gone");
         if (m_driver.SendFailure)
             throw EMidiDriverError(*m_driver.SendFailure, std::string());
         m_driver.Sent.push_back(

@@ -9,7 +9,8 @@
 #include <vector>
 
 // A MIDI system for tests: devices are names that the test lists, removes or makes refuse to
-// open; input is what the test injects; every message sent is recorded with its device.
+// open; input is what the test injects; every message sent is recorded with its device. A
+// send to a device that has been removed fails.
 class TFakeMidiDriver : public TMidiDriver {
 public:
     struct TSentMessage {

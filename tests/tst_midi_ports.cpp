@@ -1,6 +1,7 @@
 #include "harness/EncoderRig.h"
 #include "harness/TestMain.h"
 #include "module/ModuleEncoder.h"
+#include "platform/DeadlineThread.h"
 #include "platform/FakeMidiDriver.h"
 #include "platform/MidiBytes.h"
 #include "platform/MidiIn.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <thread>
 
 namespace {
@@ -77,6 +79,7 @@ private slots:
     void encoderSendsThroughTheOutput();
     void vanishedDeviceIsClosedWithAnError_data();
     void vanishedDeviceIsClosedWithAnError();
+    void callThatNeverReturnsIsGivenUp();
 
     void inputArrivesOnlyBetweenStartAndClose();
     void eventsAreTakenOldestFirstWithTheirBytes();
@@ -404,15 +407,19 @@ void TstMidiPorts::encoderSendsThroughTheOutput() {
 
 void TstMidiPorts::vanishedDeviceIsClosedWithAnError_data() {
     QTest::addColumn<bool>("output");
+    QTest::addColumn<bool>("noticedBySend");
     QTest::addColumn<QString>("error");
-    QTest::newRow("input") << false
+    QTest::newRow("input") << false << false
                            << "MIDI Input Device Pads is no longer available; it has been closed";
     QTest::newRow("output")
-        << true << "MIDI output Device Module is no longer available; it has been closed";
+        << true << false << "MIDI output Device Module is no longer available; it has been closed";
+    QTest::newRow("output noticed by a send")
+        << true << true << "MIDI output Device Module is no longer available; it has been closed";
 }
 
 void TstMidiPorts::vanishedDeviceIsClosedWithAnError() {
     QFETCH(bool, output);
+    QFETCH(bool, noticedBySend);
     QFETCH(QString, error);
     TPorts ports;
     ports.Input.SetProductName("Pads");
@@ -426,7 +433,10 @@ void TstMidiPorts::vanishedDeviceIsClosedWithAnError() {
         ports.Driver.Outputs.removeAll("Module");
     else
         ports.Driver.Inputs.removeAll("Pads");
-    QTRY_COMPARE(Harness::ShownErrors().Errors, QStringList({error}));
+    if (noticedBySend)
+        QCOMPARE(ErrorOf([&] { ports.Output.PutShort(0x90, 0x3C, 0x64); }), error);
+    else
+        QTRY_COMPARE(Harness::ShownErrors().Errors, QStringList({error}));
     QCOMPARE(ports.Output.IsOpen(), !output);
     QCOMPARE(ports.Input.IsOpen(), output);
     QCOMPARE(ports.Driver.IsOutputOpen("Module"), !output);
@@ -438,6 +448,26 @@ void TstMidiPorts::vanishedDeviceIsClosedWithAnError() {
         QCOMPARE(ports.Input.MessageCount(), 0);
         QVERIFY(!ports.Driver.Inject("Pads", {0x90, 0x3C, 0x64}));
     }
+}
+
+void TstMidiPorts::callThatNeverReturnsIsGivenUp() {
+    TDeadlineThread thread;
+    int calls = 0;
+    QVERIFY(thread.Run([&] { ++calls; }, std::chrono::seconds(10)));
+    QCOMPARE(calls, 1);
+    QCOMPARE(ErrorOf([&] {
+                 thread.Run([] { throw std::runtime_error("failed"); }, std::chrono::seconds(10));
+             }),
+             "failed");
+
+    // The stuck call owns what it uses: it outlives the thread object.
+    auto release = std::make_shared<std::promise<void>>();
+    auto released = release->get_future().share();
+    QVERIFY(!thread.Run([released] { released.wait(); }, std::chrono::milliseconds(20)));
+    QVERIFY(thread.GivenUp());
+    QVERIFY(!thread.Run([&] { ++calls; }, std::chrono::seconds(10)));
+    QCOMPARE(calls, 1);
+    release->set_value();
 }
 
 void TstMidiPorts::inputArrivesOnlyBetweenStartAndClose() {
