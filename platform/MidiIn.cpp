@@ -1,6 +1,7 @@
 #include "platform/MidiIn.h"
 
 #include "platform/CrossThreadSignal.h"
+#include "platform/MidiBytes.h"
 #include "platform/MidiInputError.h"
 #include "platform/MidiInputQueue.h"
 
@@ -9,8 +10,6 @@
 #include <string>
 
 namespace {
-constexpr std::uint8_t FirstStatusByte = 0x80;
-
 void RequirePositive(int value, const char *property) {
     if (value < 1)
         throw EMidiInputError(std::string(property) + " must be at least 1");
@@ -128,7 +127,7 @@ void TMidiInput::MidiReceived(std::span<const std::uint8_t> message) noexcept {
     if (!m_started.load(std::memory_order_acquire))
         return;
     // Without a status byte in front it is not a message that could be passed on.
-    if (message.empty() || message.front() < FirstStatusByte)
+    if (message.empty() || message.front() <= MidiBytes::DataMax)
         return;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - m_startTime);
