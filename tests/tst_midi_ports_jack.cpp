@@ -7,6 +7,7 @@
 #include "platform/QtEventPump.h"
 #include "platform/RtMidiDriver.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -278,6 +279,11 @@ void TstMidiPortsJack::serverThatStopsFreezesNothing() {
     const auto stopServer = qScopeGuard([&] {
         jackd.kill();
         jackd.waitForFinished(ToolDeadlineMs);
+        // The program's client never got to close on the stopped server; its semaphore would
+        // stay behind in shared memory.
+        QDir shared(QStringLiteral("/dev/shm"));
+        for (const QString &file : shared.entryList({"jack_sem.*" + server + "*"}, QDir::Files))
+            shared.remove(file);
     });
     QVERIFY(RunTool("jack_wait", {"-s", server, "-w", "-t", "4"}));
     const QByteArray previous = qgetenv("JACK_DEFAULT_SERVER");
