@@ -9,7 +9,8 @@
 #include "controls/Panel.h"
 #include "controls/SpinEdit.h"
 #include "module/AkaiData.h"
-#include "platform/MidiOutputBackend.h"
+#include "platform/MidiIn.h"
+#include "platform/MidiOut.h"
 
 #include <QAction>
 #include <QApplication>
@@ -200,8 +201,9 @@ TPanel *Cell(QWidget *parent, const QString &name, int row, QRect bounds, TPanel
 
 } // namespace
 
-TFrmAkai::TFrmAkai(TMidiOutputBackend &output, TEventPump &pump, QWidget *parent)
-    : QMainWindow(parent), moMIDI(output), m_encoder(*this, output, pump) {
+TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, QWidget *parent)
+    : QMainWindow(parent), miMIDI(new TMidiInput(driver, this)),
+      moMIDI(new TMidiOutput(driver, this)), m_encoder(*this, *moMIDI, pump) {
     // The images live in a static library; without this reference the linker drops them.
     Q_INIT_RESOURCE(glyphs);
 
@@ -225,15 +227,15 @@ TFrmAkai::TFrmAkai(TMidiOutputBackend &output, TEventPump &pump, QWidget *parent
     CreateProgramMenu();
     CreateComponents();
 
-    moMIDI.SetCompletionHandler([done = Bound(&TFrmAkai::moMIDImidioutput)] { done(nullptr); });
-
     FormCreate(this);
 }
 
 TFrmAkai::~TFrmAkai() {
     FormDestroy(this);
-    // The port outlives the window; a late completion report must not reach it.
-    moMIDI.SetCompletionHandler({});
+    // The ports are freed with the window's children, after the window's own parts; nothing
+    // they report may reach it any more.
+    miMIDI->OnMidiInput = nullptr;
+    moMIDI->Onmidioutput = nullptr;
 }
 
 void TFrmAkai::CreateControls() {
@@ -472,6 +474,12 @@ void TFrmAkai::CreateComponents() {
     ftLED->SetEnabled(false);
     ftLED->SetInterval(LedTimerIntervalMs);
     ftLED->SetOnTimer(Bound(&TFrmAkai::ftLEDTimer));
+
+    miMIDI->setObjectName(QStringLiteral("miMIDI"));
+    miMIDI->SetSysexBufferSize(SysexBufferSize);
+    miMIDI->OnMidiInput = Bound(&TFrmAkai::miMIDIMidiInput);
+    moMIDI->setObjectName(QStringLiteral("moMIDI"));
+    moMIDI->Onmidioutput = Bound(&TFrmAkai::moMIDImidioutput);
 }
 
 TNotifyEvent TFrmAkai::Bound(THandler handler) {
@@ -541,15 +549,11 @@ void TFrmAkai::FormCreate(QObject *) {
     setWindowTitle(QLatin1String(WindowCaption));
     // The drums group and the sound groups share one place; only one of them is shown.
     gbDrums->move(gbController->pos());
-}
-
-void TFrmAkai::moMIDImidioutput(QObject *) {
-    m_encoder.OutputDone();
+    FillDeviceLists();
 }
 
 // The editing behaviour, the start-up and shutdown and the MIDI routing fill in these.
 void TFrmAkai::FormDestroy(QObject *) {}
-void TFrmAkai::cbDeviceChange(QObject *) {}
 void TFrmAkai::cbRevTypeChange(QObject *) {}
 void TFrmAkai::buReverbClick(QObject *) {}
 void TFrmAkai::knMasterValueChange(QObject *) {}

@@ -25,13 +25,15 @@ class TFastTimer;
 class TGlyphButton;
 class TKnob;
 class TLED;
-class TMidiOutputBackend;
+class TMidiDriver;
+class TMidiInput;
+class TMidiOutput;
 class TPanel;
 class TSpinEdit;
 
 // The editor's main window. It holds every control of the editor, named as the component
 // names that the editing code looks up, and binds each control event to the handler method of
-// the same name. It owns the message encoder and is its send gate.
+// the same name. It owns the MIDI ports and the message encoder, and is the encoder's send gate.
 //
 // The handlers are virtual so that a window made for a test can see which one an event reaches.
 class TFrmAkai : public QMainWindow, private TSendGate {
@@ -42,7 +44,12 @@ public:
     static constexpr int LedFlashTicks = 10;
     static constexpr std::uint16_t LedTimerIntervalMs = 10;
 
-    TFrmAkai(TMidiOutputBackend &output, TEventPump &pump, QWidget *parent = nullptr);
+    // The text of a device list's entry that stands for no device.
+    static constexpr const char *NoDevice = "[None]";
+    static constexpr int SysexBufferSize = 4096;
+
+    // The driver must outlive the window.
+    TFrmAkai(TMidiDriver &driver, TEventPump &pump, QWidget *parent = nullptr);
     ~TFrmAkai() override;
 
     // The area below the menu bar, where the groups stand.
@@ -58,6 +65,15 @@ public:
     void SendRPN(std::uint8_t channel, std::uint8_t msb, std::uint8_t lsb, std::uint8_t value);
     void SendNRPN(std::uint8_t channel, std::uint8_t msb, std::uint8_t lsb, std::uint8_t value);
     void PauseMs(std::uint32_t n);
+
+    // The MIDI devices: both device lists are filled at creation; a device change closes both
+    // ports and opens the ones selected in the lists.
+    void FillDeviceLists();
+    void CloseInput();
+    void CloseOutput();
+    void OpenInput();
+    void OpenOutput();
+    void Panic();
 
     // Window events.
     virtual void FormCreate(QObject *sender);
@@ -119,8 +135,7 @@ public:
     virtual void mnQuitClick(QObject *sender);
     virtual void mnAboutClick(QObject *sender);
 
-    // Components without a view. The MIDI input is not yet part of the window, so
-    // miMIDIMidiInput has nothing bound to it.
+    // Components without a view.
     virtual void miMIDIMidiInput(QObject *sender);
     virtual void moMIDImidioutput(QObject *sender);
     virtual void ftLEDTimer(QObject *sender);
@@ -144,7 +159,12 @@ private:
 
     void SetClientSize(int width, int height);
 
-    TMidiOutputBackend &moMIDI;
+    // The MIDI channel that input is passed through on.
+    std::uint8_t ActiveChannel() const;
+
+    // Created before the encoder, which sends through moMIDI.
+    TMidiInput *miMIDI;
+    TMidiOutput *moMIDI;
     TModuleEncoder m_encoder;
 
     // While set, controls are brought up to date without sending anything.

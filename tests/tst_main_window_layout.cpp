@@ -7,7 +7,7 @@
 #include "editor/FrmMain.h"
 #include "harness/FakeEventPump.h"
 #include "harness/TestMain.h"
-#include "platform/RecordingMidiBackend.h"
+#include "platform/FakeMidiDriver.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -96,6 +96,14 @@ private:
 };
 
 struct TWindowRig {
+    // The first entries of the device lists, selected at creation, are opened.
+    TWindowRig() {
+        Window.cbDeviceChange(&Window);
+        Window.Calls.clear();
+    }
+
+    QStringList Trace() const { return Driver.Trace(Driver.Mapper); }
+
     template <class TWidget> TWidget *Find(const QString &name) {
         auto *found = Window.findChild<TWidget *>(name);
         if (!found)
@@ -103,9 +111,9 @@ struct TWindowRig {
         return found;
     }
 
-    TRecordingMidiBackend Port;
+    TFakeMidiDriver Driver{{"Keys"}, {"Port"}};
     Harness::TFakeEventPump Pump;
-    TRecordingFrmAkai Window{Port, Pump};
+    TRecordingFrmAkai Window{Driver, Pump};
 };
 
 QColor Aqua() {
@@ -928,16 +936,16 @@ void TstMainWindowLayout::outputActivityLightsTheLedAndStartsTheTimer() {
     out->setCurrentIndex(0);
 
     rig.Window.SendMidi(0xB3, 0x7B, 0x00);
-    QCOMPARE(rig.Port.Trace(), QStringList{"B3 7B 00"});
+    QCOMPARE(rig.Trace(), QStringList{"B3 7B 00"});
     QVERIFY(led->LedOn());
     QVERIFY(timer->Enabled());
     QTRY_VERIFY(rig.Window.Calls.contains("ftLEDTimer ftLED"));
 
     // A closed port drops the message but still shows the attempt.
-    rig.Port.SetOpen(false);
+    rig.Window.CloseOutput();
     led->SetLedOn(false);
     rig.Window.SendMidi(0x93, 0x24, 0x7F);
-    QCOMPARE(rig.Port.Trace(), QStringList{"B3 7B 00"});
+    QCOMPARE(rig.Trace(), QStringList{"B3 7B 00"});
     QVERIFY(led->LedOn());
 }
 
@@ -949,7 +957,7 @@ void TstMainWindowLayout::noOutputSelectedSendsNothing() {
 
     rig.Window.SendMidi(0xB0, 0x78, 0x00);
     rig.Window.SendNRPN(2, 0x01, 0x20, 0x45);
-    QCOMPARE(rig.Port.Trace(), QStringList());
+    QCOMPARE(rig.Trace(), QStringList());
     QVERIFY(!rig.Find<TLED>("ledOut")->LedOn());
     QVERIFY(!rig.Find<TFastTimer>("ftLED")->Enabled());
 }
@@ -961,8 +969,8 @@ void TstMainWindowLayout::completionReportEndsTheSysExWait() {
 
     rig.Window.SendGmMode(true);
     rig.Window.SendModuleParameter(0x01, 0x30, 0x1D);
-    QCOMPARE(rig.Port.Trace(), QStringList({"F0 7E 7F 09 01 F7", "F0 47 10 42 5D 40 01 30 1D F7"}));
-    QCOMPARE(rig.Window.Calls.count("moMIDImidioutput -"), 2);
+    QCOMPARE(rig.Trace(), QStringList({"F0 7E 7F 09 01 F7", "F0 47 10 42 5D 40 01 30 1D F7"}));
+    QCOMPARE(rig.Window.Calls.count("moMIDImidioutput moMIDI"), 2);
     // Ended by the reports, not by the two-second limit.
     QCOMPARE(rig.Pump.Now, start);
 }

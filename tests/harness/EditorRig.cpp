@@ -1,17 +1,31 @@
 #include "harness/EditorRig.h"
 
+#include "platform/MidiBytes.h"
+
 #include <QComboBox>
 #include <QTest>
 
 namespace Harness {
 
-TEditorRig::TEditorRig() {
-    Pump.OnPause = [this] { m_port.AddMarker(QStringLiteral("pause")); };
-    m_window = std::make_unique<TFrmAkai>(m_port, Pump);
+namespace {
+void Select(QComboBox *list, const char *device) {
+    const int index = list->findText(QLatin1String(device));
+    if (index < 0)
+        qFatal("%s does not list %s", qPrintable(list->objectName()), device);
+    list->setCurrentIndex(index);
+}
+} // namespace
+
+TEditorRig::TEditorRig() : Driver({QLatin1String(InputDevice)}, {QLatin1String(OutputDevice)}) {
+    Pump.OnPause = [this] { m_pauses.push_back(Driver.Sent.size()); };
+    m_window = std::make_unique<TFrmAkai>(Driver, Pump);
+    Select(Find<QComboBox>(QStringLiteral("cbInDev")), InputDevice);
     auto *outputs = Find<QComboBox>(QStringLiteral("cbOutDev"));
-    if (outputs->count() == 0)
-        outputs->addItem(QStringLiteral("Synth"));
-    outputs->setCurrentIndex(0);
+    Select(outputs, OutputDevice);
+    m_window->cbDeviceChange(outputs);
+    if (!Driver.IsInputOpen(QLatin1String(InputDevice)) ||
+        !Driver.IsOutputOpen(QLatin1String(OutputDevice)))
+        qFatal("The rig's MIDI devices did not open");
     ClearSent();
 }
 
@@ -24,11 +38,27 @@ bool TEditorRig::Show() {
 }
 
 QStringList TEditorRig::Sent() const {
-    return m_port.Trace();
+    QStringList trace;
+    auto pause = m_pauses.begin();
+    for (std::size_t n = 0; n <= Driver.Sent.size(); ++n) {
+        for (; pause != m_pauses.end() && *pause == n; ++pause)
+            trace.append(QStringLiteral("pause"));
+        if (n == Driver.Sent.size())
+            break;
+        const QByteArray &bytes = Driver.Sent[n].Bytes;
+        trace.append(MidiBytes::Hex({reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                                     static_cast<std::size_t>(bytes.size())}));
+    }
+    return trace;
 }
 
 void TEditorRig::ClearSent() {
-    m_port.Clear();
+    Driver.Sent.clear();
+    m_pauses.clear();
+}
+
+bool TEditorRig::Inject(const std::vector<std::uint8_t> &message) {
+    return Driver.Inject(QLatin1String(InputDevice), message);
 }
 
 } // namespace Harness

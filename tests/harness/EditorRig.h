@@ -2,19 +2,26 @@
 
 #include "editor/FrmMain.h"
 #include "harness/FakeEventPump.h"
-#include "platform/RecordingMidiBackend.h"
+#include "platform/FakeMidiDriver.h"
 
 #include <QStringList>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Harness {
 
-// The main window as the program runs it, on a fake tick counter, with an output device
-// selected and open. What reaches the output is read back with Sent(): every message as
-// hexadecimal pairs ("B2 06 45"), and "pause" for every pause after a parameter number.
+// The main window as the program runs it, on a fake tick counter and a fake MIDI system, with
+// an input device and an output device selected in the device lists and opened by a device
+// change. What left the program is read back with Sent(): every message as hexadecimal pairs
+// ("B2 06 45"), and "pause" for every pause after a parameter number.
 class TEditorRig {
 public:
+    static constexpr const char *InputDevice = "Keys";
+    static constexpr const char *OutputDevice = "Synth";
+
     TEditorRig();
     ~TEditorRig();
 
@@ -34,10 +41,17 @@ public:
     QStringList Sent() const;
     void ClearSent();
 
+    // Plays one message into the window's input device, as the MIDI system's thread would; it
+    // is passed on once the window has handled its events. False when the input is not open.
+    bool Inject(const std::vector<std::uint8_t> &message);
+
+    // Its devices are InputDevice and OutputDevice; a test may change them before a device change.
+    TFakeMidiDriver Driver;
     TFakeEventPump Pump;
 
 private:
-    TRecordingMidiBackend m_port;
+    // How many messages had left at each pause.
+    std::vector<std::size_t> m_pauses;
     std::unique_ptr<TFrmAkai> m_window;
 };
 
