@@ -554,46 +554,10 @@ void TFrmAkai::FormCreate(QObject *) {
 
 // The editing behaviour, the start-up and shutdown and the MIDI routing fill in these.
 void TFrmAkai::FormDestroy(QObject *) {}
-void TFrmAkai::cbRevTypeChange(QObject *) {}
-void TFrmAkai::buReverbClick(QObject *) {}
-void TFrmAkai::knMasterValueChange(QObject *) {}
 void TFrmAkai::SpeedButton1Click(QObject *) {}
 void TFrmAkai::buResetAllClick(QObject *) {}
-void TFrmAkai::buMultiClick(QObject *) {}
-void TFrmAkai::seChannelChange(QObject *) {}
-void TFrmAkai::seBankChange(QObject *) {}
-void TFrmAkai::seProgNrChange(QObject *) {}
-void TFrmAkai::knReverbValueChange(QObject *) {}
-void TFrmAkai::knLevelValueChange(QObject *) {}
-void TFrmAkai::cbDrumModeClick(QObject *) {}
 void TFrmAkai::buResetPartClick(QObject *) {}
-void TFrmAkai::knShapeValueChange(QObject *) {}
-void TFrmAkai::knToneValueChange(QObject *) {}
-void TFrmAkai::knSpecialValueChange(QObject *) {}
-void TFrmAkai::sePortaChange(QObject *) {}
-void TFrmAkai::buPortaClick(QObject *) {}
-void TFrmAkai::sePitchSensChange(QObject *) {}
-void TFrmAkai::knFineValueChange(QObject *) {}
-void TFrmAkai::knCoarseValueChange(QObject *) {}
-void TFrmAkai::seDrNoteChange(QObject *) {}
-void TFrmAkai::knDrumValueChange(QObject *) {}
 void TFrmAkai::buTestMouseDown(QObject *, Qt::MouseButton) {}
 void TFrmAkai::buTestMouseUp(QObject *, Qt::MouseButton) {}
-void TFrmAkai::knAttackValueChange(QObject *) {}
-void TFrmAkai::knDecayValueChange(QObject *) {}
-void TFrmAkai::knReleaseValueChange(QObject *) {}
-void TFrmAkai::knRateValueChange(QObject *) {}
-void TFrmAkai::knDepthValueChange(QObject *) {}
-void TFrmAkai::knDelayValueChange(QObject *) {}
-void TFrmAkai::knCutOffValueChange(QObject *) {}
-void TFrmAkai::knResoValueChange(QObject *) {}
-void TFrmAkai::paPartChange(QObject *) {}
-void TFrmAkai::paMuteClick(QObject *) {}
-void TFrmAkai::paChannelMouseDown(QObject *, Qt::MouseButton) {}
-void TFrmAkai::paLevelMouseDown(QObject *, Qt::MouseButton) {}
-void TFrmAkai::paProgClick(QObject *) {}
-void TFrmAkai::SetPrgByMenu(QObject *) {}
-void TFrmAkai::mnQuitClick(QObject *) {}
-void TFrmAkai::mnAboutClick(QObject *) {}
 void TFrmAkai::miMIDIMidiInput(QObject *) {}
 void TFrmAkai::ftLEDTimer(QObject *) {}

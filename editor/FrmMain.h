@@ -1,7 +1,9 @@
 #pragma once
 
 #include "controls/MouseButtonEvent.h"
+#include "module/Catalogue.h"
 #include "module/ModuleEncoder.h"
+#include "module/PartSlotTable.h"
 #include "module/SendGate.h"
 #include "platform/NotifyEvent.h"
 
@@ -10,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 class QAction;
@@ -284,4 +287,55 @@ private:
     QGroupBox *gbWhat = nullptr;
     QLabel *laDesign = nullptr;
     QLabel *imLogo = nullptr;
+
+    // Editing behaviour: the part records, the active part and the routines that show a part
+    // in the controls and send it.
+public:
+    TPartSlotTable &PartSlots() { return m_parts; }
+    const TPartSlotTable &PartSlots() const { return m_parts; }
+    // The record that the controls show and edit.
+    TSgPart &ActivePart() { return *m_activePart; }
+    const TSgPart &ActivePart() const { return *m_activePart; }
+    // The part selected on the part strip, 0..15; any other index throws std::out_of_range.
+    // Setting it changes neither the active part nor the strip's colours.
+    int ActivePartIndex() const { return m_activePartIndex; }
+    void SetActivePartIndex(int index);
+    // Makes the record of slot 0..16 the active part, without showing it.
+    void SetActivePart(int slot);
+    // Until set, paPartChange leaves the active part as it is.
+    bool WindowReady() const { return m_windowReady; }
+    void SetWindowReady(bool ready) { m_windowReady = ready; }
+
+    // Group visibility and client size for the active part and the multi mode.
+    void UpdateGroups();
+    // Loads one record of the slot table into the controls and sends it whole; the active part
+    // is the same afterwards. Values outside the controls' ranges are first brought into them.
+    void ShowPart(TSgPart &part);
+    void ShowActivePart();
+
+private:
+    static TPartSlotTable DefaultedPartSlots();
+    static TPanel *StripCell(const std::array<TPanel *, PartRows> &cells, const TSgPart &part);
+    bool MultiMode() const;
+    int SlotOf(const TSgPart &part) const;
+    // The row of a strip cell that sent an event; none for the window itself or no sender.
+    std::optional<int> StripRowOf(QObject *sender) const;
+    void BringIntoRange(TSgPart &part, int slot) const;
+    void ShowChannel(TSgPart &part);
+    void ShowLevel(TSgPart &part);
+    void ShowReverb(TSgPart &part);
+    void ShowProgram(TSgPart &part);
+    // note -1 is the part's DrumNote; store writes the drum knobs into the entry, otherwise the
+    // entry is shown on them.
+    void DrumEntry(TSgPart &part, int note, bool store);
+    void StoreAndSend(TPartField field, int value);
+
+    TParameterCatalogue m_catalogue{m_encoder};
+    TPartSlotTable m_parts = DefaultedPartSlots();
+    TSgPart *m_activePart = &m_parts.Slot(0);
+    int m_activePartIndex = 0;
+    bool m_drumEditorBusy = false;
+    bool m_windowReady = false;
+    // The part whose program cell opened the program pop-up.
+    TSgPart *m_popUpTarget = nullptr;
 };

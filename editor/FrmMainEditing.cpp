@@ -1,0 +1,639 @@
+#include "editor/FrmMain.h"
+
+#include "controls/GlyphButton.h"
+#include "controls/Knob.h"
+#include "controls/Panel.h"
+#include "controls/SpinEdit.h"
+#include "module/AkaiData.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr QRgb UnselectedPartColour = qRgb(128, 128, 128);
+constexpr QRgb SelectedPartColour = qRgb(128, 0, 0);
+constexpr QRgb SoundingMuteColour = qRgb(0, 255, 255);
+constexpr QRgb MutedMuteColour = qRgb(255, 0, 0);
+
+// Space kept below and right of the last visible group.
+constexpr int ClientMargin = 10;
+// Where the program pop-up opens, from the left of the program cell.
+constexpr int PopUpLeft = 8;
+
+constexpr int PortaSwitchOn = 64;
+constexpr int PortaSwitchOff = 0;
+constexpr int MaxDrumMode = 2;
+// DrumEntry's note that stands for the part's own DrumNote.
+constexpr int CurrentDrumNote = -1;
+
+// Channel and program are shown one higher than they are held.
+constexpr int ShownOffset = 1;
+
+// Holds a flag set for a scope and gives it back its former state however the scope is left.
+class TFlagHold {
+public:
+    explicit TFlagHold(bool &flag) : m_flag(flag), m_former(flag) { m_flag = true; }
+    ~TFlagHold() { m_flag = m_former; }
+    TFlagHold(const TFlagHold &) = delete;
+    TFlagHold &operator=(const TFlagHold &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_former;
+};
+
+int Truncated(double value) {
+    return static_cast<int>(std::trunc(value));
+}
+
+// A spin edit reports every text change, so a number typed on the way to another one is
+// reported too. Only a number within the field's range is a value; leaving the field brings
+// any other back into the range and reports that.
+std::optional<int> RangeValue(const TSpinEdit &spin) {
+    if (spin.Text().isEmpty() || spin.Value() < spin.Minimum() || spin.Value() > spin.Maximum())
+        return std::nullopt;
+    return Truncated(spin.Value());
+}
+
+void ClampField(TSgPart &part, TPartField field, int minimum, int maximum) {
+    part.Set(field, std::clamp(part.Get(field), minimum, maximum));
+}
+
+// A field held lower by shownOffset than the spin edit that shows it.
+void ClampToSpin(TSgPart &part, TPartField field, const TSpinEdit &spin, int shownOffset = 0) {
+    ClampField(part, field, Truncated(spin.Minimum()) - shownOffset,
+               Truncated(spin.Maximum()) - shownOffset);
+}
+
+void ClampToKnob(TSgPart &part, TPartField field, const TKnob &knob) {
+    ClampField(part, field, knob.Minimum(), knob.Maximum());
+}
+
+bool IsSlotNumber(int value) {
+    return value >= 0 && value < TPartSlotTable::SlotCount;
+}
+
+int Wrapped(int value, int minimum, int maximum) {
+    if (value > maximum)
+        return minimum;
+    if (value < minimum)
+        return maximum;
+    return value;
+}
+
+// The left button lowers a strip value, the right one raises it; any other leaves it.
+int StepOf(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return -1;
+    case Qt::RightButton:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+TPartSlotTable TFrmAkai::DefaultedPartSlots() {
+    TPartSlotTable table;
+    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
+        table.Default(slot);
+    return table;
+}
+
+void TFrmAkai::SetActivePartIndex(int index) {
+    if (index < 0 || index >= PartRows)
+        throw std::out_of_range("Part index " + std::to_string(index) + " is not one of 0..15");
+    m_activePartIndex = index;
+}
+
+void TFrmAkai::SetActivePart(int slot) {
+    m_activePart = &m_parts.Slot(slot);
+}
+
+bool TFrmAkai::MultiMode() const {
+    return buMulti->isChecked();
+}
+
+int TFrmAkai::SlotOf(const TSgPart &part) const {
+    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
+        if (&m_parts.Slot(slot) == &part)
+            return slot;
+    throw std::invalid_argument("The part shown is not a record of the part slot table");
+}
+
+std::optional<int> TFrmAkai::StripRowOf(QObject *sender) const {
+    if (sender == nullptr || sender == this)
+        return std::nullopt;
+    const auto *cell = qobject_cast<const TPanel *>(sender);
+    if (cell == nullptr || cell->Tag() < 0 || cell->Tag() >= PartRows)
+        return std::nullopt;
+    return cell->Tag();
+}
+
+TPanel *TFrmAkai::StripCell(const std::array<TPanel *, PartRows> &cells, const TSgPart &part) {
+    const int row = part.Get(PartField::Index);
+    if (row < 0 || row >= PartRows)
+        return nullptr;
+    return cells[static_cast<std::size_t>(row)];
+}
+
+void TFrmAkai::BringIntoRange(TSgPart &part, int slot) const {
+    const bool indexValid = IsSlotNumber(part.Get(PartField::Index));
+    const bool blockValid = IsSlotNumber(part.Get(PartField::Block));
+    if (!indexValid || !blockValid) {
+        TPartSlotTable defaults;
+        defaults.Default(slot);
+        if (!indexValid)
+            part.Set(PartField::Index, defaults.Slot(slot).Get(PartField::Index));
+        if (!blockValid)
+            part.Set(PartField::Block, defaults.Slot(slot).Get(PartField::Block));
+    }
+    if (part.Get(PartField::Muted) != 0)
+        part.Set(PartField::Muted, 1);
+    if (part.Get(PartField::DrumMode) > MaxDrumMode)
+        part.Set(PartField::DrumMode, 0);
+
+    ClampToSpin(part, PartField::Channel, *seChannel, ShownOffset);
+    ClampToSpin(part, PartField::Program, *seProgNr, ShownOffset);
+    ClampToSpin(part, PartField::Bank, *seBank);
+    ClampToKnob(part, PartField::Level, *knLevel);
+    ClampToKnob(part, PartField::ReverbSend, *knReverb);
+    ClampToSpin(part, PartField::DrumNote, *seDrNote);
+    for (const TSoundParameter &parameter : TParameterCatalogue::SoundParameters()) {
+        if (parameter.Field.Offset == PartField::PortaSwitch.Offset)
+            part.Set(parameter.Field,
+                     part.Get(parameter.Field) != 0 ? PortaSwitchOn : PortaSwitchOff);
+        else
+            ClampField(part, parameter.Field, parameter.Minimum, parameter.Maximum);
+    }
+
+    // Notes without drum NRPNs keep what they hold.
+    TSgPart drumPart;
+    drumPart.Set(PartField::DrumMode, 1);
+    const std::array<std::pair<TDrumField, const TKnob *>, 4> drumKnobs{{
+        {TDrumField::Pitch, knDrPitch},
+        {TDrumField::Volume, knDrVol},
+        {TDrumField::Pan, knDrPan},
+        {TDrumField::ReverbSend, knDrRev},
+    }};
+    for (int kit = 1; kit <= MaxDrumMode; ++kit)
+        for (int note = TSgPart::FirstDrumNote; note <= TSgPart::LastDrumNote; ++note) {
+            if (!TParameterCatalogue::HasDrumNrpns(drumPart, note))
+                continue;
+            for (const auto &[field, knob] : drumKnobs)
+                part.SetDrum(
+                    kit, note, field,
+                    std::clamp(part.GetDrum(kit, note, field), knob->Minimum(), knob->Maximum()));
+        }
+}
+
+void TFrmAkai::UpdateGroups() {
+    const bool drums = ActivePart().Get(PartField::DrumMode) != 0;
+    const bool multi = MultiMode();
+
+    gbDrums->setVisible(drums);
+    for (QGroupBox *group : {gbController, gbTuning, gbLFO, gbEnvelope, gbFilter})
+        group->setVisible(!drums);
+    for (QWidget *control : std::initializer_list<QWidget *>{knReverb, meReverb, seProgNr, seBank})
+        control->setEnabled(!drums);
+
+    const QRect lowest = (drums ? gbDrums : gbEnvelope)->geometry();
+    const QRect rightmost = (multi ? gbAllParts : gbModule)->geometry();
+    SetClientSize(rightmost.x() + rightmost.width() + ClientMargin,
+                  lowest.y() + lowest.height() + ClientMargin);
+    gbAllParts->setVisible(multi);
+}
+
+// Handlers that a routine runs itself are called without virtual dispatch: an override sees
+// only the events that reach it from the window's controls.
+void TFrmAkai::ShowPart(TSgPart &part) {
+    BringIntoRange(part, SlotOf(part));
+
+    struct TRestore {
+        TFrmAkai &Window;
+        TSgPart *Active;
+        ~TRestore() {
+            Window.m_activePart = Active;
+            Window.m_updating = false;
+        }
+    } restore{*this, m_activePart};
+    m_updating = false;
+    m_activePart = &part;
+
+    UpdateGroups();
+    ShowChannel(part);
+    ShowProgram(part);
+    ShowLevel(part);
+    ShowReverb(part);
+
+    // Each control is set under the updating guard, so its own change report stores its value
+    // and sends nothing; the run that follows sends it once.
+    if (part.Get(PartField::DrumMode) == 0) {
+        {
+            TFlagHold updating(m_updating);
+            cbDrum1->setChecked(false);
+            cbDrum2->setChecked(false);
+            knShape->SetValue(part.Get(PartField::Shape));
+            knTone->SetValue(part.Get(PartField::Tone));
+            knSpecial->SetValue(part.Get(PartField::Special));
+        }
+        TFrmAkai::knShapeValueChange(knShape);
+        TFrmAkai::knToneValueChange(knTone);
+        TFrmAkai::knSpecialValueChange(knSpecial);
+        {
+            TFlagHold updating(m_updating);
+            knCutOff->SetValue(part.Get(PartField::CutOff));
+            knReso->SetValue(part.Get(PartField::Resonance));
+        }
+        TFrmAkai::knCutOffValueChange(knCutOff);
+        TFrmAkai::knResoValueChange(knReso);
+        {
+            TFlagHold updating(m_updating);
+            sePitchSens->SetValue(part.Get(PartField::PitchSens));
+        }
+        TFrmAkai::sePitchSensChange(sePitchSens);
+        {
+            TFlagHold updating(m_updating);
+            knFine->SetValue(part.Get(PartField::Fine));
+            knCoarse->SetValue(part.Get(PartField::Coarse));
+        }
+        TFrmAkai::knFineValueChange(knFine);
+        TFrmAkai::knCoarseValueChange(knCoarse);
+        {
+            TFlagHold updating(m_updating);
+            knAttack->SetValue(part.Get(PartField::Attack));
+            knDecay->SetValue(part.Get(PartField::Decay));
+            knRelease->SetValue(part.Get(PartField::Release));
+        }
+        TFrmAkai::knAttackValueChange(knAttack);
+        TFrmAkai::knDecayValueChange(knDecay);
+        TFrmAkai::knReleaseValueChange(knRelease);
+        {
+            TFlagHold updating(m_updating);
+            knRate->SetValue(part.Get(PartField::Rate));
+            knDepth->SetValue(part.Get(PartField::Depth));
+            knDelay->SetValue(part.Get(PartField::Delay));
+        }
+        TFrmAkai::knRateValueChange(knRate);
+        TFrmAkai::knDepthValueChange(knDepth);
+        TFrmAkai::knDelayValueChange(knDelay);
+        {
+            TFlagHold updating(m_updating);
+            buPorta->setChecked(part.Get(PartField::PortaSwitch) != 0);
+            sePorta->SetValue(part.Get(PartField::PortaTime));
+        }
+        TFrmAkai::buPortaClick(buPorta);
+        TFrmAkai::sePortaChange(sePorta);
+        return;
+    }
+
+    {
+        TFlagHold updating(m_updating);
+        cbDrum1->setChecked(part.Get(PartField::DrumMode) == 1);
+        cbDrum2->setChecked(part.Get(PartField::DrumMode) == 2);
+    }
+    for (int note = TSgPart::LastDrumNote; note >= TSgPart::FirstDrumNote; --note)
+        DrumEntry(part, note, false);
+    {
+        TFlagHold updating(m_updating);
+        seDrNote->SetValue(part.Get(PartField::DrumNote));
+    }
+    TFrmAkai::seDrNoteChange(seDrNote);
+}
+
+void TFrmAkai::ShowActivePart() {
+    ShowPart(ActivePart());
+}
+
+void TFrmAkai::ShowChannel(TSgPart &part) {
+    const bool muted = part.Get(PartField::Muted) != 0;
+    if (TPanel *mute = StripCell(paMute, part))
+        mute->SetFontColor(muted ? MutedMuteColour : SoundingMuteColour);
+    if (TPanel *channel = StripCell(paChan, part))
+        channel->SetCaption(QString::number(part.Get(PartField::Channel) + ShownOffset));
+    m_catalogue.SendPartChannel(part);
+
+    TFlagHold updating(m_updating);
+    seChannel->SetValue(ActivePart().Get(PartField::Channel) + ShownOffset);
+}
+
+void TFrmAkai::ShowLevel(TSgPart &part) {
+    if (TPanel *level = StripCell(paLevel, part))
+        level->SetCaption(QString::number(part.Get(PartField::Level)));
+    m_catalogue.SendPartLevel(part);
+
+    TFlagHold updating(m_updating);
+    knLevel->SetValue(ActivePart().Get(PartField::Level));
+}
+
+void TFrmAkai::ShowReverb(TSgPart &part) {
+    m_catalogue.SendReverbSend(part);
+
+    TFlagHold updating(m_updating);
+    knReverb->SetValue(part.Get(PartField::ReverbSend));
+}
+
+void TFrmAkai::ShowProgram(TSgPart &part) {
+    if (TPanel *program = StripCell(paProg, part))
+        program->SetCaption(AkaiData::ProgramCellCaption(part));
+    m_catalogue.SendProgram(part, MultiMode());
+
+    if (part.Get(PartField::DrumMode) == 0) {
+        TFlagHold updating(m_updating);
+        seBank->SetValue(ActivePart().Get(PartField::Bank));
+        seProgNr->SetValue(ActivePart().Get(PartField::Program) + ShownOffset);
+    }
+    TFlagHold updating(m_updating);
+    cbDrum1->setChecked(ActivePart().Get(PartField::DrumMode) == 1);
+    cbDrum2->setChecked(ActivePart().Get(PartField::DrumMode) == 2);
+}
+
+void TFrmAkai::DrumEntry(TSgPart &part, int note, bool store) {
+    if (m_drumEditorBusy)
+        return;
+    TFlagHold busy(m_drumEditorBusy);
+
+    if (note == CurrentDrumNote)
+        note = part.Get(PartField::DrumNote);
+    if (TParameterCatalogue::HasDrumNrpns(part, note)) {
+        const int kit = part.Get(PartField::DrumMode);
+        if (store) {
+            part.SetDrum(kit, note, TDrumField::Pitch, knDrPitch->Value());
+            part.SetDrum(kit, note, TDrumField::Volume, knDrVol->Value());
+            part.SetDrum(kit, note, TDrumField::Pan, knDrPan->Value());
+            part.SetDrum(kit, note, TDrumField::ReverbSend, knDrRev->Value());
+        } else {
+            knDrPitch->SetValue(part.GetDrum(kit, note, TDrumField::Pitch));
+            knDrVol->SetValue(part.GetDrum(kit, note, TDrumField::Volume));
+            knDrPan->SetValue(part.GetDrum(kit, note, TDrumField::Pan));
+            knDrRev->SetValue(part.GetDrum(kit, note, TDrumField::ReverbSend));
+        }
+        m_catalogue.SendDrumNote(part, note);
+    }
+    laNote->setText(AkaiData::NoteLabel(note));
+}
+
+void TFrmAkai::StoreAndSend(TPartField field, int value) {
+    ActivePart().Set(field, value);
+    m_catalogue.SendSoundParameter(ActivePart(), field);
+}
+
+void TFrmAkai::paPartChange(QObject *sender) {
+    for (TPanel *cell : paPart)
+        cell->SetColor(UnselectedPartColour);
+    const std::optional<int> row = StripRowOf(sender);
+    if (row)
+        m_activePartIndex = *row;
+    paPart[static_cast<std::size_t>(m_activePartIndex)]->SetColor(SelectedPartColour);
+    if (m_windowReady)
+        m_activePart = &m_parts.Slot(m_activePartIndex);
+    if (row)
+        ShowActivePart();
+}
+
+void TFrmAkai::paMuteClick(QObject *sender) {
+    const std::optional<int> row = StripRowOf(sender);
+    if (!row)
+        return;
+    TSgPart &part = m_parts.Slot(*row);
+    part.Set(PartField::Muted, part.Get(PartField::Muted) != 0 ? 0 : 1);
+    ShowChannel(part);
+}
+
+void TFrmAkai::paChannelMouseDown(QObject *sender, Qt::MouseButton button) {
+    const std::optional<int> row = StripRowOf(sender);
+    if (!row)
+        return;
+    TSgPart &part = m_parts.Slot(*row);
+    part.Set(PartField::Channel, Wrapped(part.Get(PartField::Channel) + StepOf(button),
+                                         Truncated(seChannel->Minimum()) - ShownOffset,
+                                         Truncated(seChannel->Maximum()) - ShownOffset));
+    ShowChannel(part);
+}
+
+void TFrmAkai::paLevelMouseDown(QObject *sender, Qt::MouseButton button) {
+    const std::optional<int> row = StripRowOf(sender);
+    if (!row)
+        return;
+    TSgPart &part = m_parts.Slot(*row);
+    part.Set(PartField::Level, Wrapped(part.Get(PartField::Level) + StepOf(button),
+                                       knLevel->Minimum(), knLevel->Maximum()));
+    ShowLevel(part);
+}
+
+void TFrmAkai::paProgClick(QObject *sender) {
+    const std::optional<int> row = StripRowOf(sender);
+    if (!row)
+        return;
+    m_popUpTarget = &m_parts.Slot(*row);
+    const TPanel *cell = paProg[static_cast<std::size_t>(*row)];
+    pmProgram->popup(cell->mapToGlobal(QPoint(PopUpLeft, cell->height() / 2)));
+}
+
+void TFrmAkai::SetPrgByMenu(QObject *sender) {
+    if (m_popUpTarget == nullptr)
+        return;
+    const auto *item = qobject_cast<const QAction *>(sender);
+    const int tag = item != nullptr ? item->data().toInt() : AkaiData::NoTag;
+    if (tag <= AkaiData::NoTag)
+        return;
+    TSgPart &target = *m_popUpTarget;
+    if (!AkaiData::ApplyTag(tag, target))
+        return;
+    // Forgotten before anything is sent, so that no later choice reaches it without a new opening.
+    m_popUpTarget = nullptr;
+    ShowProgram(target);
+}
+
+void TFrmAkai::buMultiClick(QObject *) {
+    if (MultiMode()) {
+        m_activePart = &m_parts.Slot(m_activePartIndex);
+        m_catalogue.SendGmMode(true);
+        gbAllParts->show();
+    } else {
+        m_catalogue.SendGmMode(false);
+        m_activePart = &m_parts.Slot(TPartSlotTable::SingleModeSlot);
+        gbAllParts->hide();
+    }
+    ShowActivePart();
+    UpdateGroups();
+}
+
+void TFrmAkai::cbDrumModeClick(QObject *sender) {
+    if (m_updating)
+        return;
+    TSgPart &part = ActivePart();
+    // The other box is unchecked without reporting it, so its handler does not run for it.
+    if (sender == cbDrum1) {
+        const QSignalBlocker detached(cbDrum2);
+        cbDrum2->setChecked(false);
+        part.Set(PartField::DrumMode, cbDrum1->isChecked() ? 1 : 0);
+    } else if (sender == cbDrum2) {
+        const QSignalBlocker detached(cbDrum1);
+        cbDrum1->setChecked(false);
+        part.Set(PartField::DrumMode, cbDrum2->isChecked() ? 2 : 0);
+    }
+    ShowProgram(part);
+    UpdateGroups();
+    DrumEntry(part, CurrentDrumNote, false);
+}
+
+void TFrmAkai::seDrNoteChange(QObject *) {
+    TSgPart &part = ActivePart();
+    const int kit = part.Get(PartField::DrumMode);
+    if (kit != 0) {
+        part.Set(PartField::DrumNote, Truncated(seDrNote->Value()));
+        const int note = part.Get(PartField::DrumNote);
+        if (note >= TSgPart::FirstDrumNote && note <= TSgPart::LastDrumNote) {
+            TFlagHold busy(m_drumEditorBusy);
+            knDrPitch->SetValue(part.GetDrum(kit, note, TDrumField::Pitch));
+            knDrVol->SetValue(part.GetDrum(kit, note, TDrumField::Volume));
+            knDrPan->SetValue(part.GetDrum(kit, note, TDrumField::Pan));
+            knDrRev->SetValue(part.GetDrum(kit, note, TDrumField::ReverbSend));
+        }
+        TFrmAkai::knDrumValueChange(seDrNote);
+    }
+    laNote->setText(AkaiData::NoteLabel(ActivePart().Get(PartField::DrumNote)));
+}
+
+void TFrmAkai::knDrumValueChange(QObject *) {
+    if (ActivePart().Get(PartField::DrumMode) != 0)
+        DrumEntry(ActivePart(), CurrentDrumNote, true);
+}
+
+void TFrmAkai::seChannelChange(QObject *) {
+    const std::optional<int> shown = RangeValue(*seChannel);
+    if (!shown)
+        return;
+    ActivePart().Set(PartField::Channel, *shown - ShownOffset);
+    ShowChannel(ActivePart());
+}
+
+void TFrmAkai::seBankChange(QObject *) {
+    const std::optional<int> bank = RangeValue(*seBank);
+    if (!bank)
+        return;
+    ActivePart().Set(PartField::Bank, *bank);
+    ShowProgram(ActivePart());
+}
+
+void TFrmAkai::seProgNrChange(QObject *) {
+    const std::optional<int> shown = RangeValue(*seProgNr);
+    if (!shown)
+        return;
+    ActivePart().Set(PartField::Program, *shown - ShownOffset);
+    ShowProgram(ActivePart());
+}
+
+void TFrmAkai::knLevelValueChange(QObject *) {
+    ActivePart().Set(PartField::Level, knLevel->Value());
+    ShowLevel(ActivePart());
+}
+
+void TFrmAkai::knReverbValueChange(QObject *) {
+    ActivePart().Set(PartField::ReverbSend, knReverb->Value());
+    ShowReverb(ActivePart());
+}
+
+void TFrmAkai::knShapeValueChange(QObject *) {
+    StoreAndSend(PartField::Shape, knShape->Value());
+}
+
+void TFrmAkai::knToneValueChange(QObject *) {
+    StoreAndSend(PartField::Tone, knTone->Value());
+}
+
+void TFrmAkai::knSpecialValueChange(QObject *) {
+    StoreAndSend(PartField::Special, knSpecial->Value());
+}
+
+void TFrmAkai::sePortaChange(QObject *) {
+    if (const std::optional<int> time = RangeValue(*sePorta))
+        StoreAndSend(PartField::PortaTime, *time);
+}
+
+void TFrmAkai::buPortaClick(QObject *) {
+    const bool on = buPorta->isChecked();
+    sePorta->setEnabled(on);
+    StoreAndSend(PartField::PortaSwitch, on ? PortaSwitchOn : PortaSwitchOff);
+}
+
+void TFrmAkai::sePitchSensChange(QObject *) {
+    if (const std::optional<int> range = RangeValue(*sePitchSens))
+        StoreAndSend(PartField::PitchSens, *range);
+}
+
+void TFrmAkai::knFineValueChange(QObject *) {
+    StoreAndSend(PartField::Fine, knFine->Value());
+}
+
+void TFrmAkai::knCoarseValueChange(QObject *) {
+    StoreAndSend(PartField::Coarse, knCoarse->Value());
+}
+
+void TFrmAkai::knAttackValueChange(QObject *) {
+    StoreAndSend(PartField::Attack, knAttack->Value());
+}
+
+void TFrmAkai::knDecayValueChange(QObject *) {
+    StoreAndSend(PartField::Decay, knDecay->Value());
+}
+
+void TFrmAkai::knReleaseValueChange(QObject *) {
+    StoreAndSend(PartField::Release, knRelease->Value());
+}
+
+void TFrmAkai::knRateValueChange(QObject *) {
+    StoreAndSend(PartField::Rate, knRate->Value());
+}
+
+void TFrmAkai::knDepthValueChange(QObject *) {
+    StoreAndSend(PartField::Depth, knDepth->Value());
+}
+
+void TFrmAkai::knDelayValueChange(QObject *) {
+    StoreAndSend(PartField::Delay, knDelay->Value());
+}
+
+void TFrmAkai::knCutOffValueChange(QObject *) {
+    StoreAndSend(PartField::CutOff, knCutOff->Value());
+}
+
+void TFrmAkai::knResoValueChange(QObject *) {
+    StoreAndSend(PartField::Resonance, knReso->Value());
+}
+
+void TFrmAkai::knMasterValueChange(QObject *) {
+    m_catalogue.SendMasterVolume(knMaster->Value());
+}
+
+void TFrmAkai::buReverbClick(QObject *) {
+    m_catalogue.SendReverbSwitch(buReverb->isChecked());
+}
+
+void TFrmAkai::cbRevTypeChange(QObject *) {
+    if (cbRevType->currentIndex() >= 0)
+        m_catalogue.SendReverbType(cbRevType->currentIndex());
+}
+
+void TFrmAkai::mnQuitClick(QObject *) {
+    QApplication::quit();
+}
+
+// The about window comes with its own unit; until then the entry shows nothing.
+void TFrmAkai::mnAboutClick(QObject *) {}
