@@ -32,6 +32,7 @@ class TMidiDriver;
 class TMidiInput;
 class TMidiOutput;
 class TPanel;
+class TSettingsStore;
 class TSpinEdit;
 
 // The editor's main window. It holds every control of the editor, named as the component
@@ -51,8 +52,10 @@ public:
     static constexpr const char *NoDevice = "[None]";
     static constexpr int SysexBufferSize = 4096;
 
-    // The driver must outlive the window.
-    TFrmAkai(TMidiDriver &driver, TEventPump &pump, QWidget *parent = nullptr);
+    // The driver and the store must outlive the window. Creating the window restores the
+    // stored set-up and sends it; destroying it stores the set-up.
+    TFrmAkai(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store,
+             QWidget *parent = nullptr);
     ~TFrmAkai() override;
 
     // The area below the menu bar, where the groups stand.
@@ -169,6 +172,8 @@ private:
     TMidiInput *miMIDI;
     TMidiOutput *moMIDI;
     TModuleEncoder m_encoder;
+    // Read when the window is created, written when it is destroyed.
+    TSettingsStore &m_store;
 
     // While set, controls are brought up to date without sending anything.
     bool m_updating = false;

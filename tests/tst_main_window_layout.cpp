@@ -1,3 +1,4 @@
+#include "app/SettingsStore.h"
 #include "controls/FastTime.h"
 #include "controls/GlyphButton.h"
 #include "controls/Knob.h"
@@ -6,6 +7,7 @@
 #include "controls/SpinEdit.h"
 #include "editor/FrmMain.h"
 #include "harness/FakeEventPump.h"
+#include "harness/MemorySettingsBackend.h"
 #include "harness/TestMain.h"
 #include "platform/FakeMidiDriver.h"
 
@@ -113,7 +115,9 @@ struct TWindowRig {
 
     TFakeMidiDriver Driver{{"Keys"}, {"Port"}};
     Harness::TFakeEventPump Pump;
-    TRecordingFrmAkai Window{Driver, Pump};
+    TMemorySettingsBackend Settings;
+    TSettingsStore Store{Settings};
+    TRecordingFrmAkai Window{Driver, Pump, Store};
 };
 
 QColor Aqua() {

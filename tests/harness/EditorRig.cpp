@@ -18,7 +18,7 @@ void Select(QComboBox *list, const char *device) {
 
 TEditorRig::TEditorRig() : Driver({QLatin1String(InputDevice)}, {QLatin1String(OutputDevice)}) {
     Pump.OnPause = [this] { m_pauses.push_back(Driver.Sent.size()); };
-    m_window = std::make_unique<TFrmAkai>(Driver, Pump);
+    m_window = std::make_unique<TFrmAkai>(Driver, Pump, Store);
     Select(Find<QComboBox>(QStringLiteral("cbInDev")), InputDevice);
     auto *outputs = Find<QComboBox>(QStringLiteral("cbOutDev"));
     Select(outputs, OutputDevice);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/SettingsStore.h"
 #include "editor/FrmMain.h"
 #include "harness/FakeEventPump.h"
+#include "harness/MemorySettingsBackend.h"
 #include "platform/FakeMidiDriver.h"
 
 #include <QStringList>
@@ -48,6 +50,9 @@ public:
     // Its devices are InputDevice and OutputDevice; a test may change them before a device change.
     TFakeMidiDriver Driver;
     TFakeEventPump Pump;
+    // What the window reads when it is created and writes when it is destroyed.
+    TMemorySettingsBackend Settings;
+    TSettingsStore Store{Settings};
 
 private:
     // How many messages had left at each pause.
