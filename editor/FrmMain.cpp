@@ -551,14 +551,5 @@ void TFrmAkai::FormCreate(QObject *) {
     // The drums group and the sound groups share one place; only one of them is shown.
     gbDrums->move(gbController->pos());
     FillDeviceLists();
+    StartUp();
 }
-
-// The editing behaviour, the start-up and shutdown and the MIDI routing fill in these.
-void TFrmAkai::FormDestroy(QObject *) {}
-void TFrmAkai::SpeedButton1Click(QObject *) {}
-void TFrmAkai::buResetAllClick(QObject *) {}
-void TFrmAkai::buResetPartClick(QObject *) {}
-void TFrmAkai::buTestMouseDown(QObject *, Qt::MouseButton) {}
-void TFrmAkai::buTestMouseUp(QObject *, Qt::MouseButton) {}
-void TFrmAkai::miMIDIMidiInput(QObject *) {}
-void TFrmAkai::ftLEDTimer(QObject *) {}

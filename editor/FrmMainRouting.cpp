@@ -3,15 +3,50 @@
 
 #include "editor/FrmMain.h"
 
+#include "controls/FastTime.h"
+#include "controls/Led.h"
+#include "controls/SpinEdit.h"
+#include "platform/MidiBytes.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
 
 #include <QComboBox>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
 namespace {
 // The input's open mark, kept in its tag: the pass-through runs only while it is set.
 constexpr int InputOpen = 1;
 constexpr int InputClosing = 0;
+
+constexpr std::uint8_t ChannelMessageFirst = 0x80;
+constexpr std::uint8_t SystemMessageFirst = 0xF0;
+constexpr std::uint8_t MessageKindMask = 0xF0;
+constexpr std::uint8_t ChannelMask = 0x0F;
+constexpr int MidiChannels = 16;
+
+constexpr std::uint8_t AllSoundOffController = 120;
+constexpr std::uint8_t AllNotesOffController = 123;
+
+constexpr std::uint8_t TestNoteVelocity = 127;
+constexpr std::uint8_t NoteOffVelocity = 0;
+
+bool IsChannelMessage(std::uint8_t status) {
+    return status >= ChannelMessageFirst && status < SystemMessageFirst;
+}
+
+// A number being typed into the note field may lie outside the MIDI data range for a while.
+std::uint8_t NoteNumber(double value) {
+    if (!(value > 0))
+        return 0;
+    return static_cast<std::uint8_t>(std::min(std::trunc(value), double{MidiBytes::DataMax}));
+}
+
+std::uint8_t OnChannel(std::uint8_t kind, std::uint8_t channel) {
+    return static_cast<std::uint8_t>((kind & MessageKindMask) | (channel & ChannelMask));
+}
 } // namespace
 
 void TFrmAkai::FillDeviceLists() {
@@ -66,10 +101,59 @@ void TFrmAkai::OpenOutput() {
     moMIDI->Open();
 }
 
+void TFrmAkai::miMIDIMidiInput(QObject *) {
+    ledIn->SetLedOn(true);
+    m_inCountdown = LedFlashTicks;
+    ftLED->SetEnabled(true);
+    // A send may wait and handle window messages, a device change among them; the mark and the
+    // queue are therefore looked at again before every event.
+    while (miMIDI->Tag == InputOpen && miMIDI->MessageCount() > 0) {
+        const std::unique_ptr<TMyMidiEvent> event = miMIDI->GetMidiEvent();
+        if (!event)
+            break;
+        if (IsChannelMessage(event->StatusByte))
+            event->StatusByte = OnChannel(event->StatusByte, ActiveChannel());
+        SendMidi(0, 0, 0, event.get());
+    }
+}
+
 void TFrmAkai::moMIDImidioutput(QObject *) {
     m_encoder.OutputDone();
 }
 
+void TFrmAkai::ftLEDTimer(QObject *) {
+    // An idle countdown stops at 0 rather than falling without end while the other LED runs.
+    m_inCountdown = std::max(m_inCountdown - 1, 0);
+    if (m_inCountdown <= 0)
+        ledIn->SetLedOn(false);
+    m_outCountdown = std::max(m_outCountdown - 1, 0);
+    if (m_outCountdown <= 0)
+        ledOut->SetLedOn(false);
+    ftLED->SetEnabled(m_inCountdown > 0 || m_outCountdown > 0);
+}
+
+void TFrmAkai::Panic() {
+    for (int channel = 0; channel < MidiChannels; ++channel) {
+        const auto status = static_cast<std::uint8_t>(MidiMessage::ControlChange + channel);
+        SendMidi(status, AllNotesOffController, 0);
+        SendMidi(status, AllSoundOffController, 0);
+    }
+}
+
+void TFrmAkai::SpeedButton1Click(QObject *) {
+    Panic();
+}
+
+void TFrmAkai::buTestMouseDown(QObject *, Qt::MouseButton) {
+    SendMidi(OnChannel(MidiMessage::NoteOn, ActiveChannel()), NoteNumber(seDrNote->Value()),
+             TestNoteVelocity);
+}
+
+void TFrmAkai::buTestMouseUp(QObject *, Qt::MouseButton) {
+    SendMidi(OnChannel(MidiMessage::NoteOn, ActiveChannel()), NoteNumber(seDrNote->Value()),
+             NoteOffVelocity);
+}
+
 std::uint8_t TFrmAkai::ActiveChannel() const {
-    return 0;
+    return static_cast<std::uint8_t>(ActivePart().Get(PartField::Channel) & ChannelMask);
 }
