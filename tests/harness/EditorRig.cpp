@@ -29,6 +29,13 @@ TEditorRig::TEditorRig() : Driver({QLatin1String(InputDevice)}, {QLatin1String(O
     ClearSent();
 }
 
+TEditorRig::TEditorRig(QStringList inputs, QStringList outputs)
+    : Driver(std::move(inputs), std::move(outputs)) {
+    Pump.OnPause = [this] { m_pauses.push_back(Driver.Sent.size()); };
+    m_window = std::make_unique<TFrmAkai>(Driver, Pump, Store);
+    ClearSent();
+}
+
 TEditorRig::~TEditorRig() = default;
 
 bool TEditorRig::Show() {

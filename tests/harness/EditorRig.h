@@ -25,6 +25,9 @@ public:
     static constexpr const char *OutputDevice = "Synth";
 
     TEditorRig();
+    // The window on a MIDI system with these devices, its device lists as its creation left
+    // them; nothing more is selected or opened.
+    TEditorRig(QStringList inputs, QStringList outputs);
     ~TEditorRig();
 
     TFrmAkai &Window() { return *m_window; }

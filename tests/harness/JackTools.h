@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace Harness {
+
+// Runs a JACK tool to its end, within a deadline; true when it ended with exit code 0.
+bool RunJackTool(const QString &tool, const QStringList &arguments, QString *output = nullptr);
+bool JackPortExists(const QString &port);
+bool JackConnect(const QString &from, const QString &to);
+
+// jack_midi_dump as an independent receiver: every message it prints, as "B2 06 45".
+class TJackDump {
+public:
+    explicit TJackDump(QString client);
+    ~TJackDump();
+
+    QString Port() const { return m_client + QStringLiteral(":input"); }
+
+    bool Start();
+    void Stop();
+    QStringList Messages();
+
+private:
+    QString m_client;
+    QProcess m_process;
+    QString m_output;
+};
+
+} // namespace Harness

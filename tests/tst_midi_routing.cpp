@@ -1,0 +1,422 @@
+#include "controls/FastTime.h"
+#include "controls/GlyphButton.h"
+#include "controls/Led.h"
+#include "controls/SpinEdit.h"
+#include "harness/EditorRig.h"
+#include "harness/TestMain.h"
+#include "module/SgPart.h"
+#include "platform/MidiIn.h"
+#include "platform/MidiInputError.h"
+#include "platform/MidiOut.h"
+#include "platform/MidiOutputError.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <RtMidi.h>
+
+#include <cstdint>
+#include <vector>
+
+using TBytes = std::vector<std::uint8_t>;
+
+namespace {
+
+TBytes Bytes(const char *hex) {
+    const QByteArray bytes = QByteArray::fromHex(hex);
+    return {bytes.begin(), bytes.end()};
+}
+
+void SetActiveChannel(Harness::TEditorRig &rig, int channel) {
+    rig.Window().ActivePart().Set(PartField::Channel, channel);
+}
+
+// Selects the entry of a device list and runs the device change as a choice of the user does.
+void Choose(Harness::TEditorRig &rig, const char *list, const QString &entry) {
+    auto *devices = rig.Find<QComboBox>(QLatin1String(list));
+    devices->setCurrentIndex(devices->findText(entry));
+    rig.Window().cbDeviceChange(devices);
+}
+
+QStringList Items(const QComboBox *list) {
+    QStringList items;
+    for (int n = 0; n < list->count(); ++n)
+        items.append(list->itemText(n));
+    return items;
+}
+
+} // namespace
+
+class TstMidiRouting : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+
+    void deviceListsHoldEveryDeviceAndNone_data();
+    void deviceListsHoldEveryDeviceAndNone();
+    void deviceChangeOpensTheSelectedDevices_data();
+    void deviceChangeOpensTheSelectedDevices();
+    void outputOnlyChangeReopensTheInput();
+    void deviceMissingFromItsListStopsTheDeviceChange_data();
+    void deviceMissingFromItsListStopsTheDeviceChange();
+
+    void channelMessagesMoveToTheActivePartsChannel_data();
+    void channelMessagesMoveToTheActivePartsChannel();
+    void everyQueuedEventPassesInOrder();
+    void theActivePartIsReadForEveryEvent();
+    void systemExclusivePassesWholeAndTheNextEventWaitsForItsReport();
+    void noneAsOutputSendsNothingButFlashesBothLeds();
+    void sendErrorEndsThePassThroughAndTheRestFollowsWithTheNextInput();
+
+    void ledsGoOffOnTheTenthTickAfterTheLastActivity_data();
+    void ledsGoOffOnTheTenthTickAfterTheLastActivity();
+
+    void panicSilencesEveryChannel();
+    void testNotePlaysTheDrumNoteOnTheActivePartsChannel_data();
+    void testNotePlaysTheDrumNoteOnTheActivePartsChannel();
+};
+
+void TstMidiRouting::init() {
+    Harness::ShownErrors().Errors.clear();
+}
+
+void TstMidiRouting::deviceListsHoldEveryDeviceAndNone_data() {
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QStringList>("outputs");
+    QTest::addColumn<QStringList>("inputList");
+    QTest::addColumn<QStringList>("outputList");
+
+    QTest::newRow("devices") << QStringList{"Keys", "Pads"} << QStringList{"Synth", "Module"}
+                             << QStringList{"Keys", "Pads", "[None]"}
+                             << QStringList{"Pultrion virtual port", "Synth", "Module", "[None]"};
+    QTest::newRow("no devices") << QStringList{} << QStringList{} << QStringList{"[None]"}
+                                << QStringList{"Pultrion virtual port", "[None]"};
+}
+
+void TstMidiRouting::deviceListsHoldEveryDeviceAndNone() {
+    QFETCH(QStringList, inputs);
+    QFETCH(QStringList, outputs);
+    QFETCH(QStringList, inputList);
+    QFETCH(QStringList, outputList);
+
+    Harness::TEditorRig rig(inputs, outputs);
+    auto *in = rig.Find<QComboBox>("cbInDev");
+    auto *out = rig.Find<QComboBox>("cbOutDev");
+    // Filling the lists again gives the same lists, with the first entries selected.
+    in->setCurrentIndex(-1);
+    out->setCurrentIndex(-1);
+    rig.Window().FillDeviceLists();
+
+    QCOMPARE(Items(in), inputList);
+    QCOMPARE(in->currentIndex(), 0);
+    QCOMPARE(Items(out), outputList);
+    QCOMPARE(out->currentIndex(), 0);
+}
+
+void TstMidiRouting::deviceChangeOpensTheSelectedDevices_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("openMark");
+
+    QTest::newRow("both") << "Pads"
+                          << "Module" << 1;
+    QTest::newRow("mapper") << "Keys"
+                            << "Pultrion virtual port" << 1;
+    QTest::newRow("none") << "[None]"
+                          << "[None]" << 0;
+}
+
+void TstMidiRouting::deviceChangeOpensTheSelectedDevices() {
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(int, openMark);
+
+    Harness::TEditorRig rig({"Keys", "Pads"}, {"Synth", "Module"});
+    // Another input and output first, so that the change must close them.
+    Choose(rig, "cbInDev", "Keys");
+    Choose(rig, "cbOutDev", "Synth");
+    Choose(rig, "cbInDev", input);
+    Choose(rig, "cbOutDev", output);
+
+    for (const QString device : {"Keys", "Pads"})
+        QCOMPARE(rig.Driver.IsInputOpen(device), device == input);
+    for (const QString device : {"Synth", "Module", "Pultrion virtual port"})
+        QCOMPARE(rig.Driver.IsOutputOpen(device), device == output);
+    QCOMPARE(rig.Find<TMidiInput>("miMIDI")->Tag, openMark);
+    QCOMPARE(rig.Find<TMidiOutput>("moMIDI")->IsOpen(), output != "[None]");
+}
+
+void TstMidiRouting::outputOnlyChangeReopensTheInput() {
+    Harness::TEditorRig rig;
+    // The input device can no longer be opened: the reopening that follows an output change
+    // fails, which shows that the input was closed and opened again.
+    rig.Driver.Refused.append(Harness::TEditorRig::InputDevice);
+    Choose(rig, "cbOutDev", "Pultrion virtual port");
+
+    QVERIFY(!rig.Driver.IsInputOpen(Harness::TEditorRig::InputDevice));
+    QVERIFY(rig.Driver.IsOutputOpen("Pultrion virtual port"));
+    QVERIFY(!rig.Driver.IsOutputOpen(Harness::TEditorRig::OutputDevice));
+    // A failed opening raises nothing and leaves the input marked open.
+    QCOMPARE(rig.Find<TMidiInput>("miMIDI")->Tag, 1);
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+
+    rig.Driver.Refused.clear();
+    Choose(rig, "cbOutDev", Harness::TEditorRig::OutputDevice);
+    QVERIFY(rig.Driver.IsInputOpen(Harness::TEditorRig::InputDevice));
+}
+
+void TstMidiRouting::deviceMissingFromItsListStopsTheDeviceChange_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("inputOpen");
+
+    // A stored device that is no longer there leaves its list without a selection.
+    QTest::newRow("input") << "cbInDev"
+                           << "MIDI Input Device  not installed " << false;
+    QTest::newRow("output") << "cbOutDev"
+                            << "MIDI output Device  not installed" << true;
+}
+
+void TstMidiRouting::deviceMissingFromItsListStopsTheDeviceChange() {
+    QFETCH(QString, list);
+    QFETCH(QString, error);
+    QFETCH(bool, inputOpen);
+
+    Harness::TEditorRig rig;
+    auto *devices = rig.Find<QComboBox>(list);
+    devices->setCurrentIndex(-1);
+    // As the user's choice runs it: the error is shown and the window goes on.
+    emit devices->activated(-1);
+
+    QCOMPARE(Harness::ShownErrors().Errors, QStringList{error});
+    QCOMPARE(rig.Driver.IsInputOpen(Harness::TEditorRig::InputDevice), inputOpen);
+    QVERIFY(!rig.Driver.IsOutputOpen(Harness::TEditorRig::OutputDevice));
+    QVERIFY(!rig.Find<TMidiOutput>("moMIDI")->IsOpen());
+}
+
+void TstMidiRouting::channelMessagesMoveToTheActivePartsChannel_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("note on") << QByteArray("923C64") << "96 3C 64";
+    QTest::newRow("note off") << QByteArray("823C40") << "86 3C 40";
+    QTest::newRow("note on, channel 16") << QByteArray("9F247F") << "96 24 7F";
+    QTest::newRow("key pressure") << QByteArray("A23C20") << "A6 3C 20";
+    QTest::newRow("controller") << QByteArray("B00750") << "B6 07 50";
+    QTest::newRow("program change") << QByteArray("C205") << "C6 05";
+    QTest::newRow("channel pressure") << QByteArray("D230") << "D6 30";
+    QTest::newRow("pitch bend") << QByteArray("E20040") << "E6 00 40";
+    QTest::newRow("already on the channel") << QByteArray("963C64") << "96 3C 64";
+    QTest::newRow("timing clock") << QByteArray("F8") << "F8";
+    QTest::newRow("active sensing") << QByteArray("FE") << "FE";
+    QTest::newRow("song position") << QByteArray("F21020") << "F2 10 20";
+}
+
+void TstMidiRouting::channelMessagesMoveToTheActivePartsChannel() {
+    QFETCH(QByteArray, input);
+    QFETCH(QString, output);
+
+    Harness::TEditorRig rig;
+    SetActiveChannel(rig, 6);
+    const std::uint32_t start = rig.Pump.Now;
+    const int waits = rig.Pump.Waits;
+    QVERIFY(rig.Inject(Bytes(input)));
+
+    QTRY_COMPARE(rig.Sent(), QStringList{output});
+    // A short event is handed over without any wait.
+    QCOMPARE(rig.Pump.Waits, waits);
+    QCOMPARE(rig.Pump.Now, start);
+    QCOMPARE(rig.Driver.Trace(Harness::TEditorRig::OutputDevice), QStringList{output});
+}
+
+void TstMidiRouting::everyQueuedEventPassesInOrder() {
+    Harness::TEditorRig rig;
+    SetActiveChannel(rig, 2);
+    QStringList expected;
+    for (std::uint8_t note = 0; note < 100; ++note) {
+        QVERIFY(rig.Inject({0x90, note, 0x40}));
+        expected.append("92 " + QString::asprintf("%02X", note) + " 40");
+    }
+    QTRY_COMPARE(rig.Sent().size(), expected.size());
+    QCOMPARE(rig.Sent(), expected);
+}
+
+void TstMidiRouting::theActivePartIsReadForEveryEvent() {
+    Harness::TEditorRig rig;
+    SetActiveChannel(rig, 6);
+    QVERIFY(rig.Inject({0x90, 0x3C, 0x64}));
+    QTRY_COMPARE(rig.Sent(), QStringList{"96 3C 64"});
+
+    // Another part becomes the active one: the very next event plays it.
+    rig.Window().PartSlots().Slot(16).Set(PartField::Channel, 9);
+    rig.Window().SetActivePart(16);
+    QVERIFY(rig.Inject({0x80, 0x3C, 0x00}));
+    QTRY_COMPARE(rig.Sent(), QStringList({"96 3C 64", "89 3C 00"}));
+}
+
+void TstMidiRouting::systemExclusivePassesWholeAndTheNextEventWaitsForItsReport() {
+    Harness::TEditorRig rig;
+    SetActiveChannel(rig, 6);
+    // Longer than one system-exclusive input buffer.
+    TBytes sysEx{0xF0, 0x41, 0x10, 0x42, 0x12};
+    for (int n = 0; n < 5000; ++n)
+        sysEx.push_back(static_cast<std::uint8_t>(n % 0x80));
+    sysEx.push_back(0xF7);
+    const QString sysExText =
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(sysEx.data()),
+                                       static_cast<qsizetype>(sysEx.size()))
+                                .toHex(' ')
+                                .toUpper());
+
+    // What had left when the output reported the long message sent.
+    auto *output = rig.Find<TMidiOutput>("moMIDI");
+    const TNotifyEvent report = output->Onmidioutput;
+    QList<QStringList> sentAtReport;
+    output->Onmidioutput = [&](QObject *sender) {
+        sentAtReport.append(rig.Sent());
+        report(sender);
+    };
+
+    const std::uint32_t start = rig.Pump.Now;
+    QVERIFY(rig.Inject(sysEx));
+    QVERIFY(rig.Inject({0x92, 0x3C, 0x64}));
+
+    QTRY_COMPARE(rig.Sent(), QStringList({sysExText, "96 3C 64"}));
+    QCOMPARE(sentAtReport, QList<QStringList>{{sysExText}});
+    QCOMPARE(rig.Driver.Sent.front().Bytes.size(), qsizetype(sysEx.size()));
+    // The wait ended with the report, long before the wait's time limit.
+    QCOMPARE(rig.Pump.Now, start);
+}
+
+void TstMidiRouting::noneAsOutputSendsNothingButFlashesBothLeds() {
+    Harness::TEditorRig rig;
+    Choose(rig, "cbOutDev", "[None]");
+    auto *ledIn = rig.Find<TLED>("ledIn");
+    auto *ledOut = rig.Find<TLED>("ledOut");
+    QTRY_VERIFY(!ledOut->LedOn() && !ledIn->LedOn());
+
+    QVERIFY(rig.Inject({0x92, 0x3C, 0x64}));
+    QTRY_VERIFY(ledIn->LedOn());
+    QVERIFY(ledOut->LedOn());
+    QTRY_VERIFY(!ledOut->LedOn());
+
+    rig.Window().SendModuleParameter(0x01, 0x30, 0x1D);
+    QVERIFY(ledOut->LedOn());
+    QVERIFY(rig.Find<TFastTimer>("ftLED")->Enabled());
+    QCOMPARE(rig.Sent(), QStringList());
+}
+
+void TstMidiRouting::sendErrorEndsThePassThroughAndTheRestFollowsWithTheNextInput() {
+    Harness::TEditorRig rig;
+    SetActiveChannel(rig, 6);
+    rig.Driver.SendFailure = RtMidiError::DRIVER_ERROR;
+    QVERIFY(rig.Inject({0x90, 0x3C, 0x64}));
+    QVERIFY(rig.Inject({0x90, 0x3E, 0x64}));
+    QVERIFY(rig.Inject({0x90, 0x40, 0x64}));
+
+    // One error, for the first event; the handler ended there.
+    QTRY_COMPARE(Harness::ShownErrors().Errors.size(), 1);
+    QCOMPARE(rig.Find<TMidiInput>("miMIDI")->MessageCount(), 2);
+    QCOMPARE(rig.Sent(), QStringList());
+
+    rig.Driver.SendFailure.reset();
+    QVERIFY(rig.Inject({0x80, 0x3C, 0x00}));
+    QTRY_COMPARE(rig.Sent(), QStringList({"96 3E 64", "96 40 64", "86 3C 00"}));
+    QCOMPARE(Harness::ShownErrors().Errors.size(), 1);
+}
+
+void TstMidiRouting::ledsGoOffOnTheTenthTickAfterTheLastActivity_data() {
+    QTest::addColumn<int>("againAtTick");
+    QTest::addColumn<int>("ticks");
+
+    QTest::newRow("one input") << 0 << 10;
+    QTest::newRow("input again at the fifth tick") << 5 << 15;
+}
+
+void TstMidiRouting::ledsGoOffOnTheTenthTickAfterTheLastActivity() {
+    QFETCH(int, againAtTick);
+    QFETCH(int, ticks);
+
+    Harness::TEditorRig rig;
+    auto *timer = rig.Find<TFastTimer>("ftLED");
+    auto *ledIn = rig.Find<TLED>("ledIn");
+    auto *ledOut = rig.Find<TLED>("ledOut");
+    QTRY_VERIFY(!timer->Enabled());
+
+    // The state of both LEDs after each tick, "io" for both lit.
+    QStringList afterTick;
+    const TNotifyEvent tick = timer->OnTimer();
+    timer->SetOnTimer([&](QObject *sender) {
+        tick(sender);
+        afterTick.append(QString(ledIn->LedOn() ? "i" : "") + (ledOut->LedOn() ? "o" : ""));
+        if (afterTick.size() == againAtTick)
+            QVERIFY(rig.Inject({0x90, 0x3C, 0x64}));
+    });
+    QVERIFY(rig.Inject({0x90, 0x3C, 0x64}));
+
+    QTRY_COMPARE(afterTick.size(), ticks);
+    QStringList expected(ticks - 1, QStringLiteral("io"));
+    expected.append(QString());
+    QCOMPARE(afterTick, expected);
+    QVERIFY(!timer->Enabled());
+}
+
+void TstMidiRouting::panicSilencesEveryChannel() {
+    Harness::TEditorRig rig;
+    QVERIFY(rig.Show());
+    auto *panic = rig.Find<TGlyphButton>("SpeedButton1");
+    QTest::mouseClick(panic, Qt::LeftButton, {}, panic->rect().center());
+
+    QCOMPARE(rig.Sent(),
+             QStringList({
+                 "B0 7B 00", "B0 78 00", "B1 7B 00", "B1 78 00", "B2 7B 00", "B2 78 00", "B3 7B 00",
+                 "B3 78 00", "B4 7B 00", "B4 78 00", "B5 7B 00", "B5 78 00", "B6 7B 00", "B6 78 00",
+                 "B7 7B 00", "B7 78 00", "B8 7B 00", "B8 78 00", "B9 7B 00", "B9 78 00", "BA 7B 00",
+                 "BA 78 00", "BB 7B 00", "BB 78 00", "BC 7B 00", "BC 78 00", "BD 7B 00", "BD 78 00",
+                 "BE 7B 00", "BE 78 00", "BF 7B 00", "BF 78 00",
+             }));
+}
+
+void TstMidiRouting::testNotePlaysTheDrumNoteOnTheActivePartsChannel_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<QString>("release");
+
+    QTest::newRow("note 36") << "36"
+                             << "99 24 7F"
+                             << "99 24 00";
+    // Values on the way to another note, outside the field's range.
+    QTest::newRow("typed 5") << "5"
+                             << "99 05 7F"
+                             << "99 05 00";
+    QTest::newRow("typed 200") << "200"
+                               << "99 7F 7F"
+                               << "99 7F 00";
+}
+
+void TstMidiRouting::testNotePlaysTheDrumNoteOnTheActivePartsChannel() {
+    QFETCH(QString, typed);
+    QFETCH(QString, press);
+    QFETCH(QString, release);
+
+    Harness::TEditorRig rig;
+    SetActiveChannel(rig, 9);
+    auto *note = rig.Find<TSpinEdit>("seDrNote");
+    note->findChild<QLineEdit *>()->selectAll();
+    QTest::keyClicks(note, typed);
+    QCOMPARE(note->Value(), typed.toDouble());
+    rig.ClearSent();
+
+    auto *button = rig.Find<TGlyphButton>("buTest");
+    rig.Window().buTestMouseDown(button, Qt::LeftButton);
+    QCOMPARE(rig.Sent(), QStringList{press});
+    rig.Window().buTestMouseUp(button, Qt::RightButton);
+    QCOMPARE(rig.Sent(), QStringList({press, release}));
+}
+
+int main(int argc, char **argv) {
+    return Harness::RunTests<TstMidiRouting>(argc, argv);
+}
+
+#include "tst_midi_routing.moc"

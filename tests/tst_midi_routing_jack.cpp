@@ -1,0 +1,105 @@
+#include "app/SettingsStore.h"
+#include "editor/FrmMain.h"
+#include "harness/JackTools.h"
+#include "harness/MemorySettingsBackend.h"
+#include "harness/TestMain.h"
+#include "module/SgPart.h"
+#include "platform/MidiIn.h"
+#include "platform/MidiOut.h"
+#include "platform/QtEventPump.h"
+#include "platform/RtMidiDriver.h"
+
+#include <QComboBox>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <RtMidi.h>
+
+#include <memory>
+#include <vector>
+
+// The main window on real ports of a JACK server: a plain RtMidi client plays into the
+// window's input, jack_midi_dump receives the window's output. Every name carries the process
+// id, so that test programs running at the same time on the same server do not meet.
+namespace {
+QString Prefix() {
+    return QStringLiteral("pultrion-routing-%1").arg(QCoreApplication::applicationPid());
+}
+
+void Select(QComboBox *list, const QString &device) {
+    const int index = list->findText(device);
+    QVERIFY2(index >= 0, qPrintable(list->objectName() + " does not list " + device));
+    list->setCurrentIndex(index);
+}
+} // namespace
+
+class TstMidiRoutingJack : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void windowSendsAndPassesThroughOnRealPorts();
+};
+
+void TstMidiRoutingJack::initTestCase() {
+    // A JACK tool started by this test must never start a server of its own.
+    qputenv("JACK_NO_START_SERVER", "1");
+    const TRtMidiDriver probe({RtMidi::UNIX_JACK}, Prefix().toStdString());
+    if (probe.Api() != RtMidi::UNIX_JACK)
+        QSKIP("No JACK server can be reached (tools/test.sh starts one)");
+    for (const char *tool : {"jack_midi_dump", "jack_connect", "jack_lsp", "stdbuf"})
+        QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(),
+                 qPrintable(QStringLiteral("%1 is missing").arg(tool)));
+}
+
+void TstMidiRoutingJack::windowSendsAndPassesThroughOnRealPorts() {
+    Harness::ShownErrors().Errors.clear();
+    Harness::TJackDump dump(Prefix() + "-dump");
+    QVERIFY(dump.Start());
+    QTRY_VERIFY(Harness::JackPortExists(dump.Port()));
+    const QString senderClient = Prefix() + "-sender";
+    RtMidiOut sender(RtMidi::UNIX_JACK, senderClient.toStdString());
+    sender.openVirtualPort("out");
+    const QString senderPort = senderClient + ":out";
+    QTRY_VERIFY(Harness::JackPortExists(senderPort));
+
+    TRtMidiDriver driver({RtMidi::UNIX_JACK}, Prefix().toStdString());
+    TQtEventPump pump;
+    TMemorySettingsBackend settings;
+    TSettingsStore store(settings);
+    TFrmAkai window(driver, pump, store);
+    auto *inputs = window.findChild<QComboBox *>("cbInDev");
+    auto *outputs = window.findChild<QComboBox *>("cbOutDev");
+    Select(inputs, senderPort);
+    Select(outputs, dump.Port());
+    window.cbDeviceChange(outputs);
+    QVERIFY(window.findChild<TMidiInput *>("miMIDI")->IsOpen());
+    QVERIFY(window.findChild<TMidiOutput *>("moMIDI")->IsOpen());
+    window.ActivePart().Set(PartField::Channel, 6);
+
+    window.Panic();
+    window.SendModuleParameter(0x00, 0x04, 0x64);
+    std::vector<unsigned char> note{0x92, 0x3C, 0x64};
+    sender.sendMessage(&note);
+
+    QTRY_COMPARE(dump.Messages(), QStringList({
+                                      "B0 7B 00", "B0 78 00", "B1 7B 00",
+                                      "B1 78 00", "B2 7B 00", "B2 78 00",
+                                      "B3 7B 00", "B3 78 00", "B4 7B 00",
+                                      "B4 78 00", "B5 7B 00", "B5 78 00",
+                                      "B6 7B 00", "B6 78 00", "B7 7B 00",
+                                      "B7 78 00", "B8 7B 00", "B8 78 00",
+                                      "B9 7B 00", "B9 78 00", "BA 7B 00",
+                                      "BA 78 00", "BB 7B 00", "BB 78 00",
+                                      "BC 7B 00", "BC 78 00", "BD 7B 00",
+                                      "BD 78 00", "BE 7B 00", "BE 78 00",
+                                      "BF 7B 00", "BF 78 00", "F0 47 10 42 5D 40 00 04 64 F7",
+                                      "96 3C 64",
+                                  }));
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+int main(int argc, char **argv) {
+    return Harness::RunTests<TstMidiRoutingJack>(argc, argv);
+}
+
+#include "tst_midi_routing_jack.moc"
