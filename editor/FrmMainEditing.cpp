@@ -17,9 +17,13 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -191,7 +195,7 @@ void TFrmAkai::BringIntoRange(TSgPart &part, int slot) const {
         {TDrumField::Pan, knDrPan},
         {TDrumField::ReverbSend, knDrRev},
     }};
-    for (int kit = 1; kit <= MaxDrumMode; ++kit)
+    for (int kit = 1; kit <= AkaiData::DrumKitCount; ++kit)
         for (int note = TSgPart::FirstDrumNote; note <= TSgPart::LastDrumNote; ++note) {
             if (!TParameterCatalogue::HasDrumNrpns(drumPart, note))
                 continue;
