@@ -551,9 +551,5 @@ void TFrmAkai::FormCreate(QObject *) {
     // The drums group and the sound groups share one place; only one of them is shown.
     gbDrums->move(gbController->pos());
     FillDeviceLists();
+    StartUp();
 }
-
-// The editing behaviour, the start-up and shutdown and the MIDI routing fill in these.
-void TFrmAkai::FormDestroy(QObject *) {}
-void TFrmAkai::buResetAllClick(QObject *) {}
-void TFrmAkai::buResetPartClick(QObject *) {}

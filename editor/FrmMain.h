@@ -25,6 +25,7 @@ class QMenu;
 class QMenuBar;
 class TEventPump;
 class TFastTimer;
+class TFrmGauge;
 class TGlyphButton;
 class TKnob;
 class TLED;
@@ -343,4 +344,30 @@ private:
     bool m_windowReady = false;
     // The part whose program cell opened the program pop-up.
     TSgPart *m_popUpTarget = nullptr;
+
+    // Start-up and shutdown: the initialisation of the parts behind the progress window, and
+    // the storing of the whole set-up when the window is destroyed.
+public:
+    // All parts: slots 0..16, otherwise only the slot of the active part index. From store:
+    // each slot from its stored value where that is usable, otherwise its defaults; with both,
+    // the devices and the module-wide settings are restored as well. The window is hidden
+    // behind the progress window meanwhile. A step that fails is shown and skipped, and the
+    // rest runs.
+    void InitParts(bool allParts, bool fromStore);
+    // The progress window, once InitParts has created it.
+    TFrmGauge *ProgressWindow() const { return m_gauge; }
+
+private:
+    // The creation's steps after the layout: the part records, their initialisation from the
+    // store, the stored multi mode; then the window is ready.
+    void StartUp();
+    void RestoreDevices();
+    void InitSlot(int slot, bool fromStore, bool storeOpen);
+    void RestoreGlobalSettings();
+    void StoreEverything();
+
+    TFrmGauge *m_gauge = nullptr;
+    // The slots whose records were loaded or defaulted; only these are stored at shutdown, so
+    // that a slot whose stored value could not be read keeps it.
+    std::array<bool, TPartSlotTable::SlotCount> m_slotInitialised{};
 };

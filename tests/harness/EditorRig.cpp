@@ -36,7 +36,23 @@ TEditorRig::TEditorRig(QStringList inputs, QStringList outputs)
     ClearSent();
 }
 
+TEditorRig::TEditorRig(const std::function<void(TEditorRig &)> &beforeStart)
+    : Driver({QLatin1String(InputDevice)}, {QLatin1String(OutputDevice)}) {
+    Pump.OnPause = [this] { m_pauses.push_back(Driver.Sent.size()); };
+    beforeStart(*this);
+    Start();
+}
+
 TEditorRig::~TEditorRig() = default;
+
+void TEditorRig::Stop() {
+    m_window.reset();
+}
+
+void TEditorRig::Start() {
+    m_window.reset();
+    m_window = std::make_unique<TFrmAkai>(Driver, Pump, Store);
+}
 
 bool TEditorRig::Show() {
     m_window->show();

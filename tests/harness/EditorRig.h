@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,7 +29,16 @@ public:
     // The window on a MIDI system with these devices, its device lists as its creation left
     // them; nothing more is selected or opened.
     TEditorRig(QStringList inputs, QStringList outputs);
+    // The window started on what beforeStart leaves in Settings, Driver and Pump, on the
+    // devices InputDevice and OutputDevice; nothing more is selected, opened or forgotten, so
+    // Sent() begins with the start-up.
+    explicit TEditorRig(const std::function<void(TEditorRig &)> &beforeStart);
     ~TEditorRig();
+
+    // Destroys the window, which stores the set-up in Settings; Window() is gone until Start().
+    void Stop();
+    // Creates the window again on the same store and MIDI system, as the program's next start.
+    void Start();
 
     TFrmAkai &Window() { return *m_window; }
 

@@ -1,0 +1,212 @@
+#include "editor/FrmMain.h"
+
+#include "app/AkaiGauge.h"
+#include "app/Gauge.h"
+#include "app/HandlerErrors.h"
+#include "app/SettingsKeys.h"
+#include "app/SettingsStore.h"
+#include "controls/GlyphButton.h"
+#include "controls/Knob.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+constexpr char InitializePartsText[] = "Initialize parts...";
+
+// Selects the first entry whose text is the stored one, ignoring letter case; none when no
+// entry has it. An empty stored text leaves the selection as it is.
+void SelectStored(QComboBox *list, const QString &stored) {
+    if (stored.isEmpty())
+        return;
+    list->setCurrentIndex(list->findText(stored, Qt::MatchFixedString));
+}
+
+// Closes the store however the reading or writing ends.
+class TStoreSession {
+public:
+    explicit TStoreSession(TSettingsStore &store) : m_store(store) { m_store.Open(); }
+    ~TStoreSession() { m_store.Close(); }
+    TStoreSession(const TStoreSession &) = delete;
+    TStoreSession &operator=(const TStoreSession &) = delete;
+
+private:
+    TSettingsStore &m_store;
+};
+
+} // namespace
+
+void TFrmAkai::StartUp() {
+    m_updating = false;
+    SetWindowReady(false);
+    SetActivePartIndex(0);
+
+    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
+        PartSlots().Slot(slot).Data().fill(0);
+    m_slotInitialised.fill(false);
+    SetActivePart(0);
+
+    InitParts(true, true);
+
+    // Applies the restored multi mode; the window is usable even when that fails.
+    RunHandler([this] { TFrmAkai::buMultiClick(buMulti); });
+    SetWindowReady(true);
+}
+
+// Each step shows its own error and is skipped, and the run goes on: every slot is still
+// loaded or defaulted and sent, and the windows come back.
+void TFrmAkai::InitParts(bool allParts, bool fromStore) {
+    const bool restoreAll = allParts && fromStore;
+
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (isVisible())
+        hide();
+
+    struct TCleanUp {
+        TFrmAkai &Window;
+        ~TCleanUp() {
+            if (Window.m_gauge != nullptr)
+                Window.m_gauge->hide();
+            Window.show();
+            QGuiApplication::restoreOverrideCursor();
+        }
+    } cleanUp{*this};
+
+    // Only a run from the store opens it: a reset leaves the store alone.
+    std::optional<TStoreSession> session;
+    if (fromStore)
+        RunHandler([&] { session.emplace(m_store); });
+
+    if (restoreAll && session)
+        RunHandler([this] { RestoreDevices(); });
+
+    const int firstSlot = allParts ? 0 : ActivePartIndex();
+    const int lastSlot = allParts ? TPartSlotTable::SlotCount - 1 : ActivePartIndex();
+
+    RunHandler([&] {
+        if (m_gauge == nullptr)
+            m_gauge = new TFrmGauge(this);
+        m_gauge->Gauge().SetProgress(0);
+        m_gauge->Gauge().SetMinValue(firstSlot);
+        m_gauge->Gauge().SetMaxValue(lastSlot);
+        m_gauge->SetActivity(QLatin1String(InitializePartsText));
+        m_gauge->show();
+        m_gauge->repaint();
+    });
+
+    for (int slot = firstSlot; slot <= lastSlot; ++slot)
+        InitSlot(slot, fromStore, session.has_value());
+
+    RunHandler([&] {
+        if (restoreAll && session)
+            RestoreGlobalSettings();
+        else
+            TFrmAkai::paPartChange(this);
+    });
+    RunHandler([this] { ShowActivePart(); });
+}
+
+void TFrmAkai::RestoreDevices() {
+    SelectStored(cbInDev,
+                 m_store.ReadString(SettingsKey::Global, SettingsKey::In, SettingsDefault::Device));
+    SelectStored(cbOutDev, m_store.ReadString(SettingsKey::Global, SettingsKey::Out,
+                                              SettingsDefault::Device));
+    TFrmAkai::cbDeviceChange(this);
+}
+
+void TFrmAkai::InitSlot(int slot, bool fromStore, bool storeOpen) {
+    if (m_gauge != nullptr) {
+        m_gauge->Gauge().SetProgress(slot);
+        m_gauge->repaint();
+    }
+    TSgPart &record = PartSlots().Slot(slot);
+
+    // A slot whose stored value could not be read gets its defaults for this run, and its
+    // stored value is not written over at shutdown.
+    bool known = !fromStore;
+    bool loaded = false;
+    if (fromStore && storeOpen) {
+        RunHandler([&] {
+            TSgPart::TBlock buffer{};
+            const std::size_t read = m_store.ReadBlock(TSettingsStore::PartValueName(slot), buffer);
+            known = true;
+            if (read == TSgPart::BlockSize) {
+                record.Data() = buffer;
+                loaded = true;
+            }
+        });
+    }
+    if (!loaded)
+        PartSlots().Default(slot);
+    m_slotInitialised[static_cast<std::size_t>(slot)] = known;
+
+    RunHandler([&] { ShowPart(record); });
+}
+
+void TFrmAkai::RestoreGlobalSettings() {
+    using namespace SettingsKey;
+    int partNr = m_store.ReadInteger(Global, PartNr, SettingsDefault::PartNr);
+    // The strip only ever stores 0..15; anything else is damage.
+    if (partNr < 0 || partNr >= PartRows)
+        partNr = SettingsDefault::PartNr;
+    SetActivePartIndex(partNr);
+    SetActivePart(partNr);
+    TFrmAkai::paPartChange(this);
+
+    buMulti->setChecked(m_store.ReadBool(Global, Multi, SettingsDefault::Multi));
+
+    const QRect screenArea = screen()->geometry();
+    const QSize outer = frameGeometry().size();
+    move(m_store.ReadInteger(Window, Left,
+                             screenArea.x() + (screenArea.width() - outer.width()) / 2),
+         y());
+    move(x(), m_store.ReadInteger(Window, Top,
+                                  screenArea.y() + (screenArea.height() - outer.height()) / 2));
+
+    cbRevType->setCurrentIndex(m_store.ReadInteger(Global, RevNum, SettingsDefault::RevNum));
+    buReverb->setChecked(m_store.ReadBool(Global, Reverb, SettingsDefault::Reverb));
+    knMaster->SetValue(m_store.ReadInteger(Global, Master, SettingsDefault::Master));
+}
+
+void TFrmAkai::buResetAllClick(QObject *) {
+    m_catalogue.SendReset();
+    InitParts(true, false);
+}
+
+void TFrmAkai::buResetPartClick(QObject *) {
+    InitParts(false, false);
+}
+
+// Runs while the window is destroyed, which must not throw: a failing write ends the writing
+// and is shown.
+void TFrmAkai::FormDestroy(QObject *) {
+    try {
+        StoreEverything();
+    } catch (...) {
+        try {
+            ShowCurrentError();
+        } catch (...) {
+        }
+    }
+}
+
+void TFrmAkai::StoreEverything() {
+    using namespace SettingsKey;
+    TStoreSession session(m_store);
+    m_store.WriteString(Global, In, cbInDev->currentText());
+    m_store.WriteString(Global, Out, cbOutDev->currentText());
+    m_store.WriteBool(Global, Multi, buMulti->isChecked());
+    m_store.WriteInteger(Global, RevNum, cbRevType->currentIndex());
+    m_store.WriteBool(Global, Reverb, buReverb->isChecked());
+    m_store.WriteInteger(Global, Master, knMaster->Value());
+    m_store.WriteInteger(Global, PartNr, ActivePartIndex());
+    m_store.WriteInteger(Window, Left, x());
+    m_store.WriteInteger(Window, Top, y());
+    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
+        if (m_slotInitialised[static_cast<std::size_t>(slot)])
+            m_store.WriteBlock(TSettingsStore::PartValueName(slot), PartSlots().Slot(slot).Data());
+}

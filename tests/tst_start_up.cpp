@@ -1,0 +1,749 @@
+#include "about/AkaiAbout.h"
+#include "app/AkaiGauge.h"
+#include "app/Gauge.h"
+#include "app/SettingsStore.h"
+#include "controls/GlyphButton.h"
+#include "controls/Knob.h"
+#include "controls/Panel.h"
+#include "harness/EditorRig.h"
+#include "harness/FakeEventPump.h"
+#include "harness/MemorySettingsBackend.h"
+#include "harness/TestMain.h"
+#include "platform/FakeMidiDriver.h"
+#include "platform/TableVersionSource.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using Harness::TEditorRig;
+
+constexpr int BlockSize = 578;
+constexpr int SlotCount = 17;
+
+const QString ResetMessage = QStringLiteral("F0 47 10 42 5D 40 00 7F 00 F7");
+const QString Master65 = QStringLiteral("F0 47 10 42 5D 40 00 04 41 F7");
+const QString GmSystemOn = QStringLiteral("F0 7E 7F 09 01 F7");
+
+// The defaults of each slot: Index, Block, Channel, Program, DrumMode.
+struct TSlotDefaults {
+    int Index, Block, Channel, Program, DrumMode;
+};
+constexpr std::array<TSlotDefaults, SlotCount> SlotDefaults{{
+    {0, 1, 0, 0, 0},
+    {1, 2, 1, 1, 0},
+    {2, 3, 2, 2, 0},
+    {3, 4, 3, 3, 0},
+    {4, 5, 4, 4, 0},
+    {5, 6, 5, 5, 0},
+    {6, 7, 6, 6, 0},
+    {7, 8, 7, 7, 0},
+    {8, 9, 8, 8, 0},
+    {9, 0, 9, 9, 1},
+    {10, 10, 10, 10, 0},
+    {11, 11, 11, 11, 0},
+    {12, 12, 12, 12, 0},
+    {13, 13, 13, 13, 0},
+    {14, 14, 14, 14, 0},
+    {15, 15, 15, 15, 0},
+    {16, 16, 0, 0, 0},
+}};
+
+// The 578 bytes of a defaulted slot: the fields above, Level 100, ReverbSend 40, PitchSens 2,
+// DrumNote 27 and zero everywhere else.
+QByteArray DefaultBlock(int slot) {
+    const TSlotDefaults &d = SlotDefaults[static_cast<std::size_t>(slot)];
+    QByteArray block(BlockSize, '\0');
+    block[0] = char(d.Index);
+    block[1] = char(d.Block);
+    block[3] = char(d.Channel);
+    block[4] = char(d.Program);
+    block[6] = char(100);
+    block[7] = char(40);
+    block[8] = char(d.DrumMode);
+    block[16] = char(2);
+    block[25] = char(27);
+    return block;
+}
+
+// A stored part that differs from the slot's defaults: Shape (offset 9) -10.
+QByteArray EditedBlock(int slot) {
+    QByteArray block = DefaultBlock(slot);
+    block[9] = char(0xF6);
+    return block;
+}
+
+QByteArray Record(TEditorRig &rig, int slot) {
+    const auto &data = rig.Window().PartSlots().Slot(slot).Data();
+    return QByteArray(reinterpret_cast<const char *>(data.data()), BlockSize);
+}
+
+void Plant(TEditorRig &rig, const QString &key, const QString &text) {
+    rig.Settings.Values.insert(key, text);
+}
+
+QString StoredText(const TEditorRig &rig, const QString &key) {
+    const QVariant value = rig.Settings.Values.value(key);
+    return value.typeId() == QMetaType::QString ? value.toString() : QStringLiteral("<missing>");
+}
+
+// The messages of a trace with the pauses left out.
+QStringList Messages(const QStringList &trace) {
+    QStringList messages;
+    for (const QString &line : trace)
+        if (line != QLatin1String("pause"))
+            messages.append(line);
+    return messages;
+}
+
+QStringList StreamFile(const QString &name) {
+    QFile file(QFINDTESTDATA(QStringLiteral("data/") + name));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        qFatal("The test data %s cannot be read", qPrintable(name));
+    QStringList lines;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QString text = QString::fromLatin1(line).trimmed();
+        if (!text.isEmpty() && !text.startsWith(QLatin1Char('#')))
+            lines.append(text);
+    }
+    return lines;
+}
+
+template <class TWidget> TWidget *TopLevel(const char *name) {
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String(name))
+            return qobject_cast<TWidget *>(widget);
+    return nullptr;
+}
+
+// What the progress window and the main window show while a part is being sent.
+struct TProgressSeen {
+    bool GaugeShown;
+    QString Activity;
+    int Progress;
+    int Minimum;
+    int Maximum;
+    int Percent;
+    bool MainShown;
+    bool Hourglass;
+};
+
+// Notes, at every pause of the sending, what the windows show.
+void WatchProgress(TEditorRig &rig, std::vector<TProgressSeen> &seen) {
+    auto mark = rig.Pump.OnPause;
+    rig.Pump.OnPause = [mark, &seen] {
+        mark();
+        auto *gauge = TopLevel<TFrmGauge>("FrmGauge");
+        auto *main = TopLevel<QWidget>("FrmAkai");
+        if (gauge == nullptr || main == nullptr)
+            return;
+        const TGauge &bar = gauge->Gauge();
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        seen.push_back({gauge->isVisible(), gauge->Activity(), bar.Progress(), bar.MinValue(),
+                        bar.MaxValue(), bar.PercentDone(), main->isVisible(),
+                        cursor != nullptr && cursor->shape() == Qt::WaitCursor});
+    };
+}
+
+QList<int> ProgressValues(const std::vector<TProgressSeen> &seen) {
+    QList<int> values;
+    for (const TProgressSeen &s : seen)
+        if (values.isEmpty() || values.last() != s.Progress)
+            values.append(s.Progress);
+    return values;
+}
+
+QList<int> Slots(int first, int last) {
+    QList<int> range;
+    for (int slot = first; slot <= last; ++slot)
+        range.append(slot);
+    return range;
+}
+
+bool IsSelectedPartCell(TEditorRig &rig, int row) {
+    return rig.Find<TPanel>(QStringLiteral("paPart%1").arg(row))->Color() == QColor(128, 0, 0);
+}
+
+int SelectedPartCells(TEditorRig &rig) {
+    int selected = 0;
+    for (int row = 0; row < 16; ++row)
+        selected += IsSelectedPartCell(rig, row);
+    return selected;
+}
+
+// The writes of the shutdown, in their order.
+QStringList Writes(const TMemorySettingsBackend &settings) {
+    QStringList writes;
+    for (const QString &entry : settings.Log)
+        if (entry.startsWith(QLatin1String("write ")))
+            writes.append(entry);
+    return writes;
+}
+
+constexpr std::array kVersions{TVersionEntry{"040704E4", "ProductVersion", "1.2.3.4"}};
+
+// The about window as the program creates it after the main window; counts how often it shows
+// itself.
+int AboutShows(TEditorRig &rig) {
+    TTableVersionSource versions{kVersions};
+    int shows = 0;
+    TFrmAbout about(rig.Store, versions, [&](TFrmAbout &) { ++shows; });
+    return shows;
+}
+
+// A store whose part value of one slot cannot be read.
+class TUnreadablePartBackend : public TMemorySettingsBackend {
+public:
+    std::optional<QByteArray> ReadBytes(const QString &name) override {
+        if (name == QLatin1String("Part07"))
+            throw std::runtime_error("Part07 cannot be read");
+        return TMemorySettingsBackend::ReadBytes(name);
+    }
+};
+
+} // namespace
+
+class TstStartUp : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Harness::ShownErrors().Errors.clear(); }
+
+    void firstStart();
+    void startUpStreamWithAnOutputStored();
+    void progressIsPaintedForEverySlot();
+    void secondStartReadsEverythingBack();
+    void shutdownWritesInItsOrder();
+    void partValueOfAnotherLengthDefaultsItsSlotAlone_data();
+    void partValueOfAnotherLengthDefaultsItsSlotAlone();
+    void storedDevicesAreSelectedByName_data();
+    void storedDevicesAreSelectedByName();
+    void masterIsSentOnlyWhenItDiffersFromTheKnob_data();
+    void masterIsSentOnlyWhenItDiffersFromTheKnob();
+    void partNrOutsideTheStripReadsAsTheSecondPart_data();
+    void partNrOutsideTheStripReadsAsTheSecondPart();
+    void exitInSingleModeComesBackInSingleMode();
+    void resetAllResetsTheModuleAndEveryPartOnly();
+    void resetPartSendsOnlyTheActivePart();
+    void missingDeviceIsShownAndStartUpGoesOn_data();
+    void missingDeviceIsShownAndStartUpGoesOn();
+    void unreadablePartValueIsNeverWrittenOver();
+    void failingWriteEndsTheStoring();
+    void quitAndClosingTheWindowStoreTheSame();
+};
+
+void TstStartUp::firstStart() {
+    std::vector<TProgressSeen> seen;
+    TEditorRig rig([&](TEditorRig &r) { WatchProgress(r, seen); });
+
+    // The progress window runs over every slot while the main window is hidden; then the
+    // multi mode is applied with the main window back, which sends the active part again
+    // with its eleven pauses.
+    const auto back = std::find_if(seen.begin(), seen.end(),
+                                   [](const TProgressSeen &s) { return !s.GaugeShown; });
+    const std::vector<TProgressSeen> during(seen.begin(), back);
+    QCOMPARE(ProgressValues(during), Slots(0, 16));
+    for (const TProgressSeen &s : during) {
+        QCOMPARE(s.Activity, QStringLiteral("Initialize parts..."));
+        QCOMPARE(s.Minimum, 0);
+        QCOMPARE(s.Maximum, 16);
+        QCOMPARE(s.Percent, s.Progress * 100 / 16);
+        QVERIFY(!s.MainShown);
+        QVERIFY(s.Hourglass);
+    }
+    QCOMPARE(std::distance(back, seen.end()), 11);
+    for (auto s = back; s != seen.end(); ++s)
+        QVERIFY(!s->GaugeShown && s->MainShown && !s->Hourglass);
+    QVERIFY(!rig.Window().ProgressWindow()->isVisible());
+    QVERIFY(rig.Window().isVisible());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+
+    for (int slot = 0; slot < SlotCount; ++slot)
+        QCOMPARE(Record(rig, slot), DefaultBlock(slot));
+    QVERIFY(rig.Window().WindowReady());
+    QCOMPARE(rig.Window().ActivePartIndex(), 1);
+    QCOMPARE(&rig.Window().ActivePart(), &rig.Window().PartSlots().Slot(1));
+    QVERIFY(IsSelectedPartCell(rig, 1));
+    QCOMPARE(SelectedPartCells(rig), 1);
+
+    QCOMPARE(rig.Find<QComboBox>(QStringLiteral("cbInDev"))->currentText(), "[None]");
+    QCOMPARE(rig.Find<QComboBox>(QStringLiteral("cbOutDev"))->currentText(), "[None]");
+    QVERIFY(!rig.Driver.IsInputOpen(QLatin1String(TEditorRig::InputDevice)));
+    QVERIFY(!rig.Driver.IsOutputOpen(QLatin1String(TEditorRig::OutputDevice)));
+    QVERIFY(rig.Driver.Sent.empty());
+
+    QVERIFY(rig.Find<TGlyphButton>(QStringLiteral("buMulti"))->isChecked());
+    QVERIFY(rig.Find<QGroupBox>(QStringLiteral("gbAllParts"))->isVisible());
+    QCOMPARE(rig.Find<QComboBox>(QStringLiteral("cbRevType"))->currentIndex(), 0);
+    QVERIFY(rig.Find<TGlyphButton>(QStringLiteral("buReverb"))->isChecked());
+    QCOMPARE(rig.Find<TKnob>(QStringLiteral("knMaster"))->Value(), 65);
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+
+    QCOMPARE(AboutShows(rig), 1);
+    QCOMPARE(AboutShows(rig), 0);
+}
+
+void TstStartUp::startUpStreamWithAnOutputStored() {
+    TEditorRig rig([](TEditorRig &r) {
+        Plant(r, QStringLiteral("Global/Out"), QLatin1String(TEditorRig::OutputDevice));
+    });
+    QVERIFY(rig.Driver.IsOutputOpen(QLatin1String(TEditorRig::OutputDevice)));
+    const QStringList expected = StreamFile(QStringLiteral("first_start_stream.txt"));
+    const QStringList sent = rig.Sent();
+    for (qsizetype i = 0; i < std::min(sent.size(), expected.size()); ++i)
+        if (sent[i] != expected[i])
+            QFAIL(qPrintable(
+                QStringLiteral("Line %1 is %2, expected %3").arg(i).arg(sent[i], expected[i])));
+    QCOMPARE(sent.size(), expected.size());
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+void TstStartUp::progressIsPaintedForEverySlot() {
+    // Every percentage of the run is painted while its slot is sent, not left for later.
+    struct TPaintWatch : QObject {
+        bool eventFilter(QObject *watched, QEvent *event) override {
+            if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("Gauge")) {
+                const QString text = static_cast<TGauge *>(watched)->text();
+                if (Painted.isEmpty() || Painted.last() != text)
+                    Painted.append(text);
+            }
+            return false;
+        }
+        QStringList Painted;
+    } watch;
+    qApp->installEventFilter(&watch);
+    TEditorRig rig([](TEditorRig &) {});
+    qApp->removeEventFilter(&watch);
+
+    QStringList expected;
+    for (int slot = 0; slot < SlotCount; ++slot)
+        expected.append(QStringLiteral("%1%").arg(slot * 100 / 16));
+    QCOMPARE(watch.Painted, expected);
+}
+
+void TstStartUp::secondStartReadsEverythingBack() {
+    TEditorRig rig([](TEditorRig &r) {
+        Plant(r, QStringLiteral("Global/Out"), QLatin1String(TEditorRig::OutputDevice));
+        Plant(r, QStringLiteral("Global/In"), QLatin1String(TEditorRig::InputDevice));
+    });
+    QCOMPARE(AboutShows(rig), 1);
+
+    // The user picks the fifth part, turns a knob of it, and changes the module settings.
+    QTest::mouseClick(rig.Find<TPanel>(QStringLiteral("paPart4")), Qt::LeftButton);
+    rig.Find<TKnob>(QStringLiteral("knShape"))->SetValue(-10);
+    rig.Find<TKnob>(QStringLiteral("knMaster"))->SetValue(90);
+    rig.Find<QComboBox>(QStringLiteral("cbRevType"))->setCurrentIndex(20);
+    rig.Find<TGlyphButton>(QStringLiteral("buReverb"))->setChecked(false);
+    rig.Window().move(40, 30);
+    QCOMPARE(rig.Window().PartSlots().Slot(4).Get(PartField::Shape), -10);
+
+    rig.Stop();
+    QCOMPARE(StoredText(rig, "Global/In"), QLatin1String(TEditorRig::InputDevice));
+    QCOMPARE(StoredText(rig, "Global/Out"), QLatin1String(TEditorRig::OutputDevice));
+    QCOMPARE(StoredText(rig, "Global/Multi"), "1");
+    QCOMPARE(StoredText(rig, "Global/RevNum"), "20");
+    QCOMPARE(StoredText(rig, "Global/Reverb"), "0");
+    QCOMPARE(StoredText(rig, "Global/Master"), "90");
+    QCOMPARE(StoredText(rig, "Global/PartNr"), "4");
+    QCOMPARE(StoredText(rig, "Window/Left"), "40");
+    QCOMPARE(StoredText(rig, "Window/Top"), "30");
+    for (int slot = 0; slot < SlotCount; ++slot)
+        QCOMPARE(rig.Settings.Values.value(TSettingsStore::PartValueName(slot)).toByteArray(),
+                 slot == 4 ? EditedBlock(4) : DefaultBlock(slot));
+    const QMap<QString, QVariant> stored = rig.Settings.Values;
+
+    rig.Start();
+    QCOMPARE(AboutShows(rig), 0);
+    QVERIFY(rig.Driver.IsInputOpen(QLatin1String(TEditorRig::InputDevice)));
+    QVERIFY(rig.Driver.IsOutputOpen(QLatin1String(TEditorRig::OutputDevice)));
+    QCOMPARE(rig.Window().ActivePartIndex(), 4);
+    QCOMPARE(&rig.Window().ActivePart(), &rig.Window().PartSlots().Slot(4));
+    QVERIFY(IsSelectedPartCell(rig, 4));
+    QCOMPARE(rig.Find<TKnob>(QStringLiteral("knShape"))->Value(), -10);
+    QCOMPARE(rig.Find<TKnob>(QStringLiteral("knMaster"))->Value(), 90);
+    QCOMPARE(rig.Find<QComboBox>(QStringLiteral("cbRevType"))->currentIndex(), 20);
+    QVERIFY(!rig.Find<TGlyphButton>(QStringLiteral("buReverb"))->isChecked());
+    QVERIFY(rig.Find<TGlyphButton>(QStringLiteral("buMulti"))->isChecked());
+    QCOMPARE(rig.Window().pos(), QPoint(40, 30));
+    for (int slot = 0; slot < SlotCount; ++slot)
+        QCOMPARE(Record(rig, slot), stored.value(TSettingsStore::PartValueName(slot)));
+
+    rig.Stop();
+    QCOMPARE(rig.Settings.Values, stored);
+}
+
+void TstStartUp::shutdownWritesInItsOrder() {
+    TEditorRig rig([](TEditorRig &) {});
+    rig.Window().move(12, 34);
+    rig.Settings.Log.clear();
+    rig.Stop();
+    QStringList expected{"open",
+                         "write Global/In=[None]",
+                         "write Global/Out=[None]",
+                         "write Global/Multi=1",
+                         "write Global/RevNum=0",
+                         "write Global/Reverb=1",
+                         "write Global/Master=65",
+                         "write Global/PartNr=1",
+                         "write Window/Left=12",
+                         "write Window/Top=34"};
+    for (int slot = 0; slot < SlotCount; ++slot)
+        expected.append(QStringLiteral("write Part%1 (578 bytes)").arg(slot, 2, 10, QChar('0')));
+    expected.append("close");
+    QCOMPARE(rig.Settings.Log, expected);
+}
+
+void TstStartUp::partValueOfAnotherLengthDefaultsItsSlotAlone_data() {
+    QTest::addColumn<QVariant>("part05");
+    QTest::addColumn<QByteArray>("loaded");
+    QTest::newRow("577 bytes") << QVariant(EditedBlock(5).left(577)) << DefaultBlock(5);
+    QTest::newRow("579 bytes") << QVariant(EditedBlock(5) + '\0') << DefaultBlock(5);
+    QTest::newRow("missing") << QVariant() << DefaultBlock(5);
+    QTest::newRow("text, not bytes") << QVariant(QStringLiteral("0")) << DefaultBlock(5);
+    QByteArray otherBlock = EditedBlock(5);
+    otherBlock[1] = char(12);
+    QTest::newRow("578 bytes, Block included") << QVariant(otherBlock) << otherBlock;
+}
+
+void TstStartUp::partValueOfAnotherLengthDefaultsItsSlotAlone() {
+    QFETCH(QVariant, part05);
+    QFETCH(QByteArray, loaded);
+    TEditorRig rig([&](TEditorRig &r) {
+        for (int slot = 0; slot < SlotCount; ++slot)
+            r.Settings.Values.insert(TSettingsStore::PartValueName(slot), EditedBlock(slot));
+        if (part05.isValid())
+            r.Settings.Values.insert(QStringLiteral("Part05"), part05);
+        else
+            r.Settings.Values.remove(QStringLiteral("Part05"));
+    });
+    for (int slot = 0; slot < SlotCount; ++slot)
+        QCOMPARE(Record(rig, slot), slot == 5 ? loaded : EditedBlock(slot));
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+void TstStartUp::storedDevicesAreSelectedByName_data() {
+    QTest::addColumn<QVariant>("out");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<bool>("synthOpen");
+    QTest::newRow("same name") << QVariant("Synth") << "Synth" << true;
+    QTest::newRow("other letter case") << QVariant("sYNTH") << "Synth" << true;
+    QTest::newRow("[None]") << QVariant("[None]") << "[None]" << false;
+    QTest::newRow("missing") << QVariant() << "[None]" << false;
+    // An empty text keeps the entry the list had, the program's own port.
+    QTest::newRow("empty") << QVariant("") << "Pultrion virtual port" << false;
+}
+
+void TstStartUp::storedDevicesAreSelectedByName() {
+    QFETCH(QVariant, out);
+    QFETCH(QString, selected);
+    QFETCH(bool, synthOpen);
+    TEditorRig rig([&](TEditorRig &r) {
+        if (out.isValid())
+            r.Settings.Values.insert(QStringLiteral("Global/Out"), out);
+    });
+    QCOMPARE(rig.Find<QComboBox>(QStringLiteral("cbOutDev"))->currentText(), selected);
+    QCOMPARE(rig.Driver.IsOutputOpen(QLatin1String(TEditorRig::OutputDevice)), synthOpen);
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+void TstStartUp::masterIsSentOnlyWhenItDiffersFromTheKnob_data() {
+    QTest::addColumn<QVariant>("master");
+    QTest::addColumn<int>("knob");
+    QTest::addColumn<QStringList>("sent");
+    const QStringList none;
+    QTest::newRow("missing") << QVariant() << 65 << QStringList{Master65};
+    QTest::newRow("100, the knob's own") << QVariant("100") << 100 << none;
+    QTest::newRow("0x41") << QVariant("0x41") << 65 << QStringList{Master65};
+    QTest::newRow("0") << QVariant("0") << 0 << QStringList{"F0 47 10 42 5D 40 00 04 00 F7"};
+    QTest::newRow("200, clamped") << QVariant("200") << 127
+                                  << QStringList{"F0 47 10 42 5D 40 00 04 7F F7"};
+}
+
+void TstStartUp::masterIsSentOnlyWhenItDiffersFromTheKnob() {
+    QFETCH(QVariant, master);
+    QFETCH(int, knob);
+    QFETCH(QStringList, sent);
+    TEditorRig rig([&](TEditorRig &r) {
+        Plant(r, QStringLiteral("Global/Out"), QLatin1String(TEditorRig::OutputDevice));
+        if (master.isValid())
+            r.Settings.Values.insert(QStringLiteral("Global/Master"), master);
+    });
+    QStringList masterMessages;
+    for (const QString &message : Messages(rig.Sent()))
+        if (message.startsWith(QLatin1String("F0 47 10 42 5D 40 00 04 ")))
+            masterMessages.append(message);
+    QCOMPARE(masterMessages, sent);
+    QCOMPARE(rig.Find<TKnob>(QStringLiteral("knMaster"))->Value(), knob);
+}
+
+void TstStartUp::partNrOutsideTheStripReadsAsTheSecondPart_data() {
+    QTest::addColumn<QString>("partNr");
+    QTest::addColumn<int>("index");
+    QTest::newRow("0") << "0" << 0;
+    QTest::newRow("15") << "15" << 15;
+    QTest::newRow("16, the single-mode slot") << "16" << 1;
+    QTest::newRow("-1") << "-1" << 1;
+    QTest::newRow("99") << "99" << 1;
+    QTest::newRow("no number") << "abc" << 1;
+}
+
+void TstStartUp::partNrOutsideTheStripReadsAsTheSecondPart() {
+    QFETCH(QString, partNr);
+    QFETCH(int, index);
+    TEditorRig rig([&](TEditorRig &r) { Plant(r, QStringLiteral("Global/PartNr"), partNr); });
+    QCOMPARE(rig.Window().ActivePartIndex(), index);
+    QCOMPARE(&rig.Window().ActivePart(), &rig.Window().PartSlots().Slot(index));
+    QVERIFY(IsSelectedPartCell(rig, index));
+    QCOMPARE(SelectedPartCells(rig), 1);
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+    rig.Stop();
+    QCOMPARE(StoredText(rig, "Global/PartNr"), QString::number(index));
+}
+
+void TstStartUp::exitInSingleModeComesBackInSingleMode() {
+    TEditorRig rig([](TEditorRig &r) { Plant(r, QStringLiteral("Global/PartNr"), "6"); });
+    QVERIFY(rig.Show());
+    QTest::mouseClick(rig.Find<TGlyphButton>(QStringLiteral("buMulti")), Qt::LeftButton);
+    QVERIFY(!rig.Find<TGlyphButton>(QStringLiteral("buMulti"))->isChecked());
+    QCOMPARE(&rig.Window().ActivePart(), &rig.Window().PartSlots().Slot(16));
+
+    rig.Stop();
+    QCOMPARE(StoredText(rig, "Global/Multi"), "0");
+    QCOMPARE(StoredText(rig, "Global/PartNr"), "6");
+
+    rig.Start();
+    QVERIFY(!rig.Find<TGlyphButton>(QStringLiteral("buMulti"))->isChecked());
+    QCOMPARE(&rig.Window().ActivePart(), &rig.Window().PartSlots().Slot(16));
+    QCOMPARE(rig.Window().ActivePartIndex(), 6);
+    QVERIFY(!rig.Find<QGroupBox>(QStringLiteral("gbAllParts"))->isVisible());
+    QCOMPARE(rig.Window().ClientSize().width(), 325);
+}
+
+void TstStartUp::resetAllResetsTheModuleAndEveryPartOnly() {
+    TEditorRig rig([](TEditorRig &r) {
+        Plant(r, QStringLiteral("Global/Out"), QLatin1String(TEditorRig::OutputDevice));
+        Plant(r, QStringLiteral("Global/In"), QLatin1String(TEditorRig::InputDevice));
+        Plant(r, QStringLiteral("Global/PartNr"), "4");
+        Plant(r, QStringLiteral("Global/RevNum"), "7");
+        Plant(r, QStringLiteral("Global/Reverb"), "0");
+        Plant(r, QStringLiteral("Global/Master"), "90");
+        Plant(r, QStringLiteral("Window/Left"), "21");
+        Plant(r, QStringLiteral("Window/Top"), "43");
+        for (int slot = 0; slot < SlotCount; ++slot)
+            r.Settings.Values.insert(TSettingsStore::PartValueName(slot), EditedBlock(slot));
+    });
+    QVERIFY(rig.Show());
+    const QPoint position = rig.Window().pos();
+    const QMap<QString, QVariant> stored = rig.Settings.Values;
+    const qsizetype storeCalls = rig.Settings.Log.size();
+
+    std::vector<TProgressSeen> seen;
+    WatchProgress(rig, seen);
+    rig.ClearSent();
+    QTest::mouseClick(rig.Find<TGlyphButton>(QStringLiteral("buResetAll")), Qt::LeftButton);
+
+    const QStringList sent = Messages(rig.Sent());
+    QVERIFY(!sent.isEmpty());
+    QCOMPARE(sent.first(), ResetMessage);
+    QCOMPARE(sent.count(ResetMessage), 1);
+    // Every slot in order, then the selected part once more; in multi mode each on its own
+    // channel.
+    QStringList partChannels;
+    for (const QString &message : sent)
+        if (message.startsWith(QLatin1String("F0 47 10 42 5D 40 1")) &&
+            message.mid(21, 2) == QLatin1String("02"))
+            partChannels.append(message);
+    QStringList expectedChannels;
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        const TSlotDefaults &d = SlotDefaults[static_cast<std::size_t>(slot)];
+        expectedChannels.append(QStringLiteral("F0 47 10 42 5D 40 %1 02 %2 F7")
+                                    .arg(0x10 | d.Block, 2, 16, QChar('0'))
+                                    .arg(d.Channel, 2, 16, QChar('0'))
+                                    .toUpper());
+    }
+    expectedChannels.append(QStringLiteral("F0 47 10 42 5D 40 15 02 04 F7"));
+    QCOMPARE(partChannels, expectedChannels);
+    QVERIFY(sent.contains(QStringLiteral("C4 04")));
+
+    QCOMPARE(ProgressValues(seen), Slots(0, 16));
+    for (const TProgressSeen &s : seen)
+        QVERIFY(s.GaugeShown && !s.MainShown && s.Hourglass);
+    QVERIFY(rig.Window().isVisible());
+    QVERIFY(!rig.Window().ProgressWindow()->isVisible());
+
+    for (int slot = 0; slot < SlotCount; ++slot)
+        QCOMPARE(Record(rig, slot), DefaultBlock(slot));
+    QCOMPARE(rig.Window().ActivePartIndex(), 4);
+    QCOMPARE(&rig.Window().ActivePart(), &rig.Window().PartSlots().Slot(4));
+    QVERIFY(IsSelectedPartCell(rig, 4));
+    QCOMPARE(rig.Find<QComboBox>(QStringLiteral("cbInDev"))->currentText(),
+             QLatin1String(TEditorRig::InputDevice));
+    QCOMPARE(rig.Find<QComboBox>(QStringLiteral("cbOutDev"))->currentText(),
+             QLatin1String(TEditorRig::OutputDevice));
+    QVERIFY(rig.Driver.IsOutputOpen(QLatin1String(TEditorRig::OutputDevice)));
+    QVERIFY(rig.Find<TGlyphButton>(QStringLiteral("buMulti"))->isChecked());
+    QCOMPARE(rig.Find<QComboBox>(QStringLiteral("cbRevType"))->currentIndex(), 7);
+    QVERIFY(!rig.Find<TGlyphButton>(QStringLiteral("buReverb"))->isChecked());
+    QCOMPARE(rig.Find<TKnob>(QStringLiteral("knMaster"))->Value(), 90);
+    QCOMPARE(rig.Window().pos(), position);
+
+    QCOMPARE(rig.Settings.Log.size(), storeCalls);
+    QCOMPARE(rig.Settings.Values, stored);
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+void TstStartUp::resetPartSendsOnlyTheActivePart() {
+    TEditorRig rig([](TEditorRig &r) {
+        Plant(r, QStringLiteral("Global/Out"), QLatin1String(TEditorRig::OutputDevice));
+        Plant(r, QStringLiteral("Global/PartNr"), "4");
+        for (int slot = 0; slot < SlotCount; ++slot)
+            r.Settings.Values.insert(TSettingsStore::PartValueName(slot), EditedBlock(slot));
+    });
+    std::vector<TProgressSeen> seen;
+    WatchProgress(rig, seen);
+    rig.ClearSent();
+    rig.Window().buResetPartClick(nullptr);
+
+    const QStringList sent = Messages(rig.Sent());
+    QVERIFY(!sent.isEmpty());
+    QCOMPARE(sent.first(), QStringLiteral("F0 47 10 42 5D 40 15 02 04 F7"));
+    QVERIFY(!sent.contains(ResetMessage));
+    for (int slot = 0; slot < SlotCount; ++slot)
+        QCOMPARE(Record(rig, slot), slot == 4 ? DefaultBlock(4) : EditedBlock(slot));
+    QCOMPARE(ProgressValues(seen), QList<int>{4});
+    for (const TProgressSeen &s : seen) {
+        QCOMPARE(s.Minimum, 4);
+        QCOMPARE(s.Maximum, 4);
+        QCOMPARE(s.Percent, 0);
+    }
+}
+
+void TstStartUp::missingDeviceIsShownAndStartUpGoesOn_data() {
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("input gone") << "Gone keyboard"
+                                << "Synth"
+                                << "MIDI Input Device  not installed ";
+    QTest::newRow("output gone") << "[None]"
+                                 << "Gone synth"
+                                 << "MIDI output Device  not installed";
+}
+
+void TstStartUp::missingDeviceIsShownAndStartUpGoesOn() {
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QFETCH(QString, error);
+    TEditorRig rig([&](TEditorRig &r) {
+        Plant(r, QStringLiteral("Global/In"), in);
+        Plant(r, QStringLiteral("Global/Out"), out);
+        for (int slot = 0; slot < SlotCount; ++slot)
+            r.Settings.Values.insert(TSettingsStore::PartValueName(slot), EditedBlock(slot));
+        r.Settings.Values.insert(QStringLiteral("Part05"), QByteArray(3, '\0'));
+    });
+    QCOMPARE(Harness::ShownErrors().Errors, QStringList{error});
+
+    // Every slot is loaded or defaulted, the multi mode applied and the window usable.
+    for (int slot = 0; slot < SlotCount; ++slot)
+        QCOMPARE(Record(rig, slot), slot == 5 ? DefaultBlock(5) : EditedBlock(slot));
+    QVERIFY(rig.Window().WindowReady());
+    QVERIFY(rig.Window().isVisible());
+    QVERIFY(!rig.Window().ProgressWindow()->isVisible());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QVERIFY(rig.Find<QGroupBox>(QStringLiteral("gbAllParts"))->isVisible());
+    QCOMPARE(rig.Window().ActivePartIndex(), 1);
+    QCOMPARE(rig.Find<TKnob>(QStringLiteral("knMaster"))->Value(), 65);
+
+    rig.Stop();
+    for (int slot = 0; slot < SlotCount; ++slot)
+        QCOMPARE(rig.Settings.Values.value(TSettingsStore::PartValueName(slot)).toByteArray(),
+                 slot == 5 ? DefaultBlock(5) : EditedBlock(slot));
+}
+
+void TstStartUp::unreadablePartValueIsNeverWrittenOver() {
+    TFakeMidiDriver driver({}, {QStringLiteral("Synth")});
+    Harness::TFakeEventPump pump;
+    TUnreadablePartBackend settings;
+    for (int slot = 0; slot < SlotCount; ++slot)
+        settings.Values.insert(TSettingsStore::PartValueName(slot), EditedBlock(slot));
+    TSettingsStore store(settings);
+    {
+        TFrmAkai window(driver, pump, store);
+        QCOMPARE(Harness::ShownErrors().Errors, QStringList{"Part07 cannot be read"});
+        // For this run the slot has its defaults; its neighbours are loaded.
+        const auto &record = window.PartSlots().Slot(7).Data();
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(record.data()), BlockSize),
+                 DefaultBlock(7));
+        const auto &neighbour = window.PartSlots().Slot(8).Data();
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(neighbour.data()), BlockSize),
+                 EditedBlock(8));
+        QVERIFY(window.WindowReady());
+        settings.Log.clear();
+    }
+    QVERIFY(!settings.Log.contains(QStringLiteral("write Part07 (578 bytes)")));
+    QVERIFY(settings.Log.contains(QStringLiteral("write Part06 (578 bytes)")));
+    QVERIFY(settings.Log.contains(QStringLiteral("write Part08 (578 bytes)")));
+    QCOMPARE(settings.Values.value(QStringLiteral("Part07")).toByteArray(), EditedBlock(7));
+}
+
+void TstStartUp::failingWriteEndsTheStoring() {
+    TEditorRig rig([](TEditorRig &) {});
+    rig.Settings.Log.clear();
+    // The third write, "Multi", fails.
+    rig.Settings.FailAtWrite(3);
+    rig.Stop();
+    QCOMPARE(Writes(rig.Settings), QStringList({"write Global/In=[None]", "write Global/Out=[None]",
+                                                "write Global/Multi=1"}));
+    QCOMPARE(Harness::ShownErrors().Errors.size(), 1);
+    QVERIFY(Harness::ShownErrors().Errors.first().contains(QLatin1String("Multi")));
+    QCOMPARE(rig.Settings.Log.last(), QStringLiteral("close"));
+    QVERIFY(!rig.Settings.Values.contains(QStringLiteral("Global/Multi")));
+}
+
+void TstStartUp::quitAndClosingTheWindowStoreTheSame() {
+    const auto runUntil = [](const std::function<void(TFrmAkai &)> &end) {
+        TEditorRig rig([](TEditorRig &r) {
+            Plant(r, QStringLiteral("Global/Out"), QLatin1String(TEditorRig::OutputDevice));
+        });
+        rig.Window().move(50, 60);
+        rig.Find<TKnob>(QStringLiteral("knLevel"))->SetValue(77);
+        QTimer::singleShot(0, &rig.Window(), [&] { end(rig.Window()); });
+        // The program's event loop; it ends only when the window makes it end.
+        QTimer guard;
+        guard.setSingleShot(true);
+        bool guardFired = false;
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            guardFired = true;
+            QCoreApplication::exit(1);
+        });
+        guard.start(10000);
+        const int code = QCoreApplication::exec();
+        rig.Stop();
+        return std::make_pair(code == 0 && !guardFired, rig.Settings.Values);
+    };
+    const auto [quitEnded, byQuit] = runUntil(
+        [](TFrmAkai &window) { window.findChild<QAction *>(QStringLiteral("mnQuit"))->trigger(); });
+    const auto [closeEnded, byClose] = runUntil([](TFrmAkai &window) { window.close(); });
+    QVERIFY(quitEnded);
+    QVERIFY(closeEnded);
+    QCOMPARE(byQuit, byClose);
+    QCOMPARE(byQuit.value(QStringLiteral("Part01")).toByteArray().at(6), char(77));
+    QCOMPARE(byQuit.value(QStringLiteral("Window/Left")).toString(), QStringLiteral("50"));
+}
+
+int main(int argc, char **argv) {
+    return Harness::RunTests<TstStartUp>(argc, argv);
+}
+
+#include "tst_start_up.moc"
