@@ -1,0 +1,337 @@
+// The pass-through on a JACK server: a sender client plays 1000 note events per second for
+// 10 s into the editor's input while a receiver client takes the editor's output; the same
+// stream goes over a direct JACK connection in the same run. Prints the latency p50 and p99 of
+// both paths, the loss and the editor's CPU share, and checks them against the targets: no
+// event lost, the editor's p99 at most one JACK period above the direct path's, CPU under 5 %
+// of one core.
+//
+// The editor runs as a process of its own (this program started with --editor), so that its
+// CPU time is its alone. A JACK server must be running (the dummy driver will do).
+#include "app/Application.h"
+#include "app/QSettingsBackend.h"
+#include "app/SettingsStore.h"
+#include "editor/FrmMain.h"
+#include "platform/ErrorDisplay.h"
+#include "platform/MidiIn.h"
+#include "platform/MidiOut.h"
+#include "platform/QtEventPump.h"
+#include "platform/RtMidiDriver.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+
+#include <RtMidi.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+constexpr int EventCount = 10000;
+constexpr std::chrono::microseconds EventSpacing{1000};
+constexpr std::uint8_t NoteOn = 0x90;
+constexpr std::uint8_t Controller = 0xB0;
+constexpr std::uint8_t MessageKindMask = 0xF0;
+constexpr std::uint8_t DataBits = 7;
+constexpr std::uint8_t DataMask = 0x7F;
+constexpr int ToolDeadlineMs = 5000;
+constexpr int EditorStartDeadlineMs = 60000;
+constexpr auto DrainTime = std::chrono::seconds(2);
+constexpr double CpuLimitPercent = 5.0;
+
+// Editor side: errors are printed, since nobody looks at a message box here.
+class TPrintedErrors : public TErrorDisplay {
+public:
+    void ShowError(const QString &text) override {
+        std::fprintf(stderr, "editor error: %s\n", qPrintable(text));
+    }
+};
+
+int RunEditor(int argc, char **argv, const QString &input, const QString &output) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings of this run only; the user's own stay untouched.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    TPrintedErrors errors;
+    TApplication app(argc, argv, errors);
+
+    TRtMidiDriver driver({RtMidi::UNIX_JACK},
+                         QStringLiteral("pultrion-bench-editor-%1").arg(getpid()).toStdString());
+    TQtEventPump pump;
+    TQSettingsBackend settings;
+    TSettingsStore store(settings);
+    TFrmAkai window(driver, pump, store);
+
+    auto *inputs = window.findChild<QComboBox *>(QStringLiteral("cbInDev"));
+    auto *outputs = window.findChild<QComboBox *>(QStringLiteral("cbOutDev"));
+    inputs->setCurrentIndex(inputs->findText(input));
+    outputs->setCurrentIndex(outputs->findText(output));
+    window.cbDeviceChange(outputs);
+    if (!window.findChild<TMidiInput *>(QStringLiteral("miMIDI"))->IsOpen() ||
+        !window.findChild<TMidiOutput *>(QStringLiteral("moMIDI"))->IsOpen()) {
+        std::fprintf(stderr, "editor: the devices %s and %s did not open\n", qPrintable(input),
+                     qPrintable(output));
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    // Ends when the measuring side closes the editor's standard input.
+    QSocketNotifier quit(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&quit, &QSocketNotifier::activated, &app, [&app] { app.quit(); });
+    return app.exec();
+}
+
+bool RunTool(const QString &tool, const QStringList &arguments, QString *output = nullptr) {
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(ToolDeadlineMs)) {
+        process.kill();
+        process.waitForFinished(ToolDeadlineMs);
+        return false;
+    }
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool WaitForPort(const QString &port) {
+    const auto deadline = TClock::now() + std::chrono::milliseconds(ToolDeadlineMs);
+    while (TClock::now() < deadline) {
+        QString ports;
+        if (RunTool(QStringLiteral("jack_lsp"), {}, &ports) && ports.split('\n').contains(port))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+std::int64_t Nanoseconds(TClock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+// One path's arrival times, written by its receiver's callback on the JACK process thread.
+struct TPath {
+    TPath() : Sent(EventCount, 0), Received(EventCount) {}
+
+    std::vector<std::int64_t> Sent;
+    std::vector<std::atomic<std::int64_t>> Received;
+    std::atomic<int> Count{0};
+    std::atomic<bool> WarmedUp{false};
+};
+
+void Receive(double, std::vector<unsigned char> *message, void *userData) {
+    auto &path = *static_cast<TPath *>(userData);
+    const std::int64_t now = Nanoseconds(TClock::now());
+    if (message->size() != 3)
+        return;
+    const auto kind = static_cast<std::uint8_t>(message->at(0) & MessageKindMask);
+    if (kind == Controller) {
+        path.WarmedUp.store(true);
+        return;
+    }
+    if (kind != NoteOn)
+        return;
+    const int id = message->at(1) | (message->at(2) << DataBits);
+    std::int64_t none = 0;
+    if (id < EventCount && path.Received[id].compare_exchange_strong(none, now))
+        path.Count.fetch_add(1);
+}
+
+struct TFigures {
+    double P50Ms = 0;
+    double P99Ms = 0;
+    int Lost = 0;
+};
+
+TFigures Figures(const TPath &path) {
+    std::vector<double> latencies;
+    for (int id = 0; id < EventCount; ++id) {
+        const std::int64_t received = path.Received[id].load();
+        if (received != 0)
+            latencies.push_back(static_cast<double>(received - path.Sent[id]) / 1e6);
+    }
+    TFigures figures;
+    figures.Lost = EventCount - static_cast<int>(latencies.size());
+    if (latencies.empty())
+        return figures;
+    std::sort(latencies.begin(), latencies.end());
+    const auto at = [&](double share) {
+        const auto rank = static_cast<std::size_t>(std::ceil(share * latencies.size()));
+        return latencies[std::clamp<std::size_t>(rank, 1, latencies.size()) - 1];
+    };
+    figures.P50Ms = at(0.50);
+    figures.P99Ms = at(0.99);
+    return figures;
+}
+
+// User and system time of a process, all its threads, in seconds.
+double CpuSeconds(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble();
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void Send(RtMidiOut &port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    std::vector<unsigned char> message{status, data1, data2};
+    port.sendMessage(&message);
+}
+
+int Measure(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    qputenv("JACK_NO_START_SERVER", "1");
+    const QString prefix = QStringLiteral("pultrion-bench-%1").arg(getpid());
+    {
+        const TRtMidiDriver probe({RtMidi::UNIX_JACK}, (prefix + "-probe").toStdString());
+        if (probe.Api() != RtMidi::UNIX_JACK) {
+            std::fprintf(stderr, "No JACK server can be reached; start one, for example "
+                                 "jackd -d dummy -r 48000 -p 1024\n");
+            return 1;
+        }
+    }
+    QString frames;
+    QString rate;
+    if (!RunTool(QStringLiteral("jack_bufsize"), {}, &frames) ||
+        !RunTool(QStringLiteral("jack_samplerate"), {}, &rate)) {
+        std::fprintf(stderr, "jack_bufsize and jack_samplerate are needed\n");
+        return 1;
+    }
+    const double periodMs = frames.toDouble() * 1000.0 / rate.toDouble();
+
+    TPath editorPath;
+    TPath directPath;
+    RtMidiOut toEditor(RtMidi::UNIX_JACK, (prefix + "-sender").toStdString());
+    toEditor.openVirtualPort("out");
+    RtMidiOut toDirect(RtMidi::UNIX_JACK, (prefix + "-direct-sender").toStdString());
+    toDirect.openVirtualPort("out");
+    RtMidiIn fromEditor(RtMidi::UNIX_JACK, (prefix + "-receiver").toStdString());
+    fromEditor.setCallback(&Receive, &editorPath);
+    fromEditor.openVirtualPort("in");
+    RtMidiIn fromDirect(RtMidi::UNIX_JACK, (prefix + "-direct-receiver").toStdString());
+    fromDirect.setCallback(&Receive, &directPath);
+    fromDirect.openVirtualPort("in");
+
+    const QString senderPort = prefix + "-sender:out";
+    const QString receiverPort = prefix + "-receiver:in";
+    for (const QString &port :
+         {senderPort, receiverPort, prefix + "-direct-sender:out", prefix + "-direct-receiver:in"})
+        if (!WaitForPort(port)) {
+            std::fprintf(stderr, "JACK port %s did not appear\n", qPrintable(port));
+            return 1;
+        }
+    if (!RunTool(QStringLiteral("jack_connect"),
+                 {prefix + "-direct-sender:out", prefix + "-direct-receiver:in"})) {
+        std::fprintf(stderr, "jack_connect failed\n");
+        return 1;
+    }
+
+    QProcess editor;
+    editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    editor.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--editor"), senderPort, receiverPort});
+    if (!editor.waitForStarted(ToolDeadlineMs)) {
+        std::fprintf(stderr, "the editor did not start\n");
+        return 1;
+    }
+    QByteArray ready;
+    const auto startDeadline = TClock::now() + std::chrono::milliseconds(EditorStartDeadlineMs);
+    while (!ready.contains("ready") && TClock::now() < startDeadline &&
+           editor.state() == QProcess::Running) {
+        editor.waitForReadyRead(100);
+        ready += editor.readAllStandardOutput();
+    }
+    if (!ready.contains("ready")) {
+        std::fprintf(stderr, "the editor did not get ready\n");
+        return 1;
+    }
+
+    // Both paths carry a message before the clock starts.
+    const auto warmDeadline = TClock::now() + std::chrono::milliseconds(ToolDeadlineMs);
+    while ((!editorPath.WarmedUp || !directPath.WarmedUp) && TClock::now() < warmDeadline) {
+        Send(toEditor, Controller, 0, 0);
+        Send(toDirect, Controller, 0, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!editorPath.WarmedUp || !directPath.WarmedUp) {
+        std::fprintf(stderr, "no message came through before the measurement\n");
+        return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    const double cpuBefore = CpuSeconds(editor.processId());
+    const TClock::time_point start = TClock::now();
+    for (int id = 0; id < EventCount; ++id) {
+        std::this_thread::sleep_until(start + id * EventSpacing);
+        const auto note = static_cast<std::uint8_t>(id & DataMask);
+        const auto high = static_cast<std::uint8_t>((id >> DataBits) & DataMask);
+        directPath.Sent[id] = Nanoseconds(TClock::now());
+        Send(toDirect, NoteOn, note, high);
+        editorPath.Sent[id] = Nanoseconds(TClock::now());
+        Send(toEditor, NoteOn, note, high);
+    }
+    const TClock::time_point end = TClock::now();
+    const double cpuAfter = CpuSeconds(editor.processId());
+    const auto drainDeadline = TClock::now() + DrainTime;
+    while ((editorPath.Count < EventCount || directPath.Count < EventCount) &&
+           TClock::now() < drainDeadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    editor.closeWriteChannel();
+    if (!editor.waitForFinished(ToolDeadlineMs))
+        editor.kill();
+
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    const double cpuPercent = (cpuAfter - cpuBefore) / seconds * 100.0;
+    const TFigures direct = Figures(directPath);
+    const TFigures passed = Figures(editorPath);
+
+    std::printf("JACK period: %s frames at %s Hz = %.2f ms\n", qPrintable(frames), qPrintable(rate),
+                periodMs);
+    std::printf("stream: %d note events per path in %.2f s\n", EventCount, seconds);
+    std::printf("direct connection: p50 %.2f ms, p99 %.2f ms, lost %d\n", direct.P50Ms,
+                direct.P99Ms, direct.Lost);
+    std::printf("through the editor: p50 %.2f ms, p99 %.2f ms, lost %d\n", passed.P50Ms,
+                passed.P99Ms, passed.Lost);
+    std::printf("editor CPU: %.2f %% of one core\n", cpuPercent);
+
+    const double extraP99 = passed.P99Ms - direct.P99Ms;
+    const bool noLoss = direct.Lost == 0 && passed.Lost == 0;
+    const bool latencyMet = extraP99 <= periodMs;
+    const bool cpuMet = cpuPercent < CpuLimitPercent;
+    std::printf("target no event lost: %s\n", noLoss ? "met" : "MISSED");
+    std::printf("target editor p99 at most one period above direct (%.2f ms above): %s\n", extraP99,
+                latencyMet ? "met" : "MISSED");
+    std::printf("target CPU under %.0f %%: %s\n", CpuLimitPercent, cpuMet ? "met" : "MISSED");
+    return noLoss && latencyMet && cpuMet ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc == 4 && QByteArray(argv[1]) == "--editor") {
+        int editorArgc = 1;
+        return RunEditor(editorArgc, argv, QString::fromLocal8Bit(argv[2]),
+                         QString::fromLocal8Bit(argv[3]));
+    }
+    return Measure(argc, argv);
+}
