@@ -1,0 +1,176 @@
+#include "harness/JackTools.h"
+#include "harness/TestMain.h"
+#include "platform/RtMidiDriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <array>
+
+#include <signal.h>
+
+namespace {
+
+constexpr int BlockSize = 578;
+constexpr int SlotCount = 17;
+// The start-up sends about five hundred parameter numbers, each followed by its pause.
+constexpr int StartUpDeadlineMs = 60000;
+constexpr int EndDeadlineMs = 20000;
+
+// The defaults of each slot: Index, Block, Channel, Program, DrumMode.
+struct TSlotDefaults {
+    int Index, Block, Channel, Program, DrumMode;
+};
+constexpr std::array<TSlotDefaults, SlotCount> SlotDefaults{{
+    {0, 1, 0, 0, 0},
+    {1, 2, 1, 1, 0},
+    {2, 3, 2, 2, 0},
+    {3, 4, 3, 3, 0},
+    {4, 5, 4, 4, 0},
+    {5, 6, 5, 5, 0},
+    {6, 7, 6, 6, 0},
+    {7, 8, 7, 7, 0},
+    {8, 9, 8, 8, 0},
+    {9, 0, 9, 9, 1},
+    {10, 10, 10, 10, 0},
+    {11, 11, 11, 11, 0},
+    {12, 12, 12, 12, 0},
+    {13, 13, 13, 13, 0},
+    {14, 14, 14, 14, 0},
+    {15, 15, 15, 15, 0},
+    {16, 16, 0, 0, 0},
+}};
+
+// The 578 bytes of a defaulted slot: the fields above, Level 100, ReverbSend 40, PitchSens 2,
+// DrumNote 27 and zero everywhere else.
+QByteArray DefaultBlock(int slot) {
+    const TSlotDefaults &d = SlotDefaults[static_cast<std::size_t>(slot)];
+    QByteArray block(BlockSize, '\0');
+    block[0] = char(d.Index);
+    block[1] = char(d.Block);
+    block[3] = char(d.Channel);
+    block[4] = char(d.Program);
+    block[6] = char(100);
+    block[7] = char(40);
+    block[8] = char(d.DrumMode);
+    block[16] = char(2);
+    block[25] = char(27);
+    return block;
+}
+
+// The messages of the stream file; JACK does not show the pauses.
+QStringList ExpectedMessages() {
+    QFile file(QFINDTESTDATA("data/first_start_stream.txt"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        qFatal("The test data first_start_stream.txt cannot be read");
+    QStringList messages;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QString text = QString::fromLatin1(line).trimmed();
+        if (!text.isEmpty() && !text.startsWith(QLatin1Char('#')) && text != QLatin1String("pause"))
+            messages.append(text);
+    }
+    return messages;
+}
+
+QString Prefix() {
+    return QStringLiteral("pultrion-start-%1").arg(QCoreApplication::applicationPid());
+}
+
+} // namespace
+
+class TstStartUpProcess : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void startsSendsEverythingAndStoresItOnSigterm();
+};
+
+void TstStartUpProcess::initTestCase() {
+    // No tool and no program started here may start a JACK server of its own.
+    qputenv("JACK_NO_START_SERVER", "1");
+    // The MIDI system that the program itself takes.
+    const TRtMidiDriver probe({RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK}, Prefix().toStdString());
+    if (probe.Api() != RtMidi::UNIX_JACK)
+        QSKIP("The program's MIDI system here is not a JACK server (tools/test.sh starts one)");
+    QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion")));
+}
+
+void TstStartUpProcess::startsSendsEverythingAndStoresItOnSigterm() {
+    Harness::TJackDump dump(Prefix() + QStringLiteral("-dump"));
+    QVERIFY(dump.Start());
+    QTRY_VERIFY(Harness::JackPortExists(dump.Port()));
+
+    // A first start, apart from the output: the about window opens by itself.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString config = home.filePath(QStringLiteral("config"));
+    const QString storeFile = config + QStringLiteral("/Zorvek/Pultrion.conf");
+    QVERIFY(QDir().mkpath(config + QStringLiteral("/Zorvek")));
+    {
+        QSettings planted(storeFile, QSettings::IniFormat);
+        planted.setValue(QStringLiteral("Global/Out"), dump.Port());
+        planted.sync();
+        QCOMPARE(planted.status(), QSettings::NoError);
+    }
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion"), {});
+    QVERIFY(program.waitForStarted());
+
+    const QStringList expected = ExpectedMessages();
+    QTRY_VERIFY_WITH_TIMEOUT(dump.Messages().size() >= expected.size() ||
+                                 program.state() == QProcess::NotRunning,
+                             StartUpDeadlineMs);
+    QCOMPARE(program.state(), QProcess::Running);
+    const QStringList received = dump.Messages();
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        if (received[i] != expected[i])
+            QFAIL(qPrintable(QStringLiteral("Message %1 is %2, expected %3")
+                                 .arg(i)
+                                 .arg(received[i], expected[i])));
+    QCOMPARE(received.size(), expected.size());
+
+    // A second signal while the program ends must not cut the storing short.
+    QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    QVERIFY(program.waitForFinished(EndDeadlineMs));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+
+    QSettings stored(storeFile, QSettings::IniFormat);
+    const auto text = [&](const char *key) { return stored.value(QLatin1String(key)).toString(); };
+    QCOMPARE(text("Global/In"), QStringLiteral("[None]"));
+    QCOMPARE(text("Global/Out"), dump.Port());
+    QCOMPARE(text("Global/Multi"), QStringLiteral("1"));
+    QCOMPARE(text("Global/RevNum"), QStringLiteral("0"));
+    QCOMPARE(text("Global/Reverb"), QStringLiteral("1"));
+    QCOMPARE(text("Global/Master"), QStringLiteral("65"));
+    QCOMPARE(text("Global/PartNr"), QStringLiteral("1"));
+    bool number = false;
+    text("Window/Left").toInt(&number);
+    QVERIFY(number);
+    text("Window/Top").toInt(&number);
+    QVERIFY(number);
+    QCOMPARE(text("About/First start"), QStringLiteral("0"));
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        const QVariant value = stored.value(QStringLiteral("Part%1").arg(slot, 2, 10, QChar('0')));
+        QCOMPARE(value.typeId(), QMetaType::QByteArray);
+        QCOMPARE(value.toByteArray(), DefaultBlock(slot));
+    }
+}
+
+int main(int argc, char **argv) {
+    return Harness::RunTests<TstStartUpProcess>(argc, argv);
+}
+
+#include "tst_start_up_process.moc"
