@@ -3,6 +3,7 @@
 #include "platform/RtMidiDriver.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -18,7 +19,7 @@ namespace {
 constexpr int BlockSize = 578;
 constexpr int SlotCount = 17;
 // The start-up sends about five hundred parameter numbers, each followed by its pause.
-constexpr int StartUpDeadlineMs = 60000;
+constexpr int StartUpDeadlineMs = 30000;
 constexpr int EndDeadlineMs = 20000;
 
 // The defaults of each slot: Index, Block, Channel, Program, DrumMode.
@@ -128,10 +129,17 @@ void TstStartUpProcess::startsSendsEverythingAndStoresItOnSigterm() {
     QVERIFY(program.waitForStarted());
 
     const QStringList expected = ExpectedMessages();
-    QTRY_VERIFY_WITH_TIMEOUT(dump.Messages().size() >= expected.size() ||
-                                 program.state() == QProcess::NotRunning,
-                             StartUpDeadlineMs);
+    // Not QTRY: on a failure it would wait three times as long before reporting.
+    QElapsedTimer waited;
+    waited.start();
+    while (dump.Messages().size() < expected.size() && program.state() == QProcess::Running &&
+           waited.elapsed() < StartUpDeadlineMs)
+        QTest::qWait(50);
     QCOMPARE(program.state(), QProcess::Running);
+    QVERIFY2(dump.Messages().size() >= expected.size(),
+             qPrintable(QStringLiteral("%1 of %2 messages arrived")
+                            .arg(dump.Messages().size())
+                            .arg(expected.size())));
     const QStringList received = dump.Messages();
     for (qsizetype i = 0; i < expected.size(); ++i)
         if (received[i] != expected[i])
