@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 
 #include <algorithm>
@@ -159,6 +160,8 @@ void TFrmAkai::RestoreGlobalSettings() {
 
     buMulti->setChecked(m_store.ReadBool(Global, Multi, SettingsDefault::Multi));
 
+    // A window that has not been shown yet takes its size from its layout only when asked.
+    layout()->activate();
     const QRect screenArea = screen()->geometry();
     const QSize outer = frameGeometry().size();
     move(m_store.ReadInteger(Window, Left,

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -289,6 +290,14 @@ void TstStartUp::firstStart() {
     QVERIFY(rig.Find<TGlyphButton>(QStringLiteral("buReverb"))->isChecked());
     QCOMPARE(rig.Find<TKnob>(QStringLiteral("knMaster"))->Value(), 65);
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+
+    // Centred for the size the window had when its position was read: the single-mode width
+    // 325, since the multi mode is applied afterwards.
+    const QRect screen = rig.Window().screen()->geometry();
+    const QRect outer = rig.Window().frameGeometry();
+    const int widthThen = 325 + outer.width() - rig.Window().ClientSize().width();
+    QCOMPARE(outer.left(), screen.left() + (screen.width() - widthThen) / 2);
+    QCOMPARE(outer.top(), screen.top() + (screen.height() - outer.height()) / 2);
 
     QCOMPARE(AboutShows(rig), 1);
     QCOMPARE(AboutShows(rig), 0);
