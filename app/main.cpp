@@ -71,10 +71,12 @@ int main(int argc, char **argv) {
             // about window.
             app.ShowException(std::current_exception());
         }
+        window->SetAboutWindow(about.get());
 
         if (!quitRequested)
             TApplication::exec();
 
+        window->SetAboutWindow(nullptr);
         about.reset();
         window.reset();
         return 0;

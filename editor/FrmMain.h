@@ -25,6 +25,7 @@ class QMenu;
 class QMenuBar;
 class TEventPump;
 class TFastTimer;
+class TFrmAbout;
 class TFrmGauge;
 class TGlyphButton;
 class TKnob;
@@ -356,6 +357,9 @@ public:
     void InitParts(bool allParts, bool fromStore);
     // The progress window, once InitParts has created it.
     TFrmGauge *ProgressWindow() const { return m_gauge; }
+    // The about window that the Help menu shows; the program creates it after this window.
+    TFrmAbout *AboutWindow() const { return m_aboutWindow; }
+    void SetAboutWindow(TFrmAbout *about) { m_aboutWindow = about; }
 
 private:
     // The creation's steps after the layout: the part records, their initialisation from the
@@ -367,6 +371,7 @@ private:
     void StoreEverything();
 
     TFrmGauge *m_gauge = nullptr;
+    TFrmAbout *m_aboutWindow = nullptr;
     // The slots whose records were loaded or defaulted; only these are stored at shutdown, so
     // that a slot whose stored value could not be read keeps it.
     std::array<bool, TPartSlotTable::SlotCount> m_slotInitialised{};
