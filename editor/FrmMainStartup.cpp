@@ -13,7 +13,7 @@
 #include <QLayout>
 #include <QScreen>
 
-#include <algorithm>
+#include <optional>
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -237,6 +238,7 @@ private slots:
     void exitInSingleModeComesBackInSingleMode();
     void resetAllResetsTheModuleAndEveryPartOnly();
     void resetPartSendsOnlyTheActivePart();
+    void resetInTheEventLoopKeepsTheProgramRunning();
     void missingDeviceIsShownAndStartUpGoesOn_data();
     void missingDeviceIsShownAndStartUpGoesOn();
     void unreadablePartValueIsNeverWrittenOver();
@@ -636,6 +638,22 @@ void TstStartUp::resetPartSendsOnlyTheActivePart() {
         QCOMPARE(s.Maximum, 4);
         QCOMPARE(s.Percent, 0);
     }
+}
+
+void TstStartUp::resetInTheEventLoopKeepsTheProgramRunning() {
+    // The main window is hidden while the parts are sent; that must not end the program.
+    TEditorRig rig([](TEditorRig &) {});
+    QVERIFY(rig.Show());
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    bool shownAgain = false;
+    QTimer::singleShot(0, &rig.Window(), [&] {
+        QTest::mouseClick(rig.Find<TGlyphButton>(QStringLiteral("buResetAll")), Qt::LeftButton);
+        shownAgain = rig.Window().isVisible();
+        QCoreApplication::exit(7);
+    });
+    QCOMPARE(QCoreApplication::exec(), 7);
+    QVERIFY(shownAgain);
+    QCOMPARE(lastClosed.count(), 0);
 }
 
 void TstStartUp::missingDeviceIsShownAndStartUpGoesOn_data() {
