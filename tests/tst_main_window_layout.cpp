@@ -97,14 +97,35 @@ private:
     }
 };
 
+// The window as a first start leaves it (an empty store), with the first entries of the device
+// lists (the input "Keys" and the output mapper) then selected and opened.
 struct TWindowRig {
-    // The first entries of the device lists, selected at creation, are opened.
     TWindowRig() {
+        for (const char *list : {"cbInDev", "cbOutDev"})
+            Find<QComboBox>(QLatin1String(list))->setCurrentIndex(0);
         Window.cbDeviceChange(&Window);
         Window.Calls.clear();
     }
 
     QStringList Trace() const { return Driver.Trace(Driver.Mapper); }
+
+    // The calls of the handlers that events and the program's settings run, without the
+    // output's completion reports and the LED timer's ticks that follow every send.
+    QStringList HandlerCalls() const {
+        QStringList calls = Window.Calls;
+        calls.removeIf([](const QString &call) {
+            return call.startsWith(QLatin1String("moMIDImidioutput ")) ||
+                   call.startsWith(QLatin1String("ftLEDTimer "));
+        });
+        return calls;
+    }
+
+    // Waits until the LED flash of the sends so far has ended and the timer has stopped.
+    bool LedsOut() {
+        auto *timer = Find<TFastTimer>("ftLED");
+        return QTest::qWaitFor([timer] { return !timer->Enabled(); }) &&
+               !Find<TLED>("ledIn")->LedOn() && !Find<TLED>("ledOut")->LedOn();
+    }
 
     template <class TWidget> TWidget *Find(const QString &name) {
         auto *found = Window.findChild<TWidget *>(name);
@@ -190,7 +211,9 @@ void TstMainWindowLayout::theWindow() {
     QCOMPARE(window.windowTitle(), QStringLiteral("Pultrion"));
     QCOMPARE(window.font().family(), QStringLiteral("Arial"));
     QCOMPARE(window.font().pixelSize(), 9);
-    QCOMPARE(window.ClientSize(), QSize(532, 352));
+    // The layout's 532 x 352, set by the start-up to the size of a sound part in multi mode.
+    QCOMPARE(window.ClientSize(), QSize(531, 353));
+    QCOMPARE(window.ActivePartIndex(), 1);
 
     auto *back = rig.Find<TPanel>("paBack");
     QVERIFY(back);
@@ -198,9 +221,9 @@ void TstMainWindowLayout::theWindow() {
 
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(back->size(), QSize(532, 352));
+    QCOMPARE(back->size(), QSize(531, 353));
     QCOMPARE(window.minimumSize(), window.maximumSize());
-    QCOMPARE(window.height(), window.menuBar()->height() + 352);
+    QCOMPARE(window.height(), window.menuBar()->height() + 353);
     const Qt::WindowFlags flags = window.windowFlags();
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
@@ -208,8 +231,9 @@ void TstMainWindowLayout::theWindow() {
 
     auto *timer = rig.Find<TFastTimer>("ftLED");
     QVERIFY(timer);
-    QVERIFY(!timer->Enabled());
     QCOMPARE(int(timer->Interval()), 10);
+    // The start-up's sends light the LED; the timer stops once the flash is over.
+    QVERIFY(rig.LedsOut());
 }
 
 void TstMainWindowLayout::groups_data() {
@@ -223,10 +247,11 @@ void TstMainWindowLayout::groups_data() {
     QTest::newRow("gbActive") << "gbActive"
                               << " Active Part Settings" << QRect(6, 90, 309, 81) << true;
     QTest::newRow("gbController") << "gbController"
-                                  << " Controller " << QRect(6, 176, 174, 81) << false;
+                                  << " Controller " << QRect(6, 176, 174, 81) << true;
     QTest::newRow("gbTuning") << "gbTuning"
                               << " Tuning " << QRect(178, 176, 137, 81) << true;
-    // Put on the controller's place when the window is created.
+    // Put on the controller's place when the window is created; a first start shows a sound
+    // part.
     QTest::newRow("gbDrums") << "gbDrums"
                              << " Drums " << QRect(6, 176, 309, 81) << false;
     QTest::newRow("gbEnvelope") << "gbEnvelope"
@@ -260,7 +285,8 @@ void TstMainWindowLayout::controls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("kind");
-    // The caption of a label or check box, the text of a value display.
+    // The caption of a label or check box, the text of a value display, as a first start leaves
+    // them: the part "P 2" with its defaults is shown.
     QTest::addColumn<QString>("text");
 
     const auto row = [](const char *name, const char *group, const char *kind,
@@ -279,7 +305,8 @@ void TstMainWindowLayout::controls_data() {
     row("laSystem", "gbModule", "QLabel", "on/off");
     row("Label1", "gbModule", "QLabel", "Master:");
     row("knMaster", "gbModule", "TKnob");
-    row("meMaster", "gbModule", "QLineEdit", "100");
+    // The stored master volume of a first start.
+    row("meMaster", "gbModule", "QLineEdit", "65");
     row("SpeedButton1", "gbModule", "TGlyphButton");
     row("buResetAll", "gbModule", "TGlyphButton");
     row("buMulti", "gbModule", "TGlyphButton");
@@ -326,7 +353,8 @@ void TstMainWindowLayout::controls_data() {
     row("MaskEdit4", "gbDrums", "QLineEdit", "0");
     row("knDrRev", "gbDrums", "TKnob");
     row("buTest", "gbDrums", "TGlyphButton");
-    row("laNote", "gbDrums", "QLabel", "C#0");
+    // The layout's "C#0", named by the start-up after the drum note 27 of the drum part.
+    row("laNote", "gbDrums", "QLabel", "D#0");
     row("laDrums", "gbDrums", "QLabel", "Note Nr.      Pitch   Volume  Pan  Reverb");
 
     row("meAttac", "gbEnvelope", "QLineEdit", "0");
@@ -386,6 +414,9 @@ void TstMainWindowLayout::knobsWithTheirDisplays_data() {
     QTest::addColumn<QString>("display");
     QTest::addColumn<int>("minimum");
     QTest::addColumn<int>("maximum");
+    // The knob's default, and its value after a first start (the part "P 2" with its defaults,
+    // the drum knobs on the drum part's note 27, the stored master volume).
+    QTest::addColumn<int>("defaultValue");
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("mask");
 
@@ -393,9 +424,10 @@ void TstMainWindowLayout::knobsWithTheirDisplays_data() {
     const QString signedMask = QStringLiteral(" ### ");
     const auto row = [](const char *knob, const char *display, int minimum, int maximum, int value,
                         const QString &mask) {
-        QTest::newRow(knob) << knob << display << minimum << maximum << value << mask;
+        QTest::newRow(knob) << knob << display << minimum << maximum << value << value << mask;
     };
-    row("knMaster", "meMaster", 0, 127, 100, unsignedMask);
+    QTest::newRow("knMaster") << "knMaster"
+                              << "meMaster" << 0 << 127 << 100 << 65 << unsignedMask;
     row("knReverb", "meReverb", 0, 127, 40, unsignedMask);
     row("knLevel", "meLevel", 0, 127, 100, unsignedMask);
     row("knShape", "meShape", -50, 50, 0, signedMask);
@@ -422,6 +454,7 @@ void TstMainWindowLayout::knobsWithTheirDisplays() {
     QFETCH(QString, display);
     QFETCH(int, minimum);
     QFETCH(int, maximum);
+    QFETCH(int, defaultValue);
     QFETCH(int, value);
     QFETCH(QString, mask);
 
@@ -432,10 +465,11 @@ void TstMainWindowLayout::knobsWithTheirDisplays() {
     QCOMPARE(control->Minimum(), minimum);
     QCOMPARE(control->Maximum(), maximum);
     QCOMPARE(control->Value(), value);
-    QCOMPARE(control->Default(), value);
+    QCOMPARE(control->Default(), defaultValue);
     QCOMPARE(control->Display(), box);
     QCOMPARE(control->size(), QSize(20, 20));
-    QVERIFY(rig.Window.Calls.isEmpty());
+    // Once started, the window runs no handler by itself.
+    QCOMPARE(rig.HandlerCalls(), QStringList());
 
     QCOMPARE(box->size(), QSize(33, 22));
     QCOMPARE(box->inputMask(), mask);
@@ -459,14 +493,17 @@ void TstMainWindowLayout::spinEdits_data() {
     QTest::addColumn<int>("maxLength");
     QTest::addColumn<double>("minimum");
     QTest::addColumn<double>("maximum");
+    // As a first start leaves them: the part "P 2" with its defaults (channel 2, program 2,
+    // portamento off), the drum note of the drum part.
     QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("enabled");
 
-    QTest::newRow("seChannel") << "seChannel" << 2 << 1.0 << 16.0 << 1.0;
-    QTest::newRow("seBank") << "seBank" << 1 << 0.0 << 1.0 << 0.0;
-    QTest::newRow("seProgNr") << "seProgNr" << 3 << 1.0 << 128.0 << 1.0;
-    QTest::newRow("sePorta") << "sePorta" << 3 << 0.0 << 127.0 << 0.0;
-    QTest::newRow("sePitchSens") << "sePitchSens" << 2 << 0.0 << 24.0 << 2.0;
-    QTest::newRow("seDrNote") << "seDrNote" << 3 << 27.0 << 95.0 << 27.0;
+    QTest::newRow("seChannel") << "seChannel" << 2 << 1.0 << 16.0 << 2.0 << true;
+    QTest::newRow("seBank") << "seBank" << 1 << 0.0 << 1.0 << 0.0 << true;
+    QTest::newRow("seProgNr") << "seProgNr" << 3 << 1.0 << 128.0 << 2.0 << true;
+    QTest::newRow("sePorta") << "sePorta" << 3 << 0.0 << 127.0 << 0.0 << false;
+    QTest::newRow("sePitchSens") << "sePitchSens" << 2 << 0.0 << 24.0 << 2.0 << true;
+    QTest::newRow("seDrNote") << "seDrNote" << 3 << 27.0 << 95.0 << 27.0 << true;
 }
 
 void TstMainWindowLayout::spinEdits() {
@@ -475,6 +512,7 @@ void TstMainWindowLayout::spinEdits() {
     QFETCH(double, minimum);
     QFETCH(double, maximum);
     QFETCH(double, value);
+    QFETCH(bool, enabled);
 
     TWindowRig &rig = *m_design;
     auto *spin = rig.Find<TSpinEdit>(name);
@@ -484,12 +522,13 @@ void TstMainWindowLayout::spinEdits() {
     QCOMPARE(spin->Maximum(), maximum);
     QCOMPARE(spin->Value(), value);
     QCOMPARE(spin->Text(), QString::number(value));
+    QCOMPARE(spin->isEnabled(), enabled);
     QCOMPARE(spin->geometry(), QRect(spin->x(), 16, 45, 22));
     QCOMPARE(spin->alignment(), Qt::AlignCenter);
     QCOMPARE(spin->font().pixelSize(), 11);
-    QCOMPARE(spin->palette().color(QPalette::Base), QColor(Qt::black));
-    QCOMPARE(spin->palette().color(QPalette::Text), Aqua());
-    QVERIFY(rig.Window.Calls.isEmpty());
+    QCOMPARE(spin->palette().color(QPalette::Active, QPalette::Base), QColor(Qt::black));
+    QCOMPARE(spin->palette().color(QPalette::Active, QPalette::Text), Aqua());
+    QCOMPARE(rig.HandlerCalls(), QStringList());
 }
 
 void TstMainWindowLayout::valueDisplaysKeepToTheirMask_data() {
@@ -550,14 +589,16 @@ void TstMainWindowLayout::buttonsAndTheirGlyphs_data() {
     QTest::addColumn<bool>("toggle");
     QTest::addColumn<QSize>("glyphSize");
     QTest::addColumn<bool>("ownDisabledImage");
+    // After a first start: multi mode and the reverb on, portamento off.
+    QTest::addColumn<bool>("down");
 
-    QTest::newRow("buReverb") << "buReverb" << true << QSize(13, 8) << true;
-    QTest::newRow("buMulti") << "buMulti" << true << QSize(13, 8) << true;
-    QTest::newRow("buPorta") << "buPorta" << true << QSize(13, 8) << true;
-    QTest::newRow("SpeedButton1") << "SpeedButton1" << false << QSize(14, 14) << true;
-    QTest::newRow("buTest") << "buTest" << false << QSize(14, 16) << true;
-    QTest::newRow("buResetAll") << "buResetAll" << false << QSize(15, 14) << false;
-    QTest::newRow("buResetPart") << "buResetPart" << false << QSize(15, 14) << false;
+    QTest::newRow("buReverb") << "buReverb" << true << QSize(13, 8) << true << true;
+    QTest::newRow("buMulti") << "buMulti" << true << QSize(13, 8) << true << true;
+    QTest::newRow("buPorta") << "buPorta" << true << QSize(13, 8) << true << false;
+    QTest::newRow("SpeedButton1") << "SpeedButton1" << false << QSize(14, 14) << true << false;
+    QTest::newRow("buTest") << "buTest" << false << QSize(14, 16) << true << false;
+    QTest::newRow("buResetAll") << "buResetAll" << false << QSize(15, 14) << false << false;
+    QTest::newRow("buResetPart") << "buResetPart" << false << QSize(15, 14) << false << false;
 }
 
 void TstMainWindowLayout::buttonsAndTheirGlyphs() {
@@ -565,6 +606,7 @@ void TstMainWindowLayout::buttonsAndTheirGlyphs() {
     QFETCH(bool, toggle);
     QFETCH(QSize, glyphSize);
     QFETCH(bool, ownDisabledImage);
+    QFETCH(bool, down);
 
     using TState = TGlyphButton::TGlyphState;
     TWindowRig rig;
@@ -572,8 +614,8 @@ void TstMainWindowLayout::buttonsAndTheirGlyphs() {
     QVERIFY(button);
     QVERIFY(button->autoRaise());
     QCOMPARE(button->isCheckable(), toggle);
-    QVERIFY(!button->isChecked());
-    QCOMPARE(button->GlyphState(), TState::Up);
+    QCOMPARE(button->isChecked(), down);
+    QCOMPARE(button->GlyphState(), down ? TState::Down : TState::Up);
     QCOMPARE(button->Glyph(TState::Up).size(), glyphSize);
     QCOMPARE(button->Glyph(TState::Up).toImage() != button->Glyph(TState::Disabled).toImage(),
              ownDisabledImage);
@@ -595,8 +637,8 @@ void TstMainWindowLayout::buttonsAndTheirGlyphs() {
                 QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
         }
         QCOMPARE(looks.size(), 4);
-        button->setChecked(true);
-        QCOMPARE(button->GlyphState(), TState::Down);
+        button->setChecked(!down);
+        QCOMPARE(button->GlyphState(), down ? TState::Up : TState::Down);
     }
     button->setEnabled(false);
     QCOMPARE(button->GlyphState(), TState::Disabled);
@@ -612,22 +654,38 @@ void TstMainWindowLayout::partStrip_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("top");
     QTest::addColumn<QColor>("colour");
+    // The colour of the cell in the row of the selected part "P 2".
+    QTest::addColumn<QColor>("selectedColour");
     QTest::addColumn<QColor>("textColour");
     QTest::addColumn<int>("bevel");
-    QTest::addColumn<QString>("caption");
+    // Rows 1 to 16 as a first start leaves them: every part with its defaults, the tenth a drum
+    // part.
+    QTest::addColumn<QStringList>("captions");
 
+    QStringList parts;
+    QStringList channels;
+    for (int n = 1; n <= 16; ++n) {
+        parts.append(QStringLiteral("P %1").arg(n));
+        channels.append(QString::number(n));
+    }
+    const QStringList programs = {"Mega Brass",   "Sweep #1",     "Killer Str",  "HP Sweep",
+                                  "Silky String", "Big Pad Swp",  "Mild Bass",   "Band Passing",
+                                  "Outer Limits", "Drum Part 1",  "Feed Back",   "P-Evil-666 MW",
+                                  "Big Fifth",    "Rezosweep #1", "BigSynth #1", "LFO Fltswp #1"};
+    const QColor grey(128, 128, 128);
+    const QColor black(Qt::black);
     const int raised = static_cast<int>(TPanel::TBevel::Raised);
     const int lowered = static_cast<int>(TPanel::TBevel::Lowered);
-    QTest::newRow("paPart") << "paPart" << 12 << 32 << 20 << QColor(128, 128, 128)
-                            << QColor(Qt::white) << raised << "P %1";
-    QTest::newRow("paMute") << "paMute" << 46 << 15 << 21 << QColor(Qt::black) << Aqua() << lowered
-                            << "M";
-    QTest::newRow("paChan") << "paChan" << 61 << 22 << 21 << QColor(Qt::black) << Aqua() << lowered
-                            << "16";
-    QTest::newRow("paLevel") << "paLevel" << 83 << 30 << 21 << QColor(Qt::black) << Aqua()
-                             << lowered << "100";
-    QTest::newRow("paProg") << "paProg" << 111 << 76 << 21 << QColor(Qt::black) << Aqua() << lowered
-                            << "Program #";
+    QTest::newRow("paPart") << "paPart" << 12 << 32 << 20 << grey << QColor(128, 0, 0)
+                            << QColor(Qt::white) << raised << parts;
+    QTest::newRow("paMute") << "paMute" << 46 << 15 << 21 << black << black << Aqua() << lowered
+                            << QStringList(16, "M");
+    QTest::newRow("paChan") << "paChan" << 61 << 22 << 21 << black << black << Aqua() << lowered
+                            << channels;
+    QTest::newRow("paLevel") << "paLevel" << 83 << 30 << 21 << black << black << Aqua() << lowered
+                             << QStringList(16, "100");
+    QTest::newRow("paProg") << "paProg" << 111 << 76 << 21 << black << black << Aqua() << lowered
+                            << programs;
 }
 
 void TstMainWindowLayout::partStrip() {
@@ -636,9 +694,10 @@ void TstMainWindowLayout::partStrip() {
     QFETCH(int, width);
     QFETCH(int, top);
     QFETCH(QColor, colour);
+    QFETCH(QColor, selectedColour);
     QFETCH(QColor, textColour);
     QFETCH(int, bevel);
-    QFETCH(QString, caption);
+    QFETCH(QStringList, captions);
 
     TWindowRig &rig = *m_design;
     QCOMPARE(rig.Window.findChildren<TPanel *>(QRegularExpression('^' + prefix + "\\d+$")).size(),
@@ -649,10 +708,10 @@ void TstMainWindowLayout::partStrip() {
         QCOMPARE(cell->parentWidget()->objectName(), QStringLiteral("gbAllParts"));
         QCOMPARE(cell->Tag(), n);
         QCOMPARE(cell->geometry(), QRect(left, top + 14 * n, width, 14));
-        QCOMPARE(cell->Color(), colour);
+        QCOMPARE(cell->Color(), n == 1 ? selectedColour : colour);
         QCOMPARE(cell->FontColor(), textColour);
         QCOMPARE(static_cast<int>(cell->Bevel()), bevel);
-        QCOMPARE(cell->Caption(), caption.contains('%') ? caption.arg(n + 1) : caption);
+        QCOMPARE(cell->Caption(), captions[n]);
         QCOMPARE(cell->font().family(), QStringLiteral("Arial"));
         QCOMPARE(cell->font().pixelSize(), 9);
     }
@@ -897,6 +956,13 @@ void TstMainWindowLayout::eventsReachTheirHandlers() {
     // The behaviour decides later which of these are seen; here every control must be reachable.
     control->parentWidget()->show();
     control->show();
+    if (name == QLatin1String("sePorta")) {
+        // A first start leaves the portamento off; its time is reached with the switch down.
+        auto *porta = rig.Find<TGlyphButton>("buPorta");
+        QTest::mouseClick(porta, Qt::LeftButton, {}, porta->rect().center());
+        QVERIFY(control->isEnabled());
+        rig.Window.Calls.clear();
+    }
 
     const QPoint centre = control->rect().center();
     if (action == QLatin1String("click")) {
@@ -919,7 +985,7 @@ void TstMainWindowLayout::eventsReachTheirHandlers() {
             list->addItems({"[None]", "Port"});
         // The program's selections are no change; only a user's choice is.
         list->setCurrentIndex(1);
-        QCOMPARE(rig.Window.Calls, QStringList());
+        QCOMPARE(rig.HandlerCalls(), QStringList());
         emit list->activated(0);
     } else {
         QFAIL("unknown action");
@@ -927,12 +993,7 @@ void TstMainWindowLayout::eventsReachTheirHandlers() {
     // The event reaches its handler first. What the handler goes on to do (loading a part,
     // sending, and so the output's completion reports and the LED timer's ticks) is the
     // behaviour's and is tested there.
-    QStringList reached = rig.Window.Calls;
-    reached.removeIf([](const QString &call) {
-        return call.startsWith(QLatin1String("moMIDImidioutput ")) ||
-               call.startsWith(QLatin1String("ftLEDTimer "));
-    });
-    QCOMPARE(reached.mid(0, calls.size()), calls);
+    QCOMPARE(rig.HandlerCalls().mid(0, calls.size()), calls);
 }
 
 void TstMainWindowLayout::outputActivityLightsTheLedAndStartsTheTimer() {
@@ -943,9 +1004,9 @@ void TstMainWindowLayout::outputActivityLightsTheLedAndStartsTheTimer() {
     QVERIFY(out && led && timer);
     QCOMPARE(led->Color(), TLEDColor::Red);
     QCOMPARE(rig.Find<TLED>("ledIn")->Color(), TLEDColor::Green);
-    QVERIFY(!led->LedOn());
-    out->addItems({"Port", "[None]"});
-    out->setCurrentIndex(0);
+    QCOMPARE(out->currentText(), rig.Driver.Mapper);
+    QVERIFY(rig.LedsOut());
+    rig.Window.Calls.clear();
 
     rig.Window.SendMidi(0xB3, 0x7B, 0x00);
     QCOMPARE(rig.Trace(), QStringList{"B3 7B 00"});
@@ -963,9 +1024,8 @@ void TstMainWindowLayout::outputActivityLightsTheLedAndStartsTheTimer() {
 
 void TstMainWindowLayout::noOutputSelectedSendsNothing() {
     TWindowRig rig;
-    auto *out = rig.Find<QComboBox>("cbOutDev");
-    out->addItems({"Port", "[None]"});
-    out->setCurrentIndex(-1);
+    QVERIFY(rig.LedsOut());
+    rig.Find<QComboBox>("cbOutDev")->setCurrentIndex(-1);
 
     rig.Window.SendMidi(0xB0, 0x78, 0x00);
     rig.Window.SendNRPN(2, 0x01, 0x20, 0x45);
@@ -976,7 +1036,6 @@ void TstMainWindowLayout::noOutputSelectedSendsNothing() {
 
 void TstMainWindowLayout::completionReportEndsTheSysExWait() {
     TWindowRig rig;
-    rig.Find<QComboBox>("cbOutDev")->addItem("Port");
     const std::uint32_t start = rig.Pump.Now;
 
     rig.Window.SendGmMode(true);
