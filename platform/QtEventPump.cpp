@@ -10,7 +10,9 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
+#include <thread>
 
 TQtEventPump::TQtEventPump(QObject *parent) : QObject(parent) {
 #ifdef Q_OS_LINUX
@@ -51,14 +53,28 @@ void TQtEventPump::WaitUntil(std::uint32_t tick) {
     const TClock::time_point deadline{nowMs + std::chrono::milliseconds(remaining)};
 
     QEventLoop loop;
-    m_loops.push_back(&loop);
-    m_deadlines.push_back(deadline);
+    TWait wait{&loop, deadline, false};
+    m_waits.push_back(&wait);
     ArmDeadline(deadline);
     loop.exec();
-    m_loops.pop_back();
-    m_deadlines.pop_back();
-    if (!m_deadlines.empty())
-        ArmDeadline(m_deadlines.back());
+    if (!wait.Ended)
+        WaitWhileQuitting(wait);
+    m_waits.pop_back();
+    if (!m_waits.empty())
+        ArmDeadline(m_waits.back()->Deadline);
+}
+
+void TQtEventPump::WaitWhileQuitting(TWait &wait) {
+    // Once the application has been told to quit, every event loop returns at once. A send
+    // that is still under way then waits out its pause or its completion report by sleeping a
+    // millisecond at a time between the events, rather than spinning a core.
+    while (!wait.Ended && TClock::now() < wait.Deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (wait.Ended)
+            break;
+        std::this_thread::sleep_for(std::min<TClock::duration>(std::chrono::milliseconds(1),
+                                                               wait.Deadline - TClock::now()));
+    }
 }
 
 void TQtEventPump::ArmDeadline(TClock::time_point deadline) {
@@ -88,11 +104,15 @@ void TQtEventPump::DeadlineReached() {
         [[maybe_unused]] const auto bytes = ::read(m_timerFd, &expirations, sizeof expirations);
     }
 #endif
-    if (!m_loops.empty() && TClock::now() >= m_deadlines.back())
-        m_loops.back()->quit();
+    if (!m_waits.empty() && TClock::now() >= m_waits.back()->Deadline) {
+        m_waits.back()->Ended = true;
+        m_waits.back()->Loop->quit();
+    }
 }
 
 void TQtEventPump::Wake() {
-    for (QEventLoop *loop : m_loops)
-        loop->quit();
+    for (TWait *wait : m_waits) {
+        wait->Ended = true;
+        wait->Loop->quit();
+    }
 }

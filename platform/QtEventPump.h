@@ -28,8 +28,16 @@ private:
     void ArmDeadline(TClock::time_point deadline);
     void DeadlineReached();
 
-    std::vector<QEventLoop *> m_loops;
-    std::vector<TClock::time_point> m_deadlines;
+    struct TWait {
+        QEventLoop *Loop;
+        TClock::time_point Deadline;
+        // Set when the deadline or Wake ended the wait's loop, not the application's end.
+        bool Ended;
+    };
+
+    void WaitWhileQuitting(TWait &wait);
+
+    std::vector<TWait *> m_waits;
     int m_timerFd = -1;
     QSocketNotifier *m_timerNotifier = nullptr;
 };
