@@ -1,5 +1,6 @@
 #include "editor/FrmMain.h"
 
+#include "about/AkaiAbout.h"
 #include "controls/GlyphButton.h"
 #include "controls/Knob.h"
 #include "controls/Panel.h"
@@ -640,4 +641,7 @@ void TFrmAkai::mnQuitClick(QObject *) {
 }
 
 // The about window comes with its own unit; until then the entry shows nothing.
-void TFrmAkai::mnAboutClick(QObject *) {}
+void TFrmAkai::mnAboutClick(QObject *) {
+    if (m_aboutWindow != nullptr)
+        m_aboutWindow->ShowModal();
+}

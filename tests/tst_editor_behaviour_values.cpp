@@ -1,10 +1,14 @@
+#include "about/AkaiAbout.h"
+#include "app/SettingsStore.h"
 #include "controls/GlyphButton.h"
 #include "controls/Knob.h"
 #include "controls/Panel.h"
 #include "controls/SpinEdit.h"
 #include "harness/EditorRig.h"
 #include "harness/EditorUser.h"
+#include "harness/MemorySettingsBackend.h"
 #include "harness/TestMain.h"
+#include "platform/TableVersionSource.h"
 
 #include <QAction>
 #include <QApplication>
@@ -332,10 +336,24 @@ void TstEditorBehaviourValues::menus() {
     };
     const auto shownBefore = shownWindows();
 
-    // The about window comes with its own unit; until then the entry shows nothing.
+    // Without an about window the entry shows nothing.
     rig.Find<QAction>("mnAbout")->trigger();
     QCOMPARE(shownWindows(), shownBefore);
     QCOMPARE(rig.Sent(), QStringList());
+
+    // With one, the entry shows it modally, every time, and sends nothing.
+    TMemorySettingsBackend aboutSettings;
+    TSettingsStore aboutStore(aboutSettings);
+    const TTableVersionSource versions;
+    int modalShows = 0;
+    TFrmAbout about(aboutStore, versions, [&modalShows](TFrmAbout &) { ++modalShows; });
+    const int shownAtFirstStart = modalShows;
+    rig.Window().SetAboutWindow(&about);
+    rig.Find<QAction>("mnAbout")->trigger();
+    rig.Find<QAction>("mnAbout")->trigger();
+    QCOMPARE(modalShows - shownAtFirstStart, 2);
+    QCOMPARE(rig.Sent(), QStringList());
+    rig.Window().SetAboutWindow(nullptr);
 
     // Quit ends the event loop; the fallback timer would end it with another code.
     QTimer::singleShot(0, &rig.Window(), [&rig] { rig.Find<QAction>("mnQuit")->trigger(); });
