@@ -83,12 +83,12 @@ void TQtEventPump::ArmDeadline(TClock::time_point deadline) {
         const auto ns =
             std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch())
                 .count();
-        itimerspec spec{};
-        spec.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-        spec.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-        if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
-            spec.it_value.tv_nsec = 1;
-        timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &spec, nullptr);
+        itimerspec expiry{};
+        expiry.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+        expiry.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+        if (expiry.it_value.tv_sec == 0 && expiry.it_value.tv_nsec == 0)
+            expiry.it_value.tv_nsec = 1;
+        timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &expiry, nullptr);
         return;
     }
 #endif
