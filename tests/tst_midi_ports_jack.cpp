@@ -1,4 +1,5 @@
 #include "harness/EncoderRig.h"
+#include "harness/JackTools.h"
 #include "harness/TestMain.h"
 #include "module/ModuleEncoder.h"
 #include "platform/MidiBytes.h"
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
@@ -28,28 +28,10 @@ QString Prefix() {
     return QStringLiteral("pultrion-test-%1").arg(QCoreApplication::applicationPid());
 }
 
-// Runs a JACK tool to its end, within a deadline.
-bool RunTool(const QString &tool, const QStringList &arguments, QString *output = nullptr) {
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForFinished(ToolDeadlineMs)) {
-        process.kill();
-        process.waitForFinished(ToolDeadlineMs);
-        return false;
-    }
-    if (output)
-        *output = QString::fromLocal8Bit(process.readAllStandardOutput());
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-bool PortExists(const QString &port) {
-    QString ports;
-    return RunTool("jack_lsp", {}, &ports) && ports.split('\n').contains(port);
-}
-
-bool Connect(const QString &from, const QString &to) {
-    return RunTool("jack_connect", {from, to});
-}
+using Harness::JackConnect;
+using Harness::JackPortExists;
+using Harness::RunJackTool;
+using Harness::TJackDump;
 
 std::vector<std::uint8_t> SysEx(std::size_t length) {
     std::vector<std::uint8_t> bytes(length, 0x11);
@@ -66,48 +48,6 @@ QString Hex(const TMyMidiEvent &event) {
         std::span(bytes).first(1 + static_cast<std::size_t>(MidiBytes::DataByteCount(bytes[0]))));
 }
 
-// jack_midi_dump as a receiver of its own: every message it prints, as "B2 06 45".
-class TJackDump {
-public:
-    explicit TJackDump(QString client) : m_client(std::move(client)) {}
-    ~TJackDump() { Stop(); }
-
-    QString Port() const { return m_client + ":input"; }
-
-    bool Start() {
-        // Line-buffered, so that each message can be read as soon as it is printed.
-        m_process.start("stdbuf", {"-oL", "jack_midi_dump", m_client});
-        return m_process.waitForStarted(ToolDeadlineMs);
-    }
-
-    void Stop() {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(ToolDeadlineMs)) {
-            m_process.kill();
-            m_process.waitForFinished(ToolDeadlineMs);
-        }
-    }
-
-    // Lines look like "   0: b2 06 45 control change (channel  2): ...".
-    QStringList Messages() {
-        m_output += QString::fromLocal8Bit(m_process.readAllStandardOutput());
-        const QRegularExpression line(QStringLiteral("^\\s*\\d+:((?: [0-9a-f]{2})+)(?: |$)"));
-        QStringList messages;
-        for (const QString &text : m_output.split('\n')) {
-            const auto match = line.match(text);
-            if (match.hasMatch())
-                messages.append(match.captured(1).trimmed().toUpper());
-        }
-        return messages;
-    }
-
-private:
-    QString m_client;
-    QProcess m_process;
-    QString m_output;
-};
 } // namespace
 
 class TstMidiPortsJack : public QObject {
@@ -145,7 +85,7 @@ void TstMidiPortsJack::outputReachesAnIndependentReceiver() {
     QFETCH(bool, mapper);
     TJackDump dump(Prefix() + "-dump");
     QVERIFY(dump.Start());
-    QTRY_VERIFY(PortExists(dump.Port()));
+    QTRY_VERIFY(JackPortExists(dump.Port()));
 
     TRtMidiDriver driver({RtMidi::UNIX_JACK}, Prefix().toStdString());
     TMidiOutput output(driver);
@@ -153,7 +93,7 @@ void TstMidiPortsJack::outputReachesAnIndependentReceiver() {
         output.SetDeviceID(TMidiOutput::MapperID);
         output.Open();
         QVERIFY(output.IsOpen());
-        QVERIFY(Connect(Prefix() + ":MIDI out", dump.Port()));
+        QVERIFY(JackConnect(Prefix() + ":MIDI out", dump.Port()));
     } else {
         output.SetProductName(dump.Port());
         output.Open();
@@ -176,7 +116,7 @@ void TstMidiPortsJack::outputReachesAnIndependentReceiver() {
 void TstMidiPortsJack::tooLongMessageIsRefusedWithAClearError() {
     TJackDump dump(Prefix() + "-dump");
     QVERIFY(dump.Start());
-    QTRY_VERIFY(PortExists(dump.Port()));
+    QTRY_VERIFY(JackPortExists(dump.Port()));
     TRtMidiDriver driver({RtMidi::UNIX_JACK}, Prefix().toStdString());
     TMidiOutput output(driver);
     output.SetProductName(dump.Port());
@@ -202,7 +142,7 @@ void TstMidiPortsJack::inputFromASenderArrivesThroughTheComponent() {
     const QString senderClient = Prefix() + "-sender";
     auto sender = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, senderClient.toStdString());
     sender->openVirtualPort("out");
-    QTRY_VERIFY(PortExists(senderClient + ":out"));
+    QTRY_VERIFY(JackPortExists(senderClient + ":out"));
 
     TRtMidiDriver driver({RtMidi::UNIX_JACK}, Prefix().toStdString());
     TMidiInput input(driver);
@@ -235,7 +175,7 @@ void TstMidiPortsJack::inputFromASenderArrivesThroughTheComponent() {
     TMidiOutput output(driver);
     output.Open();
     QVERIFY(output.IsOpen());
-    QVERIFY(Connect(Prefix() + ":MIDI out", Prefix() + " input:MIDI in"));
+    QVERIFY(JackConnect(Prefix() + ":MIDI out", Prefix() + " input:MIDI in"));
     received.clear();
     output.PutLong(SysEx(16379));
     QTRY_COMPARE(received, QStringList({MidiBytes::Hex(SysEx(16379))}));
@@ -252,7 +192,7 @@ void TstMidiPortsJack::inputFromASenderArrivesThroughTheComponent() {
 void TstMidiPortsJack::receiverThatVanishesClosesTheOutputWithAnError() {
     TJackDump dump(Prefix() + "-dump");
     QVERIFY(dump.Start());
-    QTRY_VERIFY(PortExists(dump.Port()));
+    QTRY_VERIFY(JackPortExists(dump.Port()));
     TRtMidiDriver driver({RtMidi::UNIX_JACK}, Prefix().toStdString());
     TMidiOutput output(driver);
     output.SetProductName(dump.Port());
@@ -285,7 +225,7 @@ void TstMidiPortsJack::serverThatStopsFreezesNothing() {
         for (const QString &file : shared.entryList({"jack_sem.*" + server + "*"}, QDir::Files))
             shared.remove(file);
     });
-    QVERIFY(RunTool("jack_wait", {"-s", server, "-w", "-t", "4"}));
+    QVERIFY(RunJackTool("jack_wait", {"-s", server, "-w", "-t", "4"}));
     const QByteArray previous = qgetenv("JACK_DEFAULT_SERVER");
     qputenv("JACK_DEFAULT_SERVER", server.toLocal8Bit());
     const auto restoreServer = qScopeGuard([&] {
