@@ -1,4 +1,5 @@
 #include "harness/EncoderRig.h"
+#include "harness/PartFields.h"
 #include "harness/TestMain.h"
 #include "module/Catalogue.h"
 #include "module/PartSlotTable.h"
@@ -43,30 +44,6 @@ TCounts Count(const std::vector<TRecordedMessage> &messages, std::size_t from, s
             ++counts.Short;
     }
     return counts;
-}
-
-TPartField FieldNamed(const QString &name) {
-    const std::map<QString, TPartField> fields{
-        {"Shape", PartField::Shape},
-        {"Tone", PartField::Tone},
-        {"Special", PartField::Special},
-        {"CutOff", PartField::CutOff},
-        {"Resonance", PartField::Resonance},
-        {"PitchSens", PartField::PitchSens},
-        {"Fine", PartField::Fine},
-        {"Coarse", PartField::Coarse},
-        {"Attack", PartField::Attack},
-        {"Decay", PartField::Decay},
-        {"Release", PartField::Release},
-        {"Rate", PartField::Rate},
-        {"Depth", PartField::Depth},
-        {"Delay", PartField::Delay},
-        {"PortaSwitch", PartField::PortaSwitch},
-        {"PortaTime", PartField::PortaTime},
-        {"Level", PartField::Level},
-        {"Channel", PartField::Channel},
-    };
-    return fields.at(name);
 }
 
 void SetEntry(TSgPart &part, int kit, int note, int pitch, int volume, int pan, int reverb) {
@@ -363,8 +340,8 @@ void TstCatalogue::soundParameterMessages() {
     TCatalogueRig rig;
     TSgPart &part = rig.Defaulted(0);
     part.Set(PartField::Channel, channel);
-    part.Set(FieldNamed(field), value);
-    rig.Catalogue.SendSoundParameter(part, FieldNamed(field));
+    part.Set(Harness::PartFieldNamed(field), value);
+    rig.Catalogue.SendSoundParameter(part, Harness::PartFieldNamed(field));
     QCOMPARE(rig.Trace(), expected);
 }
 
@@ -736,12 +713,12 @@ void TstCatalogue::recordValuesThatFitNoDataByteAreRefused() {
 
     TCatalogueRig rig;
     TSgPart &part = rig.Defaulted(0);
-    part.Set(FieldNamed(field), value);
+    part.Set(Harness::PartFieldNamed(field), value);
     if (field == "Level")
         QVERIFY_THROWS_EXCEPTION(EMidiDataError, rig.Catalogue.SendPartLevel(part));
     else
-        QVERIFY_THROWS_EXCEPTION(EMidiDataError,
-                                 rig.Catalogue.SendSoundParameter(part, FieldNamed(field)));
+        QVERIFY_THROWS_EXCEPTION(
+            EMidiDataError, rig.Catalogue.SendSoundParameter(part, Harness::PartFieldNamed(field)));
     QVERIFY(rig.Trace().isEmpty());
 }
 

@@ -7,6 +7,7 @@
 #include "harness/EditorRig.h"
 #include "harness/EditorUser.h"
 #include "harness/MemorySettingsBackend.h"
+#include "harness/PartFields.h"
 #include "harness/TestMain.h"
 #include "platform/TableVersionSource.h"
 
@@ -28,41 +29,6 @@ QStringList OnChannel3(const QString &numberAndValue) {
     const QStringList bytes = numberAndValue.split(' ');
     return {"B2 " + bytes[0] + ' ' + bytes[1], "B2 " + bytes[2] + ' ' + bytes[3],
             "B2 06 " + bytes[4], "pause"};
-}
-
-struct TFieldOf {
-    QString Name;
-    TPartField Field;
-};
-
-TPartField FieldNamed(const QString &name) {
-    static const QList<TFieldOf> fields{
-        {"Channel", PartField::Channel},
-        {"Program", PartField::Program},
-        {"Bank", PartField::Bank},
-        {"Level", PartField::Level},
-        {"ReverbSend", PartField::ReverbSend},
-        {"Shape", PartField::Shape},
-        {"Tone", PartField::Tone},
-        {"Special", PartField::Special},
-        {"PortaTime", PartField::PortaTime},
-        {"PortaSwitch", PartField::PortaSwitch},
-        {"CutOff", PartField::CutOff},
-        {"Resonance", PartField::Resonance},
-        {"PitchSens", PartField::PitchSens},
-        {"Fine", PartField::Fine},
-        {"Coarse", PartField::Coarse},
-        {"Attack", PartField::Attack},
-        {"Decay", PartField::Decay},
-        {"Release", PartField::Release},
-        {"Rate", PartField::Rate},
-        {"Depth", PartField::Depth},
-        {"Delay", PartField::Delay},
-    };
-    for (const TFieldOf &field : fields)
-        if (field.Name == name)
-            return field.Field;
-    qFatal("No field %s", qPrintable(name));
 }
 
 } // namespace
@@ -220,7 +186,7 @@ void TstEditorBehaviourValues::activePartControls() {
         Click(rig, control);
 
     QCOMPARE(rig.Sent(), sent);
-    QCOMPARE(rig.Window().ActivePart().Get(FieldNamed(field)), stored);
+    QCOMPARE(rig.Window().ActivePart().Get(Harness::PartFieldNamed(field)), stored);
     if (!cell.isEmpty())
         QCOMPARE(rig.Find<TPanel>(cell)->Caption(), caption);
     if (control == QLatin1String("buPorta"))
@@ -284,14 +250,14 @@ void TstEditorBehaviourValues::typedValuesOutsideTheRange() {
 
     TypeInto(rig, spin, keys);
     QCOMPARE(rig.Sent(), sentWhileTyping);
-    QCOMPARE(part.Get(FieldNamed(field)), storedWhileTyping);
+    QCOMPARE(part.Get(Harness::PartFieldNamed(field)), storedWhileTyping);
     QCOMPARE(rig.Find<TSpinEdit>(spin)->Text(), keys);
 
     rig.ClearSent();
     PressReturn(rig, spin);
     QCOMPARE(rig.Find<TSpinEdit>(spin)->Text(), shownAfterReturn);
     QCOMPARE(rig.Sent(), sentAfterReturn);
-    QCOMPARE(part.Get(FieldNamed(field)), storedAfterReturn);
+    QCOMPARE(part.Get(Harness::PartFieldNamed(field)), storedAfterReturn);
     QCOMPARE(ShownErrors().Errors, QStringList());
 }
 
