@@ -1,8 +1,12 @@
 #include "platform/RtMidiDriver.h"
 
-#include "platform/DeadlineThread.h"
+#include "platform/MidiBytes.h"
+#include "platform/SendWorker.h"
 
+#include <QMetaObject>
+#include <QObject>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 #include <mutex>
@@ -33,6 +37,11 @@ public:
         return m_error.has_value();
     }
 
+    void Clear() {
+        const std::lock_guard lock(m_mutex);
+        m_error.reset();
+    }
+
 private:
     void Report(RtMidiError::Type type, const std::string &text) {
         if (type == RtMidiError::DEBUG_WARNING)
@@ -58,33 +67,64 @@ bool IsCompiled(RtMidi::Api api) {
     return std::find(compiled.begin(), compiled.end(), api) != compiled.end();
 }
 
-// The names of the object's ports, skipping those of this program's own clients so that its
-// output can never be chosen as its input. Each name comes with RtMidi's port number.
-std::vector<std::pair<QString, unsigned>> Ports(RtMidi &object, TErrorTrap &trap, bool alsa,
-                                                const TOwnClients &own) {
+// One port of the MIDI system as this program shows it.
+struct TPort {
+    QString Name;
+    unsigned Number;
+    // The name as the port library gives it.
+    std::string RawName;
+};
+
+// The object's ports, skipping those of this program's own clients so that its output can
+// never be chosen as its input.
+std::vector<TPort> Ports(RtMidi &object, TErrorTrap &trap, bool alsa, const TOwnClients &own) {
     std::vector<std::string> raw;
     const unsigned count = object.getPortCount();
     for (unsigned port = 0; port < count; ++port)
         raw.push_back(object.getPortName(port));
     trap.ThrowIfFailed();
     const QStringList names = TRtMidiDriver::DeviceNames(raw, alsa);
-    std::vector<std::pair<QString, unsigned>> ports;
+    std::vector<TPort> ports;
     for (unsigned port = 0; port < count; ++port) {
         const QString &name = names.at(port);
         if (!name.startsWith(QString::fromStdString(own.Output + ":")) &&
             !name.startsWith(QString::fromStdString(own.Input + ":")))
-            ports.emplace_back(name, port);
+            ports.push_back({name, port, raw.at(port)});
     }
     return ports;
 }
 
-std::optional<unsigned> FindPort(RtMidi &object, TErrorTrap &trap, bool alsa,
-                                 const TOwnClients &own, const QString &device) {
-    for (const auto &[name, port] : Ports(object, trap, alsa, own))
-        if (name == device)
-            return port;
-    return std::nullopt;
-}
+// Finds a device's port by name and remembers where it was, so that checking on it again
+// while nothing has moved takes one look at that place instead of reading every name.
+class TPortFinder {
+public:
+    TPortFinder(bool alsa, const TOwnClients &own, const QString &device)
+        : m_alsa(alsa), m_own(own), m_device(device) {}
+
+    std::optional<unsigned> Find(RtMidi &object, TErrorTrap &trap) {
+        for (const TPort &port : Ports(object, trap, m_alsa, m_own))
+            if (port.Name == m_device) {
+                m_last = port;
+                return port.Number;
+            }
+        m_last.reset();
+        return std::nullopt;
+    }
+
+    bool StillThere(RtMidi &object, TErrorTrap &trap) {
+        // A port's raw name (with its address under ALSA) is unique while the port exists.
+        if (m_last && m_last->Number < object.getPortCount() &&
+            object.getPortName(m_last->Number) == m_last->RawName)
+            return true;
+        return Find(object, trap).has_value();
+    }
+
+private:
+    bool m_alsa;
+    TOwnClients m_own;
+    QString m_device;
+    std::optional<TPort> m_last;
+};
 
 EMidiDriverError NotThere(const QString &device) {
     return EMidiDriverError(RtMidiError::INVALID_DEVICE,
@@ -102,10 +142,13 @@ EMidiDriverError NoApi() {
 
 class TRtInput : public TMidiConnection {
 public:
-    TRtInput(RtMidi::Api api, const TOwnClients &own, const QString &device, TMidiInputSink &sink)
-        : m_alsa(api == RtMidi::LINUX_ALSA), m_own(own), m_device(device) {
+    // Opens the device on the given object, or on one of its own when that is null.
+    TRtInput(RtMidi::Api api, const TOwnClients &own, const QString &device, TMidiInputSink &sink,
+             std::unique_ptr<RtMidiIn> input)
+        : m_finder(api == RtMidi::LINUX_ALSA, own, device), m_input(std::move(input)) {
         try {
-            m_input = std::make_unique<RtMidiIn>(api, own.Input);
+            if (!m_input)
+                m_input = std::make_unique<RtMidiIn>(api, own.Input);
         } catch (const RtMidiError &error) {
             throw AsDriverError(error);
         }
@@ -113,7 +156,7 @@ public:
         // RtMidi drops system exclusive, timing clock and active sensing unless told not to.
         m_input->ignoreTypes(false, false, false);
         m_input->setCallback(&TRtInput::Received, &sink);
-        const auto port = FindPort(*m_input, m_trap, m_alsa, m_own, device);
+        const auto port = m_finder.Find(*m_input, m_trap);
         if (!port)
             throw NotThere(device);
         m_input->openPort(*port, TRtMidiDriver::InputPortName);
@@ -124,8 +167,7 @@ public:
 
     bool IsPresent() override {
         try {
-            return !m_trap.Failed() &&
-                   FindPort(*m_input, m_trap, m_alsa, m_own, m_device).has_value();
+            return !m_trap.Failed() && m_finder.StillThere(*m_input, m_trap);
         } catch (const EMidiDriverError &) {
             return false;
         }
@@ -137,115 +179,164 @@ private:
     }
 
     TErrorTrap m_trap;
-    bool m_alsa;
-    TOwnClients m_own;
-    QString m_device;
+    TPortFinder m_finder;
     std::unique_ptr<RtMidiIn> m_input;
 };
 
 class TRtOutput : public TMidiOutputConnection {
 public:
-    // A null device opens the program's own port instead of connecting to a device.
-    TRtOutput(RtMidi::Api api, const TOwnClients &own, std::optional<QString> device)
-        : m_jack(api == RtMidi::UNIX_JACK), m_alsa(api == RtMidi::LINUX_ALSA), m_own(own),
-          m_device(std::move(device)) {
+    // A null device opens the program's own port instead of connecting to a device. The
+    // port opens on the given object, or on one of its own when that is null.
+    TRtOutput(RtMidi::Api api, const TOwnClients &own, std::optional<QString> device,
+              std::unique_ptr<RtMidiOut> output)
+        : m_trap(std::make_shared<TErrorTrap>()), m_device(std::move(device)),
+          m_output(std::move(output)) {
         try {
-            m_output = std::make_unique<RtMidiOut>(api, own.Output);
+            if (!m_output)
+                m_output = std::make_shared<RtMidiOut>(api, own.Output);
         } catch (const RtMidiError &error) {
             throw AsDriverError(error);
         }
-        m_trap.Attach(*m_output);
+        m_trap->Attach(*m_output);
         if (m_device) {
-            const auto port = FindPort(*m_output, m_trap, m_alsa, m_own, *m_device);
+            m_finder.emplace(api == RtMidi::LINUX_ALSA, own, *m_device);
+            const auto port = m_finder->Find(*m_output, *m_trap);
             if (!port)
                 throw NotThere(*m_device);
             m_output->openPort(*port, TRtMidiDriver::OutputPortName);
         } else {
             m_output->openVirtualPort(TRtMidiDriver::OutputPortName);
         }
-        m_trap.ThrowIfFailed();
+        m_trap->ThrowIfFailed();
         if (!m_output->isPortOpen() && m_device)
             throw NotThere(*m_device);
         // RtMidi's JACK output waits for room in its buffer without end, and once the server
-        // has stopped none comes; so its sends run where a deadline can end the wait.
-        if (m_jack)
-            m_sender = std::make_unique<TDeadlineThread>();
+        // has stopped none comes; so its sends run where a deadline can end the wait. The
+        // send owns the port and its error trap: a send that never returns keeps them.
+        if (api == RtMidi::UNIX_JACK)
+            m_sender = std::make_unique<TSendWorker>(
+                [output = m_output, trap = m_trap](std::span<const std::uint8_t> message) {
+                    output->sendMessage(message.data(), message.size());
+                },
+                TRtMidiDriver::JackSendQueueBytes, TRtMidiDriver::JackSendDeadline);
     }
 
     ~TRtOutput() override {
-        // A send that never returned still uses the RtMidi object: it stays with that send.
-        if (m_sender && m_sender->GivenUp())
-            static_cast<void>(m_output.release());
+        // Everything queued goes out before the port closes.
+        m_sender.reset();
     }
 
     bool IsPresent() override {
-        if (m_trap.Failed() || (m_sender && m_sender->GivenUp()))
+        if (m_trap->Failed() || (m_sender && m_sender->GivenUp()))
             return false;
-        if (!m_device)
+        if (!m_finder)
             return true;
         try {
-            return FindPort(*m_output, m_trap, m_alsa, m_own, *m_device).has_value();
+            return m_finder->StillThere(*m_output, *m_trap);
         } catch (const EMidiDriverError &) {
             return false;
         }
     }
 
     void Send(std::span<const std::uint8_t> message) override {
-        if (m_jack && message.size() > TRtMidiDriver::JackLongestMessage)
+        if (m_sender && message.size() > TRtMidiDriver::JackLongestMessage)
             throw EMidiDriverError(RtMidiError::INVALID_PARAMETER,
                                    "a message of " + std::to_string(message.size()) +
                                        " bytes is longer than the " +
                                        std::to_string(TRtMidiDriver::JackLongestMessage) +
                                        " bytes that a JACK MIDI output takes at once");
         if (m_sender) {
-            RtMidiOut *output = m_output.get();
-            std::vector<std::uint8_t> bytes(message.begin(), message.end());
-            const bool sent = m_sender->Run(
-                [output, bytes = std::move(bytes)] {
-                    output->sendMessage(bytes.data(), bytes.size());
-                },
-                TRtMidiDriver::JackSendDeadline);
+            // A system-exclusive message counts as sent once RtMidi has its bytes.
+            const bool sent =
+                m_sender->Post(message) &&
+                (message.empty() || message.front() != MidiBytes::SysExStart || m_sender->Flush());
             if (!sent)
                 throw EMidiDriverError(RtMidiError::DRIVER_ERROR,
                                        "the JACK server takes no more MIDI; has it stopped?");
+            WakeSenderLater();
         } else {
             m_output->sendMessage(message.data(), message.size());
         }
-        m_trap.ThrowIfFailed();
+        m_trap->ThrowIfFailed();
     }
 
 private:
-    TErrorTrap m_trap;
-    bool m_jack;
-    bool m_alsa;
-    TOwnClients m_own;
+    // The sender is woken once the caller is back in the event loop, so that everything sent
+    // from one handler (a burst of passed-through input, say) costs it a single wake-up.
+    void WakeSenderLater() {
+        if (m_wakeScheduled)
+            return;
+        m_wakeScheduled = true;
+        QMetaObject::invokeMethod(
+            &m_waker,
+            [this] {
+                m_wakeScheduled = false;
+                m_sender->Wake();
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::shared_ptr<TErrorTrap> m_trap;
     std::optional<QString> m_device;
-    std::unique_ptr<RtMidiOut> m_output;
-    std::unique_ptr<TDeadlineThread> m_sender;
+    std::optional<TPortFinder> m_finder;
+    std::shared_ptr<RtMidiOut> m_output;
+    std::unique_ptr<TSendWorker> m_sender;
+    bool m_wakeScheduled = false;
+    // Declared last: destroyed first, it takes a wake-up still queued with it.
+    QObject m_waker;
 };
 
-template <class TPort>
-QStringList ListDevices(RtMidi::Api api, const std::string &client, const TOwnClients &own) {
-    if (api == RtMidi::UNSPECIFIED)
+} // namespace
+
+// Listing ports takes an object of the port library, which under JACK is a client of the
+// server, slow to open and to close. The object that listed a direction's ports is kept for a
+// while and taken over by the device opened next in that direction, so that a start-up that
+// lists and then opens costs one client per direction, not two.
+struct TRtMidiDriver::TSpares {
+    // Declared first, destroyed last: the spare objects report to it until they go.
+    TErrorTrap Trap;
+    std::unique_ptr<RtMidiIn> Input;
+    std::unique_ptr<RtMidiOut> Output;
+    QTimer Expiry;
+
+    TSpares() {
+        Expiry.setSingleShot(true);
+        Expiry.setInterval(TRtMidiDriver::SpareLifetimeMs);
+        QObject::connect(&Expiry, &QTimer::timeout, [this] {
+            Input.reset();
+            Output.reset();
+        });
+    }
+
+    void Touch() { Expiry.start(); }
+};
+
+template <class TObject>
+QStringList TRtMidiDriver::List(std::unique_ptr<TObject> &spare, const std::string &client) {
+    if (m_api == RtMidi::UNSPECIFIED)
         return {};
     try {
-        TErrorTrap trap;
-        TPort lister(api, client);
-        trap.Attach(lister);
+        if (!spare) {
+            spare = std::make_unique<TObject>(m_api, client);
+            m_spares->Trap.Attach(*spare);
+        }
+        m_spares->Touch();
         QStringList names;
-        for (const auto &port : Ports(lister, trap, api == RtMidi::LINUX_ALSA, own))
-            names.append(port.first);
+        for (const TPort &port : Ports(*spare, m_spares->Trap, m_api == RtMidi::LINUX_ALSA,
+                                       TOwnClients{OutputClientName(), InputClientName()}))
+            names.append(port.Name);
         return names;
     } catch (const RtMidiError &) {
+        spare.reset();
         return {};
     } catch (const EMidiDriverError &) {
+        spare.reset();
         return {};
     }
 }
-} // namespace
 
 TRtMidiDriver::TRtMidiDriver(std::vector<RtMidi::Api> apis, std::string clientName)
-    : m_clientName(std::move(clientName)) {
+    : m_clientName(std::move(clientName)), m_spares(std::make_unique<TSpares>()) {
     for (const RtMidi::Api api : apis) {
         if (!IsCompiled(api))
             continue;
@@ -253,27 +344,31 @@ TRtMidiDriver::TRtMidiDriver(std::vector<RtMidi::Api> apis, std::string clientNa
             // The JACK API constructs without a server and only warns; the warning then
             // comes again, to the trap, from the first call that needs the server. An input
             // probes: RtMidi's JACK output leaks its buffer at each attempt without a server.
-            TErrorTrap trap;
-            RtMidiIn probe(api, m_clientName);
-            trap.Attach(probe);
-            probe.getPortCount();
-            if (probe.getCurrentApi() == api && !trap.Failed()) {
+            auto probe = std::make_unique<RtMidiIn>(api, InputClientName());
+            m_spares->Trap.Attach(*probe);
+            probe->getPortCount();
+            if (probe->getCurrentApi() == api && !m_spares->Trap.Failed()) {
                 m_api = api;
+                // The probe lists the inputs next, or opens one.
+                m_spares->Input = std::move(probe);
+                m_spares->Touch();
                 return;
             }
+            probe.reset();
+            m_spares->Trap.Clear();
         } catch (const RtMidiError &) {
         }
     }
 }
 
+TRtMidiDriver::~TRtMidiDriver() = default;
+
 QStringList TRtMidiDriver::InputDevices() {
-    return ListDevices<RtMidiIn>(m_api, InputClientName(),
-                                 TOwnClients{OutputClientName(), InputClientName()});
+    return List(m_spares->Input, InputClientName());
 }
 
 QStringList TRtMidiDriver::OutputDevices() {
-    return ListDevices<RtMidiOut>(m_api, OutputClientName(),
-                                  TOwnClients{OutputClientName(), InputClientName()});
+    return List(m_spares->Output, OutputClientName());
 }
 
 std::unique_ptr<TMidiConnection> TRtMidiDriver::OpenInput(const QString &device,
@@ -281,21 +376,21 @@ std::unique_ptr<TMidiConnection> TRtMidiDriver::OpenInput(const QString &device,
     if (m_api == RtMidi::UNSPECIFIED)
         throw NoApi();
     return std::make_unique<TRtInput>(m_api, TOwnClients{OutputClientName(), InputClientName()},
-                                      device, sink);
+                                      device, sink, std::move(m_spares->Input));
 }
 
 std::unique_ptr<TMidiOutputConnection> TRtMidiDriver::OpenOutput(const QString &device) {
     if (m_api == RtMidi::UNSPECIFIED)
         throw NoApi();
     return std::make_unique<TRtOutput>(m_api, TOwnClients{OutputClientName(), InputClientName()},
-                                       device);
+                                       device, std::move(m_spares->Output));
 }
 
 std::unique_ptr<TMidiOutputConnection> TRtMidiDriver::OpenMapper() {
     if (m_api == RtMidi::UNSPECIFIED)
         throw NoApi();
     return std::make_unique<TRtOutput>(m_api, TOwnClients{OutputClientName(), InputClientName()},
-                                       std::nullopt);
+                                       std::nullopt, std::move(m_spares->Output));
 }
 
 QStringList TRtMidiDriver::DeviceNames(const std::vector<std::string> &portNames,

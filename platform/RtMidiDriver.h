@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,17 @@ public:
     static constexpr std::size_t JackLongestMessage = 16379;
     // A send to JACK that takes longer means that the server has stopped taking MIDI.
     static constexpr std::chrono::milliseconds JackSendDeadline{2000};
+    // What may wait for the JACK output's send thread: the ring's worth.
+    static constexpr std::size_t JackSendQueueBytes = 16384;
+
+    // How long the object that listed ports is kept for the device opened next.
+    static constexpr int SpareLifetimeMs = 5000;
 
     explicit TRtMidiDriver(std::vector<RtMidi::Api> apis = {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK},
                            std::string clientName = DefaultClientName);
+    ~TRtMidiDriver() override;
+    TRtMidiDriver(const TRtMidiDriver &) = delete;
+    TRtMidiDriver &operator=(const TRtMidiDriver &) = delete;
 
     // The API in use; RtMidi::UNSPECIFIED when none initialised.
     RtMidi::Api Api() const { return m_api; }
@@ -45,6 +54,11 @@ public:
     static QStringList DeviceNames(const std::vector<std::string> &portNames, bool alsaAddresses);
 
 private:
+    struct TSpares;
+    template <class TObject>
+    QStringList List(std::unique_ptr<TObject> &spare, const std::string &client);
+
     std::string m_clientName;
     RtMidi::Api m_api = RtMidi::UNSPECIFIED;
+    std::unique_ptr<TSpares> m_spares;
 };

@@ -61,6 +61,7 @@ private slots:
     void tooLongMessageIsRefusedWithAClearError();
     void inputFromASenderArrivesThroughTheComponent();
     void receiverThatVanishesClosesTheOutputWithAnError();
+    void portThatMovesInTheListIsStillThere();
     void serverThatStopsFreezesNothing();
 };
 
@@ -207,6 +208,34 @@ void TstMidiPortsJack::receiverThatVanishesClosesTheOutputWithAnError() {
              QStringList({"MIDI output Device " + dump.Port() +
                           " is no longer available; it has been closed"}));
     QVERIFY(!output.IsOpen());
+}
+
+void TstMidiPortsJack::portThatMovesInTheListIsStillThere() {
+    // The device's port is checked at the place where it was found: when a port before it
+    // goes, it moves up, and the check must find it there rather than call it vanished.
+    TJackDump before(Prefix() + "-before");
+    QVERIFY(before.Start());
+    QTRY_VERIFY(JackPortExists(before.Port()));
+    TJackDump device(Prefix() + "-device");
+    QVERIFY(device.Start());
+    QTRY_VERIFY(JackPortExists(device.Port()));
+    TRtMidiDriver driver({RtMidi::UNIX_JACK}, Prefix().toStdString());
+    QVERIFY(driver.OutputDevices().indexOf(before.Port()) <
+            driver.OutputDevices().indexOf(device.Port()));
+    const auto connection = driver.OpenOutput(device.Port());
+    QVERIFY(connection->IsPresent());
+
+    before.Stop();
+    QTRY_VERIFY(!JackPortExists(before.Port()));
+    QVERIFY(connection->IsPresent());
+    QVERIFY(connection->IsPresent());
+    const std::vector<std::uint8_t> note{0x90, 0x3C, 0x64};
+    connection->Send(note);
+    QTRY_COMPARE(device.Messages(), QStringList({"90 3C 64"}));
+
+    device.Stop();
+    QTRY_VERIFY(!JackPortExists(device.Port()));
+    QVERIFY(!connection->IsPresent());
 }
 
 void TstMidiPortsJack::serverThatStopsFreezesNothing() {
