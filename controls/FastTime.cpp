@@ -4,9 +4,31 @@
 
 #include <QCoreApplication>
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
+namespace {
+timespec AsTimespec(std::chrono::steady_clock::time_point time) {
+    const auto since =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch());
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+    return timespec{static_cast<time_t>(seconds.count()),
+                    static_cast<long>((since - seconds).count())};
+}
+} // namespace
+
 TFastTimer::TFastTimer(QObject *owner) : QObject(owner), m_tickType(TickEventType()) {
+    // The steady clock is the monotonic clock, which the kernel timer runs on.
+    m_timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    if (m_timerFd < 0)
+        throw std::runtime_error(std::string("The fast timer cannot be created: ") +
+                                 std::strerror(errno));
     m_thread = std::thread([this] { RunTimerThread(); });
 }
 
@@ -15,9 +37,12 @@ TFastTimer::~TFastTimer() {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
+        // Expires at once and so ends the thread's wait.
+        const itimerspec now{{0, 0}, {0, 1}};
+        timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &now, nullptr);
     }
-    m_wake.notify_one();
     m_thread.join();
+    close(m_timerFd);
     // No tick can be posted any more; ~QObject discards those still in the queue.
 }
 
@@ -63,14 +88,18 @@ void TFastTimer::ArmTimer() {
     if (!m_enabled || !m_onTimer || m_interval == 0)
         return;
     const auto deadline = TClock::now() + std::chrono::milliseconds(m_interval);
-    bool earliest = false;
-    {
-        std::lock_guard lock(m_mutex);
-        earliest = m_deadlines.empty() || deadline < *m_deadlines.begin();
-        m_deadlines.insert(deadline);
-    }
+    std::lock_guard lock(m_mutex);
+    const bool earliest = m_deadlines.empty() || deadline < *m_deadlines.begin();
+    m_deadlines.insert(deadline);
     if (earliest)
-        m_wake.notify_one();
+        ProgramTimer();
+}
+
+void TFastTimer::ProgramTimer() {
+    itimerspec setting{};
+    if (!m_deadlines.empty())
+        setting.it_value = AsTimespec(*m_deadlines.begin());
+    timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &setting, nullptr);
 }
 
 void TFastTimer::TakeTick() {
@@ -92,21 +121,22 @@ void TFastTimer::TakeTick() {
     }
 }
 
-// Sleeps without a deadline while nothing is armed, so an idle timer costs nothing.
+// Sleeps on the kernel timer, which runs only while something is armed, so an idle timer costs
+// nothing.
 void TFastTimer::RunTimerThread() {
-    std::unique_lock lock(m_mutex);
-    while (!m_stopping) {
-        if (m_deadlines.empty()) {
-            m_wake.wait(lock);
-            continue;
+    for (;;) {
+        std::uint64_t expirations = 0;
+        if (read(m_timerFd, &expirations, sizeof expirations) < 0 && errno != EINTR)
+            return;
+        std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return;
+        const auto now = TClock::now();
+        while (!m_deadlines.empty() && *m_deadlines.begin() <= now) {
+            m_deadlines.erase(m_deadlines.begin());
+            TimerCallback();
         }
-        const auto next = *m_deadlines.begin();
-        if (TClock::now() < next) {
-            m_wake.wait_until(lock, next);
-            continue;
-        }
-        m_deadlines.erase(m_deadlines.begin());
-        TimerCallback();
+        ProgramTimer();
     }
 }
 

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -17,7 +16,8 @@
 // Calls OnTimer once, on the GUI thread, Interval milliseconds after it was armed. Taking a
 // tick switches Enabled off before OnTimer runs; a handler that wants another tick enables the
 // timer again. The delay is measured on a thread of the component's own, which only posts a
-// tick event to the component.
+// tick event to the component. The thread sleeps on a kernel timer that the arming thread
+// sets, so arming never has to wake it: it wakes once per expiry.
 class TFastTimer : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +54,8 @@ private:
     void TakeTick();
     void RunTimerThread();
     void TimerCallback();
+    // Sets the kernel timer to the earliest deadline, or stops it; with m_mutex held.
+    void ProgramTimer();
 
     bool m_enabled = true;
     std::uint16_t m_interval = 1000;
@@ -62,7 +64,7 @@ private:
     const QEvent::Type m_tickType;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
+    int m_timerFd = -1;
     std::multiset<TClock::time_point> m_deadlines;
     bool m_stopping = false;
     std::thread m_thread;
