@@ -5,6 +5,12 @@
 // event lost, the editor's p99 at most one JACK period above the direct path's, CPU under 5 %
 // of one core.
 //
+// Latency is measured twice. In stream time: from the frame at which an event was sent to the
+// frame at which it stands in the receiver's input, the time at which a synth plays it. This
+// is what the latency target is checked on, in whole frames. In callback time: from the send
+// to the moment the receiver's process callback ran, which also holds where in the cycle the
+// server happened to run that client; it is printed for comparison.
+//
 // The editor runs as a process of its own (this program started with --editor), so that its
 // CPU time is its alone. A JACK server must be running (the dummy driver will do).
 #include "app/Application.h"
@@ -26,6 +32,9 @@
 
 #include <RtMidi.h>
 
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +44,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -125,58 +135,115 @@ std::int64_t Nanoseconds(TClock::time_point t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
-// One path's arrival times, written by its receiver's callback on the JACK process thread.
+// One path's send and arrival times, in the steady clock's nanoseconds and in JACK frames.
+// Arrivals are written by the receiver's process callback.
 struct TPath {
-    TPath() : Sent(EventCount, 0), Received(EventCount) {}
+    TPath()
+        : Sent(EventCount, 0), SentFrame(EventCount, 0), Received(EventCount),
+          ReceivedFrame(EventCount) {}
 
     std::vector<std::int64_t> Sent;
+    std::vector<jack_nframes_t> SentFrame;
     std::vector<std::atomic<std::int64_t>> Received;
+    std::vector<std::atomic<jack_nframes_t>> ReceivedFrame;
     std::atomic<int> Count{0};
     std::atomic<bool> WarmedUp{false};
 };
 
-void Receive(double, std::vector<unsigned char> *message, void *userData) {
-    auto &path = *static_cast<TPath *>(userData);
-    const std::int64_t now = Nanoseconds(TClock::now());
-    if (message->size() != 3)
-        return;
-    const auto kind = static_cast<std::uint8_t>(message->at(0) & MessageKindMask);
-    if (kind == Controller) {
-        path.WarmedUp.store(true);
-        return;
+// A receiving client on JACK itself, so that each event comes with its frame in the stream.
+class TReceiver {
+public:
+    TReceiver(const std::string &name, TPath &path) : m_path(path) {
+        m_client = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
+        if (!m_client)
+            return;
+        m_port = jack_port_register(m_client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        if (!m_port || jack_set_process_callback(m_client, &TReceiver::Process, this) != 0 ||
+            jack_activate(m_client) != 0) {
+            jack_client_close(m_client);
+            m_client = nullptr;
+        }
     }
-    if (kind != NoteOn)
-        return;
-    const int id = message->at(1) | (message->at(2) << DataBits);
-    std::int64_t none = 0;
-    if (id < EventCount && path.Received[id].compare_exchange_strong(none, now))
-        path.Count.fetch_add(1);
-}
+    ~TReceiver() {
+        if (m_client)
+            jack_client_close(m_client);
+    }
+    TReceiver(const TReceiver &) = delete;
+    TReceiver &operator=(const TReceiver &) = delete;
+
+    bool IsOpen() const { return m_client != nullptr; }
+    jack_nframes_t FrameNow() const { return jack_frame_time(m_client); }
+
+private:
+    static int Process(jack_nframes_t frames, void *self) {
+        static_cast<TReceiver *>(self)->Take(frames);
+        return 0;
+    }
+
+    void Take(jack_nframes_t frames) {
+        const std::int64_t now = Nanoseconds(TClock::now());
+        const jack_nframes_t cycleStart = jack_last_frame_time(m_client);
+        void *buffer = jack_port_get_buffer(m_port, frames);
+        const jack_nframes_t count = jack_midi_get_event_count(buffer);
+        for (jack_nframes_t index = 0; index < count; ++index) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, buffer, index) != 0 || event.size != 3)
+                continue;
+            const auto kind = static_cast<std::uint8_t>(event.buffer[0] & MessageKindMask);
+            if (kind == Controller) {
+                m_path.WarmedUp.store(true);
+                continue;
+            }
+            if (kind != NoteOn)
+                continue;
+            const int id = event.buffer[1] | (event.buffer[2] << DataBits);
+            std::int64_t none = 0;
+            if (id < EventCount && m_path.Received[id].compare_exchange_strong(none, now)) {
+                m_path.ReceivedFrame[id].store(cycleStart + event.time);
+                m_path.Count.fetch_add(1);
+            }
+        }
+    }
+
+    TPath &m_path;
+    jack_client_t *m_client = nullptr;
+    jack_port_t *m_port = nullptr;
+};
 
 struct TFigures {
     double P50Ms = 0;
     double P99Ms = 0;
+    std::int64_t P50Frames = 0;
+    std::int64_t P99Frames = 0;
     int Lost = 0;
 };
 
+template <class T> T Percentile(std::vector<T> &values, double share) {
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(share * values.size()));
+    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+}
+
 TFigures Figures(const TPath &path) {
     std::vector<double> latencies;
+    std::vector<std::int64_t> frames;
     for (int id = 0; id < EventCount; ++id) {
         const std::int64_t received = path.Received[id].load();
-        if (received != 0)
-            latencies.push_back(static_cast<double>(received - path.Sent[id]) / 1e6);
+        if (received == 0)
+            continue;
+        latencies.push_back(static_cast<double>(received - path.Sent[id]) / 1e6);
+        // Frame counters wrap; the difference of two nearby ones does not.
+        frames.push_back(
+            static_cast<std::int32_t>(path.ReceivedFrame[id].load() - path.SentFrame[id]));
     }
     TFigures figures;
     figures.Lost = EventCount - static_cast<int>(latencies.size());
     if (latencies.empty())
         return figures;
-    std::sort(latencies.begin(), latencies.end());
-    const auto at = [&](double share) {
-        const auto rank = static_cast<std::size_t>(std::ceil(share * latencies.size()));
-        return latencies[std::clamp<std::size_t>(rank, 1, latencies.size()) - 1];
-    };
-    figures.P50Ms = at(0.50);
-    figures.P99Ms = at(0.99);
+    figures.P50Ms = Percentile(latencies, 0.50);
+    figures.P99Ms = Percentile(latencies, 0.99);
+    figures.P50Frames = Percentile(frames, 0.50);
+    figures.P99Frames = Percentile(frames, 0.99);
     return figures;
 }
 
@@ -209,6 +276,14 @@ int Measure(int argc, char **argv) {
             return 1;
         }
     }
+    TPath editorPath;
+    TPath directPath;
+    TReceiver fromEditor((prefix + "-receiver").toStdString(), editorPath);
+    TReceiver fromDirect((prefix + "-direct-receiver").toStdString(), directPath);
+    if (!fromEditor.IsOpen() || !fromDirect.IsOpen()) {
+        std::fprintf(stderr, "the receiving JACK clients did not open\n");
+        return 1;
+    }
     QString frames;
     QString rate;
     if (!RunTool(QStringLiteral("jack_bufsize"), {}, &frames) ||
@@ -216,20 +291,14 @@ int Measure(int argc, char **argv) {
         std::fprintf(stderr, "jack_bufsize and jack_samplerate are needed\n");
         return 1;
     }
-    const double periodMs = frames.toDouble() * 1000.0 / rate.toDouble();
+    const std::int64_t periodFrames = frames.toLongLong();
+    const double frameMs = 1000.0 / rate.toDouble();
+    const double periodMs = static_cast<double>(periodFrames) * frameMs;
 
-    TPath editorPath;
-    TPath directPath;
     RtMidiOut toEditor(RtMidi::UNIX_JACK, (prefix + "-sender").toStdString());
     toEditor.openVirtualPort("out");
     RtMidiOut toDirect(RtMidi::UNIX_JACK, (prefix + "-direct-sender").toStdString());
     toDirect.openVirtualPort("out");
-    RtMidiIn fromEditor(RtMidi::UNIX_JACK, (prefix + "-receiver").toStdString());
-    fromEditor.setCallback(&Receive, &editorPath);
-    fromEditor.openVirtualPort("in");
-    RtMidiIn fromDirect(RtMidi::UNIX_JACK, (prefix + "-direct-receiver").toStdString());
-    fromDirect.setCallback(&Receive, &directPath);
-    fromDirect.openVirtualPort("in");
 
     const QString senderPort = prefix + "-sender:out";
     const QString receiverPort = prefix + "-receiver:in";
@@ -285,8 +354,10 @@ int Measure(int argc, char **argv) {
         const auto note = static_cast<std::uint8_t>(id & DataMask);
         const auto high = static_cast<std::uint8_t>((id >> DataBits) & DataMask);
         directPath.Sent[id] = Nanoseconds(TClock::now());
+        directPath.SentFrame[id] = fromDirect.FrameNow();
         Send(toDirect, NoteOn, note, high);
         editorPath.Sent[id] = Nanoseconds(TClock::now());
+        editorPath.SentFrame[id] = fromEditor.FrameNow();
         Send(toEditor, NoteOn, note, high);
     }
     const TClock::time_point end = TClock::now();
@@ -308,18 +379,26 @@ int Measure(int argc, char **argv) {
     std::printf("JACK period: %s frames at %s Hz = %.2f ms\n", qPrintable(frames), qPrintable(rate),
                 periodMs);
     std::printf("stream: %d note events per path in %.2f s\n", EventCount, seconds);
-    std::printf("direct connection: p50 %.2f ms, p99 %.2f ms, lost %d\n", direct.P50Ms,
-                direct.P99Ms, direct.Lost);
-    std::printf("through the editor: p50 %.2f ms, p99 %.2f ms, lost %d\n", passed.P50Ms,
-                passed.P99Ms, passed.Lost);
+    const auto print = [&](const char *name, const TFigures &path) {
+        std::printf("%s: stream time p50 %.2f ms, p99 %.2f ms (%lld frames); callback time p50 "
+                    "%.2f ms, p99 %.2f ms; lost %d\n",
+                    name, static_cast<double>(path.P50Frames) * frameMs,
+                    static_cast<double>(path.P99Frames) * frameMs,
+                    static_cast<long long>(path.P99Frames), path.P50Ms, path.P99Ms, path.Lost);
+    };
+    print("direct connection", direct);
+    print("through the editor", passed);
     std::printf("editor CPU: %.2f %% of one core\n", cpuPercent);
 
-    const double extraP99 = passed.P99Ms - direct.P99Ms;
+    const std::int64_t extraP99Frames = passed.P99Frames - direct.P99Frames;
     const bool noLoss = direct.Lost == 0 && passed.Lost == 0;
-    const bool latencyMet = extraP99 <= periodMs;
+    const bool latencyMet = extraP99Frames <= periodFrames;
     const bool cpuMet = cpuPercent < CpuLimitPercent;
     std::printf("target no event lost: %s\n", noLoss ? "met" : "MISSED");
-    std::printf("target editor p99 at most one period above direct (%.2f ms above): %s\n", extraP99,
+    std::printf("target editor p99 at most one period (%lld frames) above direct, in stream time "
+                "(%lld frames = %.2f ms above; in callback time %.2f ms above): %s\n",
+                static_cast<long long>(periodFrames), static_cast<long long>(extraP99Frames),
+                static_cast<double>(extraP99Frames) * frameMs, passed.P99Ms - direct.P99Ms,
                 latencyMet ? "met" : "MISSED");
     std::printf("target CPU under %.0f %%: %s\n", CpuLimitPercent, cpuMet ? "met" : "MISSED");
     return noLoss && latencyMet && cpuMet ? 0 : 1;
