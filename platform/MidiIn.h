@@ -26,7 +26,7 @@ public:
     static constexpr int DefaultSysexBufferCount = 16;
     static constexpr int DefaultCapacity = 1024;
     // How often an open device is checked for being still there.
-    static constexpr int PresenceCheckMs = 500;
+    static constexpr int PresenceCheckMs = 1000;
 
     // Takes the device list from the driver, which must outlive the component.
     explicit TMidiInput(TMidiDriver &driver, QObject *parent = nullptr);

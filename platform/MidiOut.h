@@ -19,7 +19,7 @@ class TMidiOutput : public QObject, public TMidiOutputBackend {
 public:
     static constexpr int MapperID = -1;
     // How often an open device is checked for being still there.
-    static constexpr int PresenceCheckMs = 500;
+    static constexpr int PresenceCheckMs = 1000;
 
     // Takes the device list from the driver, which must outlive the component.
     explicit TMidiOutput(TMidiDriver &driver, QObject *parent = nullptr);

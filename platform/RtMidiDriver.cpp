@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace {
 // Takes the errors of one RtMidi object, on whatever thread RtMidi reports them, and keeps
@@ -298,17 +299,36 @@ struct TRtMidiDriver::TSpares {
     std::unique_ptr<RtMidiIn> Input;
     std::unique_ptr<RtMidiOut> Output;
     QTimer Expiry;
+    // Closing a JACK client takes a server round trip or two; expired spares close here,
+    // away from the GUI thread.
+    std::thread Closer;
 
     TSpares() {
         Expiry.setSingleShot(true);
         Expiry.setInterval(TRtMidiDriver::SpareLifetimeMs);
-        QObject::connect(&Expiry, &QTimer::timeout, [this] {
-            Input.reset();
-            Output.reset();
-        });
+        QObject::connect(&Expiry, &QTimer::timeout, [this] { CloseSpares(); });
     }
 
+    ~TSpares() {
+        if (Closer.joinable())
+            Closer.join();
+    }
+
+    TSpares(const TSpares &) = delete;
+    TSpares &operator=(const TSpares &) = delete;
+
     void Touch() { Expiry.start(); }
+
+    void CloseSpares() {
+        if (!Input && !Output)
+            return;
+        if (Closer.joinable())
+            Closer.join();
+        Closer = std::thread([input = std::move(Input), output = std::move(Output)]() mutable {
+            input.reset();
+            output.reset();
+        });
+    }
 };
 
 template <class TObject>

@@ -27,7 +27,7 @@ public:
     static constexpr std::size_t JackSendQueueBytes = 16384;
 
     // How long the object that listed ports is kept for the device opened next.
-    static constexpr int SpareLifetimeMs = 5000;
+    static constexpr int SpareLifetimeMs = 1000;
 
     explicit TRtMidiDriver(std::vector<RtMidi::Api> apis = {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK},
                            std::string clientName = DefaultClientName);
