@@ -34,10 +34,12 @@
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
+#include <jack/ringbuffer.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -259,10 +261,74 @@ double CpuSeconds(qint64 pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-void Send(RtMidiOut &port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
-    std::vector<unsigned char> message{status, data1, data2};
-    port.sendMessage(&message);
-}
+// The sending client, on JACK itself: each message goes out on both of its ports in the same
+// cycle, one towards the editor and one over the direct connection, so that both paths start
+// from the same frame.
+class TSender {
+public:
+    explicit TSender(const std::string &name) : m_ring(jack_ringbuffer_create(RingBytes)) {
+        m_client = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
+        if (!m_client)
+            return;
+        m_toEditor =
+            jack_port_register(m_client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        m_toDirect =
+            jack_port_register(m_client, "direct", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        if (!m_toEditor || !m_toDirect ||
+            jack_set_process_callback(m_client, &TSender::Process, this) != 0 ||
+            jack_activate(m_client) != 0) {
+            jack_client_close(m_client);
+            m_client = nullptr;
+        }
+    }
+    ~TSender() {
+        if (m_client)
+            jack_client_close(m_client);
+        jack_ringbuffer_free(m_ring);
+    }
+    TSender(const TSender &) = delete;
+    TSender &operator=(const TSender &) = delete;
+
+    bool IsOpen() const { return m_client != nullptr; }
+
+    // From the one sending thread; false when the ring is full.
+    bool Send(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+        const std::array<char, MessageBytes> message{
+            static_cast<char>(status), static_cast<char>(data1), static_cast<char>(data2)};
+        if (jack_ringbuffer_write_space(m_ring) < MessageBytes)
+            return false;
+        jack_ringbuffer_write(m_ring, message.data(), MessageBytes);
+        return true;
+    }
+
+private:
+    static constexpr std::size_t MessageBytes = 3;
+    static constexpr std::size_t RingBytes = 1 << 16;
+
+    static int Process(jack_nframes_t frames, void *self) {
+        static_cast<TSender *>(self)->Emit(frames);
+        return 0;
+    }
+
+    void Emit(jack_nframes_t frames) {
+        void *toEditor = jack_port_get_buffer(m_toEditor, frames);
+        void *toDirect = jack_port_get_buffer(m_toDirect, frames);
+        jack_midi_clear_buffer(toEditor);
+        jack_midi_clear_buffer(toDirect);
+        std::array<char, MessageBytes> message{};
+        while (jack_ringbuffer_read_space(m_ring) >= MessageBytes) {
+            jack_ringbuffer_read(m_ring, message.data(), MessageBytes);
+            const auto *bytes = reinterpret_cast<const jack_midi_data_t *>(message.data());
+            jack_midi_event_write(toEditor, 0, bytes, MessageBytes);
+            jack_midi_event_write(toDirect, 0, bytes, MessageBytes);
+        }
+    }
+
+    jack_ringbuffer_t *m_ring;
+    jack_client_t *m_client = nullptr;
+    jack_port_t *m_toEditor = nullptr;
+    jack_port_t *m_toDirect = nullptr;
+};
 
 int Measure(int argc, char **argv) {
     QCoreApplication app(argc, argv);
@@ -295,21 +361,22 @@ int Measure(int argc, char **argv) {
     const double frameMs = 1000.0 / rate.toDouble();
     const double periodMs = static_cast<double>(periodFrames) * frameMs;
 
-    RtMidiOut toEditor(RtMidi::UNIX_JACK, (prefix + "-sender").toStdString());
-    toEditor.openVirtualPort("out");
-    RtMidiOut toDirect(RtMidi::UNIX_JACK, (prefix + "-direct-sender").toStdString());
-    toDirect.openVirtualPort("out");
+    TSender sender((prefix + "-sender").toStdString());
+    if (!sender.IsOpen()) {
+        std::fprintf(stderr, "the sending JACK client did not open\n");
+        return 1;
+    }
 
     const QString senderPort = prefix + "-sender:out";
     const QString receiverPort = prefix + "-receiver:in";
     for (const QString &port :
-         {senderPort, receiverPort, prefix + "-direct-sender:out", prefix + "-direct-receiver:in"})
+         {senderPort, receiverPort, prefix + "-sender:direct", prefix + "-direct-receiver:in"})
         if (!WaitForPort(port)) {
             std::fprintf(stderr, "JACK port %s did not appear\n", qPrintable(port));
             return 1;
         }
     if (!RunTool(QStringLiteral("jack_connect"),
-                 {prefix + "-direct-sender:out", prefix + "-direct-receiver:in"})) {
+                 {prefix + "-sender:direct", prefix + "-direct-receiver:in"})) {
         std::fprintf(stderr, "jack_connect failed\n");
         return 1;
     }
@@ -337,8 +404,7 @@ int Measure(int argc, char **argv) {
     // Both paths carry a message before the clock starts.
     const auto warmDeadline = TClock::now() + std::chrono::milliseconds(ToolDeadlineMs);
     while ((!editorPath.WarmedUp || !directPath.WarmedUp) && TClock::now() < warmDeadline) {
-        Send(toEditor, Controller, 0, 0);
-        Send(toDirect, Controller, 0, 0);
+        sender.Send(Controller, 0, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (!editorPath.WarmedUp || !directPath.WarmedUp) {
@@ -353,12 +419,14 @@ int Measure(int argc, char **argv) {
         std::this_thread::sleep_until(start + id * EventSpacing);
         const auto note = static_cast<std::uint8_t>(id & DataMask);
         const auto high = static_cast<std::uint8_t>((id >> DataBits) & DataMask);
-        directPath.Sent[id] = Nanoseconds(TClock::now());
-        directPath.SentFrame[id] = fromDirect.FrameNow();
-        Send(toDirect, NoteOn, note, high);
-        editorPath.Sent[id] = Nanoseconds(TClock::now());
-        editorPath.SentFrame[id] = fromEditor.FrameNow();
-        Send(toEditor, NoteOn, note, high);
+        const std::int64_t now = Nanoseconds(TClock::now());
+        const jack_nframes_t frame = fromDirect.FrameNow();
+        directPath.Sent[id] = editorPath.Sent[id] = now;
+        directPath.SentFrame[id] = editorPath.SentFrame[id] = frame;
+        if (!sender.Send(NoteOn, note, high)) {
+            std::fprintf(stderr, "the sender's ring is full\n");
+            return 1;
+        }
     }
     const TClock::time_point end = TClock::now();
     const double cpuAfter = CpuSeconds(editor.processId());
@@ -388,6 +456,17 @@ int Measure(int argc, char **argv) {
     };
     print("direct connection", direct);
     print("through the editor", passed);
+    // An event that the editor relays in the cycle after the one in which it came in stands
+    // one period later than its twin on the direct path; count those that came later still.
+    int relayedLate = 0;
+    for (int id = 0; id < EventCount; ++id) {
+        if (editorPath.Received[id].load() == 0 || directPath.Received[id].load() == 0)
+            continue;
+        const auto extra = static_cast<std::int32_t>(editorPath.ReceivedFrame[id].load() -
+                                                     directPath.ReceivedFrame[id].load());
+        relayedLate += extra > periodFrames + periodFrames / 2;
+    }
+    std::printf("events relayed later than the next cycle: %d of %d\n", relayedLate, EventCount);
     std::printf("editor CPU: %.2f %% of one core\n", cpuPercent);
 
     const std::int64_t extraP99Frames = passed.P99Frames - direct.P99Frames;
