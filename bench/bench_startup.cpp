@@ -68,14 +68,25 @@ double CpuMs(qint64 pid) {
     return total / 1e6;
 }
 
-double PeakResidentMB(qint64 pid) {
+// A size field of /proc/<pid>/status, such as "VmHWM", in MB; -1 when it cannot be read.
+double StatusMB(qint64 pid, const QByteArray &field) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
+    const QByteArray prefix = field + ':';
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024;
     return -1;
+}
+
+double PeakResidentMB(qint64 pid) {
+    return StatusMB(pid, "VmHWM");
+}
+
+// Resident shared memory: under JACK almost all of it is the server's, which every client maps.
+double SharedResidentMB(qint64 pid) {
+    return StatusMB(pid, "RssShmem");
 }
 
 void Idle(int ms) {
@@ -196,6 +207,7 @@ int main(int argc, char **argv) {
     const double idleCpuMs = CpuMs(pid) - startUpCpuMs;
     const double receiverIdleCpuMs = CpuMs(receiver) - receiverCpuStartMs;
     const double peakMB = PeakResidentMB(pid);
+    const double sharedMB = SharedResidentMB(pid);
     const double receiverPeakMB = PeakResidentMB(receiver);
 
     const auto stopAt = TClock::now();
@@ -221,6 +233,9 @@ int main(int argc, char **argv) {
                 receiverIdleCpuMs);
     std::printf("peak resident memory: %.1f MB (limit %.0f MB): %s; a bare JACK client: %.1f MB\n",
                 peakMB, PeakMemoryLimitMB, memoryOk ? "ok" : "FAILED", receiverPeakMB);
+    std::printf("of the peak, %.1f MB is resident shared memory (the JACK server's, mapped into "
+                "every client): %.1f MB is the program's own\n",
+                sharedMB, peakMB - sharedMB);
     std::printf("SIGTERM: the program stored everything and ended with %d after %.0f ms\n",
                 program.exitCode(), stopMs);
     return startUpOk && idleOk && memoryOk && program.exitCode() == 0 ? 0 : 1;
