@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -56,12 +57,29 @@ bool PortExists(const QString &port) {
     return QString::fromLocal8Bit(lsp.readAllStandardOutput()).split('\n').contains(port);
 }
 
-// CPU time of every thread of the process so far, in nanoseconds of running on a CPU.
-double CpuMs(qint64 pid) {
+// Whether the thread runs under a real-time policy: under a real-time JACK server, that is
+// the JACK client's process thread.
+bool IsRealTime(const QString &taskPath) {
+    QFile stat(taskPath + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which is in parentheses and may hold spaces; the
+    // policy is field 41, the 39th after the name.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 38 && fields.at(38).toInt() != SCHED_OTHER;
+}
+
+// CPU time of the threads of the process so far, in milliseconds of running on a CPU: all of
+// them, or only the real-time ones.
+double CpuMs(qint64 pid, bool realTimeOnly = false) {
     double total = 0;
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
     for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
+        const QString taskPath = tasks + QLatin1Char('/') + task;
+        if (realTimeOnly && !IsRealTime(taskPath))
+            continue;
+        QFile stat(taskPath + QStringLiteral("/schedstat"));
         if (stat.open(QIODevice::ReadOnly))
             total += QString::fromLatin1(stat.readAll()).section(QLatin1Char(' '), 0, 0).toDouble();
     }
@@ -203,8 +221,10 @@ int main(int argc, char **argv) {
     // client costs there.
     const qint64 receiver = dump.processId();
     const double receiverCpuStartMs = CpuMs(receiver);
+    const double realTimeCpuStartMs = CpuMs(pid, true);
     Idle(IdleMs);
     const double idleCpuMs = CpuMs(pid) - startUpCpuMs;
+    const double realTimeIdleCpuMs = CpuMs(pid, true) - realTimeCpuStartMs;
     const double receiverIdleCpuMs = CpuMs(receiver) - receiverCpuStartMs;
     const double peakMB = PeakResidentMB(pid);
     const double sharedMB = SharedResidentMB(pid);
@@ -231,6 +251,9 @@ int main(int argc, char **argv) {
     std::printf("idle %d s: %.1f ms CPU (limit %.0f ms): %s; a bare JACK client: %.1f ms\n",
                 IdleMs / 1000, idleCpuMs, IdleCpuLimitMs, idleOk ? "ok" : "FAILED",
                 receiverIdleCpuMs);
+    std::printf("of the idle CPU, %.1f ms ran on real-time threads (the JACK client's process "
+                "thread, under a real-time server): %.1f ms on the others\n",
+                realTimeIdleCpuMs, idleCpuMs - realTimeIdleCpuMs);
     std::printf("peak resident memory: %.1f MB (limit %.0f MB): %s; a bare JACK client: %.1f MB\n",
                 peakMB, PeakMemoryLimitMB, memoryOk ? "ok" : "FAILED", receiverPeakMB);
     std::printf("of the peak, %.1f MB is resident shared memory (the JACK server's, mapped into "
