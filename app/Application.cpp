@@ -2,10 +2,23 @@
 
 #include "platform/ErrorDisplay.h"
 
+#include <QByteArray>
+
 #include <exception>
 
+namespace {
+// Chooses Qt's own event dispatcher unless the user chose one: the editor wakes some 150 times
+// a second while MIDI flows (the activity LEDs' 10 ms timer and the input), and each wake-up
+// costs less there than in the GLib one. Must run before the application object is built.
+int &WithOwnEventDispatcher(int &argc) {
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", QByteArrayLiteral("1"));
+    return argc;
+}
+} // namespace
+
 TApplication::TApplication(int &argc, char **argv, TErrorDisplay &errorDisplay)
-    : QApplication(argc, argv), m_errorDisplay(&errorDisplay) {
+    : QApplication(WithOwnEventDispatcher(argc), argv), m_errorDisplay(&errorDisplay) {
     setApplicationName(QStringLiteral("Pultrion"));
 }
 
