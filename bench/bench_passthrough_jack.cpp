@@ -109,30 +109,6 @@ int RunEditor(int argc, char **argv, const QString &input, const QString &output
     return app.exec();
 }
 
-bool RunTool(const QString &tool, const QStringList &arguments, QString *output = nullptr) {
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForFinished(ToolDeadlineMs)) {
-        process.kill();
-        process.waitForFinished(ToolDeadlineMs);
-        return false;
-    }
-    if (output)
-        *output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-bool WaitForPort(const QString &port) {
-    const auto deadline = TClock::now() + std::chrono::milliseconds(ToolDeadlineMs);
-    while (TClock::now() < deadline) {
-        QString ports;
-        if (RunTool(QStringLiteral("jack_lsp"), {}, &ports) && ports.split('\n').contains(port))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 std::int64_t Nanoseconds(TClock::time_point t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
@@ -175,6 +151,7 @@ public:
 
     bool IsOpen() const { return m_client != nullptr; }
     jack_nframes_t FrameNow() const { return jack_frame_time(m_client); }
+    jack_client_t *Client() const { return m_client; }
 
 private:
     static int Process(jack_nframes_t frames, void *self) {
@@ -350,15 +327,10 @@ int Measure(int argc, char **argv) {
         std::fprintf(stderr, "the receiving JACK clients did not open\n");
         return 1;
     }
-    QString frames;
-    QString rate;
-    if (!RunTool(QStringLiteral("jack_bufsize"), {}, &frames) ||
-        !RunTool(QStringLiteral("jack_samplerate"), {}, &rate)) {
-        std::fprintf(stderr, "jack_bufsize and jack_samplerate are needed\n");
-        return 1;
-    }
-    const std::int64_t periodFrames = frames.toLongLong();
-    const double frameMs = 1000.0 / rate.toDouble();
+    jack_client_t *jack = fromDirect.Client();
+    const std::int64_t periodFrames = jack_get_buffer_size(jack);
+    const jack_nframes_t rate = jack_get_sample_rate(jack);
+    const double frameMs = 1000.0 / rate;
     const double periodMs = static_cast<double>(periodFrames) * frameMs;
 
     TSender sender((prefix + "-sender").toStdString());
@@ -371,13 +343,13 @@ int Measure(int argc, char **argv) {
     const QString receiverPort = prefix + "-receiver:in";
     for (const QString &port :
          {senderPort, receiverPort, prefix + "-sender:direct", prefix + "-direct-receiver:in"})
-        if (!WaitForPort(port)) {
-            std::fprintf(stderr, "JACK port %s did not appear\n", qPrintable(port));
+        if (!jack_port_by_name(jack, qPrintable(port))) {
+            std::fprintf(stderr, "JACK port %s is not there\n", qPrintable(port));
             return 1;
         }
-    if (!RunTool(QStringLiteral("jack_connect"),
-                 {prefix + "-sender:direct", prefix + "-direct-receiver:in"})) {
-        std::fprintf(stderr, "jack_connect failed\n");
+    if (jack_connect(jack, qPrintable(prefix + "-sender:direct"),
+                     qPrintable(prefix + "-direct-receiver:in")) != 0) {
+        std::fprintf(stderr, "the direct connection could not be made\n");
         return 1;
     }
 
@@ -444,8 +416,8 @@ int Measure(int argc, char **argv) {
     const TFigures direct = Figures(directPath);
     const TFigures passed = Figures(editorPath);
 
-    std::printf("JACK period: %s frames at %s Hz = %.2f ms\n", qPrintable(frames), qPrintable(rate),
-                periodMs);
+    std::printf("JACK period: %lld frames at %u Hz = %.2f ms\n",
+                static_cast<long long>(periodFrames), rate, periodMs);
     std::printf("stream: %d note events per path in %.2f s\n", EventCount, seconds);
     const auto print = [&](const char *name, const TFigures &path) {
         std::printf("%s: stream time p50 %.2f ms, p99 %.2f ms (%lld frames); callback time p50 "

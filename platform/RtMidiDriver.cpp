@@ -188,10 +188,9 @@ class TRtOutput : public TMidiOutputConnection {
 public:
     // A null device opens the program's own port instead of connecting to a device. The
     // port opens on the given object, or on one of its own when that is null.
-    TRtOutput(RtMidi::Api api, const TOwnClients &own, std::optional<QString> device,
+    TRtOutput(RtMidi::Api api, const TOwnClients &own, const std::optional<QString> &device,
               std::unique_ptr<RtMidiOut> output)
-        : m_trap(std::make_shared<TErrorTrap>()), m_device(std::move(device)),
-          m_output(std::move(output)) {
+        : m_trap(std::make_shared<TErrorTrap>()), m_output(std::move(output)) {
         try {
             if (!m_output)
                 m_output = std::make_shared<RtMidiOut>(api, own.Output);
@@ -199,18 +198,18 @@ public:
             throw AsDriverError(error);
         }
         m_trap->Attach(*m_output);
-        if (m_device) {
-            m_finder.emplace(api == RtMidi::LINUX_ALSA, own, *m_device);
+        if (device) {
+            m_finder.emplace(api == RtMidi::LINUX_ALSA, own, *device);
             const auto port = m_finder->Find(*m_output, *m_trap);
             if (!port)
-                throw NotThere(*m_device);
+                throw NotThere(*device);
             m_output->openPort(*port, TRtMidiDriver::OutputPortName);
         } else {
             m_output->openVirtualPort(TRtMidiDriver::OutputPortName);
         }
         m_trap->ThrowIfFailed();
-        if (!m_output->isPortOpen() && m_device)
-            throw NotThere(*m_device);
+        if (!m_output->isPortOpen() && device)
+            throw NotThere(*device);
         // RtMidi's JACK output waits for room in its buffer without end, and once the server
         // has stopped none comes; so its sends run where a deadline can end the wait. The
         // send owns the port and its error trap: a send that never returns keeps them.
@@ -278,7 +277,7 @@ private:
     }
 
     std::shared_ptr<TErrorTrap> m_trap;
-    std::optional<QString> m_device;
+    // Only for a device of the MIDI system; the program's own port is always there.
     std::optional<TPortFinder> m_finder;
     std::shared_ptr<RtMidiOut> m_output;
     std::unique_ptr<TSendWorker> m_sender;

@@ -521,14 +521,18 @@ void TstMidiPorts::sendWorkerFlushWaitsForTheSend() {
         1024, std::chrono::seconds(10));
     QVERIFY(worker.Post(TBytes{0xC3, 0x05}));
     std::atomic<bool> flushed{false};
-    std::thread flusher([&] { flushed = worker.Flush(); });
+    std::vector<TBytes> sentWhenFlushed;
+    std::thread flusher([&] {
+        flushed = worker.Flush();
+        sentWhenFlushed = log->Taken();
+    });
     // Posting never waited for the send; Flush does.
     QVERIFY(log->Taken().empty());
     QVERIFY(!flushed);
     release->set_value();
     flusher.join();
     QVERIFY(flushed);
-    QVERIFY(log->Taken() == std::vector<TBytes>({{0xC3, 0x05}}));
+    QVERIFY(sentWhenFlushed == std::vector<TBytes>({{0xC3, 0x05}}));
     QVERIFY(!worker.GivenUp());
 }
 

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <functional>
@@ -66,14 +65,10 @@ private slots:
 };
 
 void TstMidiPortsJack::initTestCase() {
-    // A JACK tool started by this test must never start a server of its own.
-    qputenv("JACK_NO_START_SERVER", "1");
-    const TRtMidiDriver probe({RtMidi::UNIX_JACK}, Prefix().toStdString());
-    if (probe.Api() != RtMidi::UNIX_JACK)
+    if (!Harness::JackServerReachable(Prefix()))
         QSKIP("No JACK server can be reached (tools/test.sh starts one)");
-    for (const char *tool : {"jack_midi_dump", "jack_connect", "jack_lsp", "stdbuf"})
-        QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(),
-                 qPrintable(QStringLiteral("%1 is missing").arg(tool)));
+    const QString missing = Harness::MissingJackTool();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" is missing")));
 }
 
 void TstMidiPortsJack::outputReachesAnIndependentReceiver_data() {

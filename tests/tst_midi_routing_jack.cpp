@@ -10,7 +10,6 @@
 #include "platform/RtMidiDriver.h"
 
 #include <QComboBox>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <RtMidi.h>
@@ -41,14 +40,10 @@ private slots:
 };
 
 void TstMidiRoutingJack::initTestCase() {
-    // A JACK tool started by this test must never start a server of its own.
-    qputenv("JACK_NO_START_SERVER", "1");
-    const TRtMidiDriver probe({RtMidi::UNIX_JACK}, Prefix().toStdString());
-    if (probe.Api() != RtMidi::UNIX_JACK)
+    if (!Harness::JackServerReachable(Prefix()))
         QSKIP("No JACK server can be reached (tools/test.sh starts one)");
-    for (const char *tool : {"jack_midi_dump", "jack_connect", "jack_lsp", "stdbuf"})
-        QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(),
-                 qPrintable(QStringLiteral("%1 is missing").arg(tool)));
+    const QString missing = Harness::MissingJackTool();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" is missing")));
 }
 
 void TstMidiRoutingJack::windowSendsAndPassesThroughOnRealPorts() {

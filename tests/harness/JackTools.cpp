@@ -1,12 +1,28 @@
 #include "harness/JackTools.h"
 
+#include "platform/RtMidiDriver.h"
+
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace Harness {
 
 namespace {
 constexpr int ToolDeadlineMs = 5000;
 } // namespace
+
+bool JackServerReachable(const QString &client) {
+    qputenv("JACK_NO_START_SERVER", "1");
+    const TRtMidiDriver probe({RtMidi::UNIX_JACK}, client.toStdString());
+    return probe.Api() == RtMidi::UNIX_JACK;
+}
+
+QString MissingJackTool() {
+    for (const char *tool : {"jack_midi_dump", "jack_connect", "jack_lsp", "stdbuf"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return QString::fromLatin1(tool);
+    return QString();
+}
 
 bool RunJackTool(const QString &tool, const QStringList &arguments, QString *output) {
     QProcess process;

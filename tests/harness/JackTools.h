@@ -6,6 +6,13 @@
 
 namespace Harness {
 
+// Whether the port library reaches a JACK server, with a client of the given name. Also sets
+// JACK_NO_START_SERVER, so that no tool or program a test starts ever starts a server of its own.
+bool JackServerReachable(const QString &client);
+// The first of the JACK tools that the real-port tests run that is not installed; empty when
+// all of them are.
+QString MissingJackTool();
+
 // Runs a JACK tool to its end, within a deadline; true when it ended with exit code 0.
 bool RunJackTool(const QString &tool, const QStringList &arguments, QString *output = nullptr);
 bool JackPortExists(const QString &port);
