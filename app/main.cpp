@@ -6,7 +6,7 @@
 #include "app/SettingsStore.h"
 #include "editor/FrmMain.h"
 #include "platform/QtEventPump.h"
-#include "platform/RtMidiDriver.h"
+#include "platform/SystemMidiDriver.h"
 #include "platform/TableVersionSource.h"
 
 #include <QThread>
@@ -28,7 +28,7 @@ int main(int argc, char **argv) {
     TMessageBoxErrorDisplay errorDisplay;
     TApplication app(argc, argv, errorDisplay);
     try {
-        TRtMidiDriver driver;
+        const std::unique_ptr<TMidiDriver> driver = CreateSystemMidiDriver();
         TQtEventPump pump;
         TQSettingsBackend backend;
         TSettingsStore store(backend);
@@ -59,7 +59,7 @@ int main(int argc, char **argv) {
         // storing short.
         TQuitSignals quitSignals(requestQuit);
 
-        window = std::make_unique<TFrmAkai>(driver, pump, store);
+        window = std::make_unique<TFrmAkai>(*driver, pump, store);
         TTableVersionSource versions;
         try {
             about = std::make_unique<TFrmAbout>(store, versions, [&](TFrmAbout &shown) {

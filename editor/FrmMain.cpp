@@ -201,9 +201,8 @@ TPanel *Cell(QWidget *parent, const QString &name, int row, QRect bounds, TPanel
 
 } // namespace
 
-TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store,
-                   QWidget *parent)
-    : QMainWindow(parent), miMIDI(new TMidiInput(driver, this)),
+TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store, QWidget *parent)
+    : QMainWindow(parent), m_driver(driver), miMIDI(new TMidiInput(driver, this)),
       moMIDI(new TMidiOutput(driver, this)), m_encoder(*this, *moMIDI, pump), m_store(store) {
     // The images live in a static library; without this reference the linker drops them.
     Q_INIT_RESOURCE(glyphs);
@@ -237,6 +236,7 @@ TFrmAkai::~TFrmAkai() {
     // they report may reach it any more.
     miMIDI->OnMidiInput = nullptr;
     moMIDI->Onmidioutput = nullptr;
+    m_driver.SetNotifications({});
 }
 
 void TFrmAkai::CreateControls() {
@@ -481,6 +481,10 @@ void TFrmAkai::CreateComponents() {
     miMIDI->OnMidiInput = Bound(&TFrmAkai::miMIDIMidiInput);
     moMIDI->setObjectName(QStringLiteral("moMIDI"));
     moMIDI->Onmidioutput = Bound(&TFrmAkai::moMIDImidioutput);
+    m_driver.SetNotifications({.Stopped = [this](const QString &text) { MidiSystemStopped(text); },
+                               .PortsChanged = {},
+                               .ConnectionsChanged = {}});
+    PassThroughChannelChanged();
 }
 
 TNotifyEvent TFrmAkai::Bound(THandler handler) {

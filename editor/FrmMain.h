@@ -82,6 +82,8 @@ public:
     void OpenInput();
     void OpenOutput();
     void Panic();
+    // The MIDI system has stopped: both devices close, and the text is shown once.
+    void MidiSystemStopped(const QString &text);
 
     // Window events.
     virtual void FormCreate(QObject *sender);
@@ -169,7 +171,13 @@ private:
 
     // The MIDI channel that input is passed through on.
     std::uint8_t ActiveChannel() const;
+    // Tells the MIDI system the channel, for a system that passes input through itself; run
+    // whenever the active part or its channel changes.
+    void PassThroughChannelChanged();
+    // Input that the MIDI system has passed through itself: it is shown as sent, not sent again.
+    void PassedOn();
 
+    TMidiDriver &m_driver;
     // Created before the encoder, which sends through moMIDI.
     TMidiInput *miMIDI;
     TMidiOutput *moMIDI;

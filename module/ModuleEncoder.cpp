@@ -148,9 +148,13 @@ void TModuleEncoder::SendParameterNumber(std::uint8_t channel, std::uint8_t msbC
                              MidiBytes::Hex(std::array{value}).toStdString() +
                              " on channel index " + std::to_string(channel) +
                              " not sent: every byte must be a data byte");
-    SendMidi(status, msbController, msb);
-    SendMidi(status, lsbController, lsb);
-    SendMidi(status, MidiMessage::DataEntry, value);
+    {
+        // Nothing passed through from the input may stand inside the parameter number.
+        const TMessageGroup group(m_port);
+        SendMidi(status, msbController, msb);
+        SendMidi(status, lsbController, lsb);
+        SendMidi(status, MidiMessage::DataEntry, value);
+    }
     PauseMs(ParameterPauseMs);
 }
 

@@ -124,6 +124,14 @@ std::uint64_t TMidiInput::DroppedCount() const {
 }
 
 void TMidiInput::MidiReceived(std::span<const std::uint8_t> message) noexcept {
+    Queue(message, false);
+}
+
+void TMidiInput::MidiPassedOn(std::span<const std::uint8_t> message) noexcept {
+    Queue(message, true);
+}
+
+void TMidiInput::Queue(std::span<const std::uint8_t> message, bool passedOn) noexcept {
     if (!m_started.load(std::memory_order_acquire))
         return;
     // Without a status byte in front it is not a message that could be passed on.
@@ -131,7 +139,8 @@ void TMidiInput::MidiReceived(std::span<const std::uint8_t> message) noexcept {
         return;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - m_startTime);
-    m_queue->Push(message, static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed.count())));
+    m_queue->Push(message, static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed.count())),
+                  passedOn);
     // Pairs with the fence in InputWaiting: either the GUI thread sees this event or this
     // thread sees that no notification is pending and raises one.
     std::atomic_thread_fence(std::memory_order_seq_cst);

@@ -72,6 +72,8 @@ protected:
 
 private:
     void MidiReceived(std::span<const std::uint8_t> message) noexcept override;
+    void MidiPassedOn(std::span<const std::uint8_t> message) noexcept override;
+    void Queue(std::span<const std::uint8_t> message, bool passedOn) noexcept;
     void InputWaiting();
     void RefuseWhileOpen(bool changed, const char *property) const;
 
