@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -29,10 +32,69 @@ std::int32_t FramesAfter(jack_nframes_t a, jack_nframes_t b) {
     return static_cast<std::int32_t>(b - a);
 }
 
+std::int64_t Now() {
+    return std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
 EMidiDriverError NoServer(const std::string &detail) {
     return EMidiDriverError(RtMidiError::NO_DEVICES_FOUND, detail);
 }
 } // namespace
+
+struct TJackMidiClient::TRequests {
+    using TRequest = std::function<void()>;
+
+    // Serves until told to quit; the thread keeps what it uses, since it may outlive the
+    // client when a request never returns.
+    static void Serve(const std::shared_ptr<TRequests> &self) {
+        std::unique_lock lock(self->Mutex);
+        for (;;) {
+            self->Posted.wait(lock, [&] { return self->Quit || !self->Queue.empty(); });
+            if (self->Quit)
+                return;
+            TRequest request = std::move(self->Queue.front());
+            self->Queue.pop_front();
+            self->Busy = true;
+            lock.unlock();
+            request();
+            // What the request kept goes before it counts as answered.
+            request = nullptr;
+            lock.lock();
+            self->Busy = false;
+            self->Answered.notify_all();
+        }
+    }
+
+    void Post(TRequest request) {
+        {
+            const std::lock_guard lock(Mutex);
+            Queue.push_back(std::move(request));
+        }
+        Posted.notify_one();
+    }
+
+    // Every request keeps the client, so none is pending when this runs, except the one that
+    // let the client go, on the thread itself.
+    void Stop() {
+        {
+            const std::lock_guard lock(Mutex);
+            Quit = true;
+        }
+        Posted.notify_one();
+        if (Thread.get_id() == std::this_thread::get_id())
+            Thread.detach();
+        else
+            Thread.join();
+    }
+
+    std::mutex Mutex;
+    std::condition_variable Posted;
+    std::condition_variable Answered;
+    std::deque<TRequest> Queue;
+    bool Busy = false;
+    bool Quit = false;
+    std::thread Thread;
+};
 
 // Receives the messages split from one input event: passes each on to the output when it may
 // and hands it to the sink.
@@ -95,13 +157,36 @@ TJackMidiClient::TJackMidiClient(const std::string &name, const std::string &inp
         jack_client_close(m_client);
         throw NoServer("the JACK client " + m_name + " could not be set up");
     }
+    m_lastCycle = Now();
+    m_requests = std::make_shared<TRequests>();
+    m_requests->Thread = std::thread([requests = m_requests] { TRequests::Serve(requests); });
+}
+
+std::shared_ptr<TJackMidiClient> TJackMidiClient::Open(const std::string &name,
+                                                       const std::string &inputPort,
+                                                       const std::string &outputPort,
+                                                       TChangeHandler onChange) {
+    return std::shared_ptr<TJackMidiClient>(
+        new TJackMidiClient(name, inputPort, outputPort, std::move(onChange)), &Release);
+}
+
+void TJackMidiClient::Release(TJackMidiClient *client) {
+    if (client->IsAnswering() || client->HasStopped())
+        delete client;
+    else
+        client->DetachChangeHandler();
 }
 
 TJackMidiClient::~TJackMidiClient() {
-    // A client of a server that has gone closes without asking it anything.
+    m_requests->Stop();
     if (!HasStopped())
         jack_deactivate(m_client);
     jack_client_close(m_client);
+}
+
+bool TJackMidiClient::IsAnswering() const noexcept {
+    const auto since = std::chrono::steady_clock::duration(Now() - m_lastCycle.load());
+    return !HasStopped() && since < StallTime;
 }
 
 std::vector<std::string> TJackMidiClient::OtherPorts(unsigned long direction) const {
@@ -124,18 +209,37 @@ bool TJackMidiClient::HasPort(const std::string &port) const {
 }
 
 void TJackMidiClient::Connect(const std::string &source, const std::string &destination) {
-    if (HasStopped())
-        throw NoServer("the JACK server has stopped");
-    const int result = jack_connect(m_client, source.c_str(), destination.c_str());
-    if (result != 0 && result != EEXIST)
+    if (!IsAnswering())
+        throw NoServer("the JACK server does not answer");
+    auto result = std::make_shared<std::optional<int>>();
+    m_requests->Post([self = shared_from_this(), source, destination, result,
+                      requests = m_requests] {
+        const int answer = jack_connect(self->m_client, source.c_str(), destination.c_str());
+        const std::lock_guard lock(requests->Mutex);
+        *result = answer;
+    });
+    std::unique_lock lock(m_requests->Mutex);
+    if (!m_requests->Answered.wait_for(lock, ConnectDeadline, [&] { return result->has_value(); }))
+        throw NoServer("the JACK server does not answer");
+    if (**result != 0 && **result != EEXIST)
         throw EMidiDriverError(RtMidiError::DRIVER_ERROR,
                                "JACK cannot connect " + source + " to " + destination);
 }
 
-void TJackMidiClient::Disconnect(const std::string &source,
-                                 const std::string &destination) noexcept {
-    if (!HasStopped())
-        jack_disconnect(m_client, source.c_str(), destination.c_str());
+void TJackMidiClient::Disconnect(const std::string &source, const std::string &destination) {
+    if (HasStopped())
+        return;
+    m_requests->Post([self = shared_from_this(), source, destination] {
+        if (!self->HasStopped())
+            jack_disconnect(self->m_client, source.c_str(), destination.c_str());
+    });
+}
+
+void TJackMidiClient::AwaitRequests() {
+    std::unique_lock lock(m_requests->Mutex);
+    m_requests->Answered.wait_for(lock, ConnectDeadline, [&] {
+        return m_requests->Queue.empty() && !m_requests->Busy;
+    });
 }
 
 void TJackMidiClient::SetSink(TMidiInputSink *sink) {
@@ -144,7 +248,7 @@ void TJackMidiClient::SetSink(TMidiInputSink *sink) {
     const std::uint64_t cycles = m_cycles.load();
     if (cycles % 2 == 0)
         return;
-    while (m_cycles.load() == cycles && !HasStopped())
+    while (m_cycles.load() == cycles && IsAnswering())
         std::this_thread::sleep_for(SinkReleasePoll);
 }
 
@@ -171,7 +275,7 @@ bool TJackMidiClient::Post(std::span<const std::uint8_t> message, bool continues
 
 void TJackMidiClient::Drain(std::chrono::milliseconds deadline) const {
     const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!m_sends.IsEmpty() && !HasStopped() && std::chrono::steady_clock::now() < end)
+    while (!m_sends.IsEmpty() && IsAnswering() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(DrainPoll);
 }
 
@@ -200,12 +304,19 @@ void TJackMidiClient::PortConnected(jack_port_id_t, jack_port_id_t, int, void *s
 }
 
 void TJackMidiClient::Changed(unsigned changes) noexcept {
+    const std::lock_guard lock(m_changeMutex);
     if (m_onChange)
         m_onChange(changes);
 }
 
+void TJackMidiClient::DetachChangeHandler() {
+    const std::lock_guard lock(m_changeMutex);
+    m_onChange = nullptr;
+}
+
 void TJackMidiClient::Cycle(jack_nframes_t frames) noexcept {
     m_cycles.fetch_add(1);
+    m_lastCycle.store(Now(), std::memory_order_relaxed);
     const jack_nframes_t cycleStart = jack_last_frame_time(m_client);
     const std::uint32_t generation = m_generation.load();
     if (generation != m_seenGeneration) {

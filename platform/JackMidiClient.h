@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@
 // process thread; while the output is open it is also passed on to the output at once, in the
 // same cycle and at its own frame, on the pass-through channel. Passed-on messages never stand
 // inside a message of the GUI thread's nor inside a group of them (see Post).
-class TJackMidiClient {
+class TJackMidiClient : public std::enable_shared_from_this<TJackMidiClient> {
 public:
     enum TChange : unsigned {
         ServerStopped = 1u << 0,
@@ -44,8 +45,13 @@ public:
     static constexpr std::size_t RelayRingBytes = 2 * LongestMessage;
 
     // Opens the client without starting a server; throws EMidiDriverError when no server runs.
-    TJackMidiClient(const std::string &name, const std::string &inputPort,
-                    const std::string &outputPort, TChangeHandler onChange);
+    // Closing the client asks the server, and one that has stalled would keep the closing
+    // waiting: when the last owner lets go of a client whose server has stalled, the client is
+    // left open with everything it uses, to go with the process.
+    static std::shared_ptr<TJackMidiClient> Open(const std::string &name,
+                                                 const std::string &inputPort,
+                                                 const std::string &outputPort,
+                                                 TChangeHandler onChange);
     ~TJackMidiClient();
     TJackMidiClient(const TJackMidiClient &) = delete;
     TJackMidiClient &operator=(const TJackMidiClient &) = delete;
@@ -57,13 +63,28 @@ public:
     // Whether the server has stopped or shut the client out; from then on the client calls on
     // the server no more.
     bool HasStopped() const noexcept { return m_stopped.load(); }
+    // Whether the server has run the client's cycles of late. A request to a server that has
+    // stalled waits as long as the stall lasts: connecting is refused then, and disconnecting
+    // is best left to a thread that may wait (see Disconnect).
+    bool IsAnswering() const noexcept;
+    static constexpr std::chrono::milliseconds StallTime{1000};
 
     // The MIDI ports of other clients that send (JackPortIsOutput) or receive (JackPortIsInput).
     std::vector<std::string> OtherPorts(unsigned long direction) const;
     bool HasPort(const std::string &port) const;
-    // Throws EMidiDriverError when the server refuses; connected already is fine.
+    // Requests to the server run in order on a thread of the client's own, so that one that
+    // waits for a stalled server keeps nobody else waiting; a request keeps the client until
+    // it has been answered. Connecting waits for the answer up to ConnectDeadline and throws
+    // EMidiDriverError when the server refuses or does not answer; connected already is fine.
+    // Disconnecting does not wait.
+    static constexpr std::chrono::milliseconds ConnectDeadline{2000};
     void Connect(const std::string &source, const std::string &destination);
-    void Disconnect(const std::string &source, const std::string &destination) noexcept;
+    void Disconnect(const std::string &source, const std::string &destination);
+    // Waits up to ConnectDeadline for the requests made so far to be answered.
+    void AwaitRequests();
+    // From then on, nothing changed is told any more; the owner of the handler calls it before
+    // it goes, since a thread may still keep the client.
+    void DetachChangeHandler();
 
     // Where received messages go; null for nowhere. Returns once the process thread no longer
     // uses the sink set before.
@@ -83,6 +104,11 @@ public:
 
 private:
     class TRelay;
+    struct TRequests;
+
+    TJackMidiClient(const std::string &name, const std::string &inputPort,
+                    const std::string &outputPort, TChangeHandler onChange);
+    static void Release(TJackMidiClient *client);
     enum TRecordFlag : std::uint8_t { ContinuesGroup = 1u << 0 };
 
     static int Process(jack_nframes_t frames, void *self) noexcept;
@@ -103,12 +129,15 @@ private:
     std::string m_name;
     std::string m_inputPortName;
     std::string m_outputPortName;
+    std::mutex m_changeMutex;
     TChangeHandler m_onChange;
     jack_client_t *m_client = nullptr;
     jack_port_t *m_input = nullptr;
     jack_port_t *m_output = nullptr;
     std::atomic<bool> m_stopped{false};
     std::atomic<jack_nframes_t> m_period{0};
+    // When the last cycle ran, in steady clock ticks.
+    std::atomic<std::int64_t> m_lastCycle{0};
 
     std::atomic<TMidiInputSink *> m_sink{nullptr};
     // Odd while the process callback runs.
@@ -116,6 +145,8 @@ private:
     std::atomic<std::uint8_t> m_passThroughChannel{0};
     // Odd while the output is open; every opening and closing counts it up.
     std::atomic<std::uint32_t> m_generation{0};
+
+    std::shared_ptr<TRequests> m_requests;
 
     TJackMessageRing m_sends{SendRingBytes};
     TJackMessageRing m_relays{RelayRingBytes};

@@ -126,7 +126,14 @@ TJackMidiDriver::TJackMidiDriver(std::string clientName)
     }
 }
 
-TJackMidiDriver::~TJackMidiDriver() = default;
+TJackMidiDriver::~TJackMidiDriver() {
+    if (!m_client)
+        return;
+    m_client->DetachChangeHandler();
+    // The disconnections of the devices closed last keep the client; once they are done, it
+    // closes here and now.
+    m_client->AwaitRequests();
+}
 
 std::string TJackMidiDriver::ClientName() const {
     return m_client && !m_client->HasStopped() ? m_client->Name() : std::string();
@@ -135,8 +142,10 @@ std::string TJackMidiDriver::ClientName() const {
 std::shared_ptr<TJackMidiClient> TJackMidiDriver::Client() {
     if (m_client && !m_client->HasStopped())
         return m_client;
+    if (m_client)
+        m_client->DetachChangeHandler();
     m_client.reset();
-    auto client = std::make_shared<TJackMidiClient>(m_clientName, InputPortName, OutputPortName,
+    auto client = TJackMidiClient::Open(m_clientName, InputPortName, OutputPortName,
                                                     [this](unsigned changes) {
                                                         m_changes.fetch_or(changes);
                                                         m_signal->Raise();
@@ -195,6 +204,7 @@ void TJackMidiDriver::Notified() {
         m_notifications.ConnectionsChanged();
     // Only the stop of the client in use counts; it is forgotten, so that it counts once.
     if ((changes & TJackMidiClient::ServerStopped) && m_client && m_client->HasStopped()) {
+        m_client->DetachChangeHandler();
         m_client.reset();
         if (m_notifications.Stopped)
             m_notifications.Stopped(QString::fromLatin1(StoppedText));
