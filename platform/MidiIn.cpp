@@ -137,15 +137,23 @@ void TMidiInput::Queue(std::span<const std::uint8_t> message, bool passedOn) noe
     // Without a status byte in front it is not a message that could be passed on.
     if (message.empty() || message.front() <= MidiBytes::DataMax)
         return;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - m_startTime);
+    const auto now = std::chrono::steady_clock::now();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_startTime);
     m_queue->Push(message, static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed.count())),
                   passedOn);
+    // What the MIDI system has passed on itself only lights the LED: it is announced with the
+    // next notification once one has been raised of late.
+    const std::int64_t ticks = now.time_since_epoch().count();
+    if (passedOn && ticks - m_lastRaised.load(std::memory_order_relaxed) <
+                        std::chrono::steady_clock::duration(PassedOnNotifyInterval).count())
+        return;
     // Pairs with the fence in InputWaiting: either the GUI thread sees this event or this
     // thread sees that no notification is pending and raises one.
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (!m_notifyPending.exchange(true))
+    if (!m_notifyPending.exchange(true)) {
+        m_lastRaised.store(ticks, std::memory_order_relaxed);
         m_signal->Raise();
+    }
 }
 
 void TMidiInput::InputWaiting() {

@@ -7,7 +7,7 @@
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
 #include "platform/QtEventPump.h"
-#include "platform/RtMidiDriver.h"
+#include "platform/JackMidiDriver.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-// The main window on real ports of a JACK server: a plain RtMidi client plays into the
+// The main window on the program's JACK backend: a plain RtMidi client plays into the
 // window's input, jack_midi_dump receives the window's output. Every name carries the process
 // id, so that test programs running at the same time on the same server do not meet.
 namespace {
@@ -57,7 +57,7 @@ void TstMidiRoutingJack::windowSendsAndPassesThroughOnRealPorts() {
     const QString senderPort = senderClient + ":out";
     QTRY_VERIFY(Harness::JackPortExists(senderPort));
 
-    TRtMidiDriver driver({RtMidi::UNIX_JACK}, Prefix().toStdString());
+    TJackMidiDriver driver(Prefix().toStdString());
     TQtEventPump pump;
     TMemorySettingsBackend settings;
     TSettingsStore store(settings);
@@ -73,6 +73,9 @@ void TstMidiRoutingJack::windowSendsAndPassesThroughOnRealPorts() {
 
     window.Panic();
     window.SendModuleParameter(0x00, 0x04, 0x64);
+    // Input is passed through in the cycle in which it comes, ahead of what the window sent in
+    // the cycle before: it is played once the window's messages are through.
+    QTRY_COMPARE(dump.Messages().size(), qsizetype{33});
     std::vector<unsigned char> note{0x92, 0x3C, 0x64};
     sender.sendMessage(&note);
 
