@@ -82,11 +82,9 @@ int RunRelay(const std::string &from, const std::string &to) {
         return 1;
     }
     output.openPort(static_cast<unsigned>(out), "out");
-    input.setCallback(
-        [](double, std::vector<unsigned char> *message, void *output) {
-            static_cast<RtMidiOut *>(output)->sendMessage(message);
-        },
-        &output);
+    input.setCallback([](double, std::vector<unsigned char> *message,
+                         void *output) { static_cast<RtMidiOut *>(output)->sendMessage(message); },
+                      &output);
     input.openPort(static_cast<unsigned>(in), "in");
     std::printf("ready\n");
     std::fflush(stdout);
@@ -414,8 +412,7 @@ int Measure(int argc, char **argv) {
     TReceiver fromRelay((prefix + "-relay").toStdString(), relayPath);
     TReceiver fromDirect((prefix + "-direct").toStdString(), directPath);
     TSender sender((prefix + "-sender").toStdString());
-    if (!fromProgram.IsOpen() || !fromRelay.IsOpen() || !fromDirect.IsOpen() ||
-        !sender.IsOpen()) {
+    if (!fromProgram.IsOpen() || !fromRelay.IsOpen() || !fromDirect.IsOpen() || !sender.IsOpen()) {
         std::fprintf(stderr, "the benchmark's JACK clients did not open\n");
         return 2;
     }
@@ -423,7 +420,9 @@ int Measure(int argc, char **argv) {
     const jack_nframes_t period = jack_get_buffer_size(jack);
     const jack_nframes_t rate = jack_get_sample_rate(jack);
     const double frameMs = 1000.0 / rate;
-    const auto senderPort = [&](int path) { return prefix + "-sender:out" + QString::number(path); };
+    const auto senderPort = [&](int path) {
+        return prefix + "-sender:out" + QString::number(path);
+    };
     if (jack_connect(jack, qPrintable(senderPort(2)), qPrintable(prefix + "-direct:in")) != 0) {
         std::fprintf(stderr, "the direct connection could not be made\n");
         return 2;
@@ -465,8 +464,8 @@ int Measure(int argc, char **argv) {
     const auto startDeadline = TClock::now() + std::chrono::milliseconds(ProgramStartDeadlineMs);
     const auto quiet = [&] {
         const std::int64_t other = programPath_.OtherAt;
-        return other != 0 && Nanoseconds(TClock::now()) - other >
-                                 std::chrono::nanoseconds(StartUpQuiet).count();
+        return other != 0 &&
+               Nanoseconds(TClock::now()) - other > std::chrono::nanoseconds(StartUpQuiet).count();
     };
     while ((!programPath_.WarmedUp || !relayPath.WarmedUp || !directPath.WarmedUp || !quiet()) &&
            TClock::now() < startDeadline && program.state() == QProcess::Running) {
@@ -521,10 +520,10 @@ int Measure(int argc, char **argv) {
 
     std::printf("JACK server of the benchmark's own (%s): %u frames at %u Hz = %.2f ms a "
                 "period; %d note events per path in %.2f s; xruns during the measurement: %d\n",
-                server.RealTime ? "real-time" : "not real-time", period, rate,
-                period * frameMs, EventCount, seconds, xruns);
-    std::printf("%-22s %12s %12s %12s %6s %10s %12s %10s\n", "path", "mean", "p50", "p99",
-                "lost", "duplicated", "out of order", "CPU");
+                server.RealTime ? "real-time" : "not real-time", period, rate, period * frameMs,
+                EventCount, seconds, xruns);
+    std::printf("%-22s %12s %12s %12s %6s %10s %12s %10s\n", "path", "mean", "p50", "p99", "lost",
+                "duplicated", "out of order", "CPU");
     const auto row = [&](const char *name, const TFigures &path, const char *cpu) {
         std::printf("%-22s %5.1f frames %5lld frames %5lld frames %6d %10d %12d %10s\n", name,
                     path.MeanFrames, static_cast<long long>(path.P50Frames),
@@ -543,11 +542,10 @@ int Measure(int argc, char **argv) {
     const bool p99Met = passed.P99Frames <= direct.P99Frames + ExtraFramesAllowed;
     const bool meanMet = passed.MeanFrames <= direct.MeanFrames + ExtraFramesAllowed;
     const bool cpuMet = programCpu <= CpuRatioAllowed * relayCpu;
-    std::printf("target p99 at most direct + %lld frames (%lld <= %lld): %s\n",
-                static_cast<long long>(ExtraFramesAllowed),
-                static_cast<long long>(passed.P99Frames),
-                static_cast<long long>(direct.P99Frames + ExtraFramesAllowed),
-                p99Met ? "met" : "MISSED");
+    std::printf(
+        "target p99 at most direct + %lld frames (%lld <= %lld): %s\n",
+        static_cast<long long>(ExtraFramesAllowed), static_cast<long long>(passed.P99Frames),
+        static_cast<long long>(direct.P99Frames + ExtraFramesAllowed), p99Met ? "met" : "MISSED");
     std::printf("target mean at most direct + %lld frames (%.1f <= %.1f): %s\n",
                 static_cast<long long>(ExtraFramesAllowed), passed.MeanFrames,
                 direct.MeanFrames + static_cast<double>(ExtraFramesAllowed),

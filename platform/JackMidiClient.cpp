@@ -212,12 +212,12 @@ void TJackMidiClient::Connect(const std::string &source, const std::string &dest
     if (!IsAnswering())
         throw NoServer("the JACK server does not answer");
     auto result = std::make_shared<std::optional<int>>();
-    m_requests->Post([self = shared_from_this(), source, destination, result,
-                      requests = m_requests] {
-        const int answer = jack_connect(self->m_client, source.c_str(), destination.c_str());
-        const std::lock_guard lock(requests->Mutex);
-        *result = answer;
-    });
+    m_requests->Post(
+        [self = shared_from_this(), source, destination, result, requests = m_requests] {
+            const int answer = jack_connect(self->m_client, source.c_str(), destination.c_str());
+            const std::lock_guard lock(requests->Mutex);
+            *result = answer;
+        });
     std::unique_lock lock(m_requests->Mutex);
     if (!m_requests->Answered.wait_for(lock, ConnectDeadline, [&] { return result->has_value(); }))
         throw NoServer("the JACK server does not answer");
@@ -237,9 +237,8 @@ void TJackMidiClient::Disconnect(const std::string &source, const std::string &d
 
 void TJackMidiClient::AwaitRequests() {
     std::unique_lock lock(m_requests->Mutex);
-    m_requests->Answered.wait_for(lock, ConnectDeadline, [&] {
-        return m_requests->Queue.empty() && !m_requests->Busy;
-    });
+    m_requests->Answered.wait_for(lock, ConnectDeadline,
+                                  [&] { return m_requests->Queue.empty() && !m_requests->Busy; });
 }
 
 void TJackMidiClient::SetSink(TMidiInputSink *sink) {

@@ -146,10 +146,10 @@ std::shared_ptr<TJackMidiClient> TJackMidiDriver::Client() {
         m_client->DetachChangeHandler();
     m_client.reset();
     auto client = TJackMidiClient::Open(m_clientName, InputPortName, OutputPortName,
-                                                    [this](unsigned changes) {
-                                                        m_changes.fetch_or(changes);
-                                                        m_signal->Raise();
-                                                    });
+                                        [this](unsigned changes) {
+                                            m_changes.fetch_or(changes);
+                                            m_signal->Raise();
+                                        });
     client->SetPassThroughChannel(m_passThroughChannel);
     m_client = std::move(client);
     return m_client;

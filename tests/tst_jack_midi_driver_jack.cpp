@@ -63,8 +63,8 @@ QStringList PortsOf(const QString &client) {
     QString ports;
     if (!Harness::RunJackTool(QStringLiteral("jack_lsp"), {}, &ports))
         return {};
-    return ports.split('\n').filter(QRegularExpression("^" + QRegularExpression::escape(client) +
-                                                       ":"));
+    return ports.split('\n').filter(
+        QRegularExpression("^" + QRegularExpression::escape(client) + ":"));
 }
 
 // The main window on the program's JACK backend.
@@ -210,10 +210,10 @@ void TstJackMidiDriverJack::outputReachesOurReceiver() {
     const TBytes longest = SysEx(TJackMidiClient::LongestMessage);
     output.PutLong(longest);
     encoder.SendMidi(0x91, 0x3C, 0x00);
-    QTRY_COMPARE(receiver.Messages(),
-                 QStringList({"B2 06 45", "F0 47 10 42 5D 40 00 04 64 F7", "C3 05", "F8",
-                              "B1 63 01", "B1 62 20", "B1 06 45", MidiBytes::Hex(longest),
-                              "91 3C 00"}));
+    QTRY_COMPARE(
+        receiver.Messages(),
+        QStringList({"B2 06 45", "F0 47 10 42 5D 40 00 04 64 F7", "C3 05", "F8", "B1 63 01",
+                     "B1 62 20", "B1 06 45", MidiBytes::Hex(longest), "91 3C 00"}));
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 
     // Closing takes back only the connection that the program made itself.
@@ -264,12 +264,11 @@ void TstJackMidiDriverJack::inputArrivesAsWholeMessages() {
     bool passedOn = false;
     input.OnMidiInput = [&](QObject *) {
         while (const auto event = input.GetMidiEvent()) {
-            received.append(event->HasExclusiveData()
-                                ? MidiBytes::Hex(event->ExclusiveData)
-                                : MidiBytes::Hex(TBytes{event->StatusByte, event->FirstData,
-                                                        event->SecondData})
-                                      .left(3 * (1 + MidiBytes::DataByteCount(event->StatusByte)) -
-                                            1));
+            received.append(
+                event->HasExclusiveData()
+                    ? MidiBytes::Hex(event->ExclusiveData)
+                    : MidiBytes::Hex(TBytes{event->StatusByte, event->FirstData, event->SecondData})
+                          .left(3 * (1 + MidiBytes::DataByteCount(event->StatusByte)) - 1));
             passedOn = passedOn || event->PassedOn;
         }
     };
@@ -294,10 +293,10 @@ void TstJackMidiDriverJack::inputArrivesAsWholeMessages() {
     const TBytes longest = SysEx(TJackMidiClient::LongestMessage);
     constexpr std::size_t Piece = 8192;
     for (std::size_t at = 0; at < longest.size(); at += 2 * Piece)
-        QVERIFY(sender.SendInOneCycle(
-                    {{0, TBytes(longest.begin() + at, longest.begin() + at + Piece)},
-                     {1, TBytes(longest.begin() + at + Piece,
-                                longest.begin() + at + 2 * Piece)}}) != 0);
+        QVERIFY(
+            sender.SendInOneCycle({{0, TBytes(longest.begin() + at, longest.begin() + at + Piece)},
+                                   {1, TBytes(longest.begin() + at + Piece,
+                                              longest.begin() + at + 2 * Piece)}}) != 0);
     QTRY_COMPARE(received, QStringList({MidiBytes::Hex(longest)}));
     QCOMPARE(input.DroppedCount(), std::uint64_t{0});
     // Without an output nothing was passed on.
@@ -376,8 +375,8 @@ void TstJackMidiDriverJack::passedThroughInputStandsOutsideParameterNumbers() {
     // Notes in every cycle, spread over it, while the window sends a whole part again and
     // again (each time some twenty parameter numbers of three messages each); the notes carry
     // their number in both bytes and come out on the active part's channel.
-    const auto noteOn = static_cast<std::uint8_t>(
-        0x90 | window.Window.ActivePart().Get(PartField::Channel));
+    const auto noteOn =
+        static_cast<std::uint8_t>(0x90 | window.Window.ActivePart().Get(PartField::Channel));
     const QRegularExpression isNote("^" + MidiBytes::Hex(std::array{noteOn}) + " ");
     std::atomic<bool> playing{true};
     std::atomic<int> played{0};
@@ -406,7 +405,7 @@ void TstJackMidiDriverJack::passedThroughInputStandsOutsideParameterNumbers() {
     const QStringList notes = messages.filter(isNote);
     for (int i = 0; i < notes.size(); ++i)
         QCOMPARE(notes[i], MidiBytes::Hex(TBytes{noteOn, static_cast<std::uint8_t>(i % 127),
-                                                  static_cast<std::uint8_t>(i / 127)}));
+                                                 static_cast<std::uint8_t>(i / 127)}));
     // Notes stood between the parameter numbers, not only before or after them all.
     const qsizetype firstNumber = messages.indexOf(QRegularExpression("B[0-9A-F] 63 .."));
     const qsizetype lastNumber = messages.lastIndexOf(QRegularExpression("B[0-9A-F] 06 .."));

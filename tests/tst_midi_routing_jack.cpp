@@ -1,13 +1,14 @@
 #include "app/SettingsStore.h"
+#include "controls/Led.h"
+#include "controls/SpinEdit.h"
 #include "editor/FrmMain.h"
 #include "harness/JackTools.h"
 #include "harness/MemorySettingsBackend.h"
 #include "harness/TestMain.h"
-#include "module/SgPart.h"
+#include "platform/JackMidiDriver.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
 #include "platform/QtEventPump.h"
-#include "platform/JackMidiDriver.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -69,17 +70,20 @@ void TstMidiRoutingJack::windowSendsAndPassesThroughOnRealPorts() {
     window.cbDeviceChange(outputs);
     QVERIFY(window.findChild<TMidiInput *>("miMIDI")->IsOpen());
     QVERIFY(window.findChild<TMidiOutput *>("moMIDI")->IsOpen());
-    window.ActivePart().Set(PartField::Channel, 6);
+    // The user moves the active part to channel 7 (index 6); the window sends that first.
+    window.findChild<TSpinEdit *>("seChannel")->SetValue(7);
+    QTRY_VERIFY(!dump.Messages().isEmpty() && !window.findChild<TLED *>("ledOut")->LedOn());
+    const qsizetype before = dump.Messages().size();
 
     window.Panic();
     window.SendModuleParameter(0x00, 0x04, 0x64);
     // Input is passed through in the cycle in which it comes, ahead of what the window sent in
     // the cycle before: it is played once the window's messages are through.
-    QTRY_COMPARE(dump.Messages().size(), qsizetype{33});
+    QTRY_COMPARE(dump.Messages().size(), before + 33);
     std::vector<unsigned char> note{0x92, 0x3C, 0x64};
     sender.sendMessage(&note);
 
-    QTRY_COMPARE(dump.Messages(), QStringList({
+    QTRY_COMPARE(dump.Messages().mid(before), QStringList({
                                       "B0 7B 00", "B0 78 00", "B1 7B 00",
                                       "B1 78 00", "B2 7B 00", "B2 78 00",
                                       "B3 7B 00", "B3 78 00", "B4 7B 00",

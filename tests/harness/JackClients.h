@@ -68,7 +68,8 @@ public:
     int Connections() const { return jack_port_connected(m_output); }
     // The events go out in one cycle, each at its offset (ascending); returns that cycle's
     // start frame once it has gone, or 0 when it could not be sent.
-    jack_nframes_t SendInOneCycle(const std::vector<std::pair<jack_nframes_t, std::vector<std::uint8_t>>> &events);
+    jack_nframes_t
+    SendInOneCycle(const std::vector<std::pair<jack_nframes_t, std::vector<std::uint8_t>>> &events);
 
 private:
     static int Process(jack_nframes_t frames, void *self);
