@@ -106,6 +106,8 @@ public:
           m_generation(generation),
           m_channel(client.m_passThroughChannel.load(std::memory_order_relaxed)) {}
 
+    // A message that finds no room among those waiting to be passed on is left to the window,
+    // which sends it itself.
     void MidiReceived(std::span<const std::uint8_t> message) noexcept override {
         if (m_passOn && PassOn(message))
             m_sink.MidiPassedOn(message);

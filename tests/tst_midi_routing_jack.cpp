@@ -83,20 +83,21 @@ void TstMidiRoutingJack::windowSendsAndPassesThroughOnRealPorts() {
     std::vector<unsigned char> note{0x92, 0x3C, 0x64};
     sender.sendMessage(&note);
 
-    QTRY_COMPARE(dump.Messages().mid(before), QStringList({
-                                      "B0 7B 00", "B0 78 00", "B1 7B 00",
-                                      "B1 78 00", "B2 7B 00", "B2 78 00",
-                                      "B3 7B 00", "B3 78 00", "B4 7B 00",
-                                      "B4 78 00", "B5 7B 00", "B5 78 00",
-                                      "B6 7B 00", "B6 78 00", "B7 7B 00",
-                                      "B7 78 00", "B8 7B 00", "B8 78 00",
-                                      "B9 7B 00", "B9 78 00", "BA 7B 00",
-                                      "BA 78 00", "BB 7B 00", "BB 78 00",
-                                      "BC 7B 00", "BC 78 00", "BD 7B 00",
-                                      "BD 78 00", "BE 7B 00", "BE 78 00",
-                                      "BF 7B 00", "BF 78 00", "F0 47 10 42 5D 40 00 04 64 F7",
-                                      "96 3C 64",
-                                  }));
+    QTRY_COMPARE(dump.Messages().mid(before),
+                 QStringList({
+                     "B0 7B 00", "B0 78 00", "B1 7B 00",
+                     "B1 78 00", "B2 7B 00", "B2 78 00",
+                     "B3 7B 00", "B3 78 00", "B4 7B 00",
+                     "B4 78 00", "B5 7B 00", "B5 78 00",
+                     "B6 7B 00", "B6 78 00", "B7 7B 00",
+                     "B7 78 00", "B8 7B 00", "B8 78 00",
+                     "B9 7B 00", "B9 78 00", "BA 7B 00",
+                     "BA 78 00", "BB 7B 00", "BB 78 00",
+                     "BC 7B 00", "BC 78 00", "BD 7B 00",
+                     "BD 78 00", "BE 7B 00", "BE 78 00",
+                     "BF 7B 00", "BF 78 00", "F0 47 10 42 5D 40 00 04 64 F7",
+                     "96 3C 64",
+                 }));
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 
