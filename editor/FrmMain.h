@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -319,6 +320,9 @@ public:
     // is the same afterwards. Values outside the controls' ranges are first brought into them.
     void ShowPart(TSgPart &part);
     void ShowActivePart();
+    // Makes the part of the multi button's mode the active part, shows or hides the part
+    // strip and loads the active part; sends no GM mode message.
+    void ApplyMultiMode();
 
 private:
     static TPartSlotTable DefaultedPartSlots();
@@ -366,7 +370,12 @@ private:
     // store, the stored multi mode; then the window is ready.
     void StartUp();
     void RestoreDevices();
-    void InitSlot(int slot, bool fromStore, bool storeOpen);
+    // Reads the stored multi mode when the store is open, and sends the mode's GM message.
+    void RestoreMultiMode(bool storeOpen);
+    // The slots that InitParts sends, in the order that they go out.
+    std::vector<int> SlotOrder(bool allParts) const;
+    // progress is what the progress bar shows while the slot is sent.
+    void InitSlot(int slot, int progress, bool fromStore, bool storeOpen);
     void RestoreGlobalSettings();
     void StoreEverything();
 

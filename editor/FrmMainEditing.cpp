@@ -466,15 +466,18 @@ void TFrmAkai::SetPrgByMenu(QObject *sender) {
 }
 
 void TFrmAkai::buMultiClick(QObject *) {
-    if (MultiMode()) {
-        m_activePart = &m_parts.Slot(m_activePartIndex);
-        m_catalogue.SendGmMode(true);
-        gbAllParts->show();
-    } else {
-        m_catalogue.SendGmMode(false);
-        m_activePart = &m_parts.Slot(TPartSlotTable::SingleModeSlot);
-        gbAllParts->hide();
-    }
+    m_catalogue.SendGmMode(MultiMode());
+    // In single mode the single-mode part went to the address that it shares with the drum
+    // part's slot, so the module holds its values there until that slot is sent again.
+    if (MultiMode() && m_activePartIndex != TPartSlotTable::DrumSlot)
+        ShowPart(m_parts.Slot(TPartSlotTable::DrumSlot));
+    ApplyMultiMode();
+}
+
+void TFrmAkai::ApplyMultiMode() {
+    const bool multi = MultiMode();
+    m_activePart = &m_parts.Slot(multi ? m_activePartIndex : TPartSlotTable::SingleModeSlot);
+    gbAllParts->setVisible(multi);
     ShowActivePart();
     UpdateGroups();
 }

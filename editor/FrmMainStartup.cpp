@@ -14,6 +14,7 @@
 #include <QScreen>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -53,8 +54,9 @@ void TFrmAkai::StartUp() {
 
     InitParts(true, true);
 
-    // Applies the restored multi mode; the window is usable even when that fails.
-    RunHandler([this] { TFrmAkai::buMultiClick(buMulti); });
+    // The stored mode went out before the parts; here it makes its part the one edited. The
+    // window is usable even when that fails.
+    RunHandler([this] { ApplyMultiMode(); });
     SetWindowReady(true);
 }
 
@@ -84,7 +86,11 @@ void TFrmAkai::InitParts(bool allParts, bool fromStore) {
 
     if (restoreAll && session)
         RunHandler([this] { RestoreDevices(); });
+    // The mode goes first, so that every part's program goes out on the channel it gives.
+    if (restoreAll)
+        RunHandler([&] { RestoreMultiMode(session.has_value()); });
 
+    const std::vector<int> order = SlotOrder(allParts);
     const int firstSlot = allParts ? 0 : ActivePartIndex();
     const int lastSlot = allParts ? TPartSlotTable::SlotCount - 1 : ActivePartIndex();
 
@@ -99,8 +105,9 @@ void TFrmAkai::InitParts(bool allParts, bool fromStore) {
         m_gauge->repaint();
     });
 
-    for (int slot = firstSlot; slot <= lastSlot; ++slot)
-        InitSlot(slot, fromStore, session.has_value());
+    // The progress counts the slots done, whatever their order.
+    for (std::size_t done = 0; done < order.size(); ++done)
+        InitSlot(order[done], firstSlot + static_cast<int>(done), fromStore, session.has_value());
 
     RunHandler([&] {
         if (restoreAll && session)
@@ -119,9 +126,32 @@ void TFrmAkai::RestoreDevices() {
     TFrmAkai::cbDeviceChange(this);
 }
 
-void TFrmAkai::InitSlot(int slot, bool fromStore, bool storeOpen) {
+void TFrmAkai::RestoreMultiMode(bool storeOpen) {
+    if (storeOpen)
+        buMulti->setChecked(
+            m_store.ReadBool(SettingsKey::Global, SettingsKey::Multi, SettingsDefault::Multi));
+    m_catalogue.SendGmMode(MultiMode());
+}
+
+// The single-mode part shares its module address with the drum part's slot, and its channel
+// is a multi part's: sent after them in multi mode it would set their values. In multi mode it
+// goes first so that the module's parts end with their own; in single mode it goes last.
+std::vector<int> TFrmAkai::SlotOrder(bool allParts) const {
+    if (!allParts)
+        return {ActivePartIndex()};
+    std::vector<int> order;
+    if (MultiMode())
+        order.push_back(TPartSlotTable::SingleModeSlot);
+    for (int slot = 0; slot < PartRows; ++slot)
+        order.push_back(slot);
+    if (!MultiMode())
+        order.push_back(TPartSlotTable::SingleModeSlot);
+    return order;
+}
+
+void TFrmAkai::InitSlot(int slot, int progress, bool fromStore, bool storeOpen) {
     if (m_gauge != nullptr) {
-        m_gauge->Gauge().SetProgress(slot);
+        m_gauge->Gauge().SetProgress(progress);
         m_gauge->repaint();
     }
     TSgPart &record = PartSlots().Slot(slot);
@@ -155,12 +185,12 @@ void TFrmAkai::RestoreGlobalSettings() {
     if (partNr < 0 || partNr >= PartRows)
         partNr = SettingsDefault::PartNr;
     SetActivePartIndex(partNr);
-    SetActivePart(partNr);
+    SetActivePart(MultiMode() ? partNr : TPartSlotTable::SingleModeSlot);
     TFrmAkai::paPartChange(this);
 
-    buMulti->setChecked(m_store.ReadBool(Global, Multi, SettingsDefault::Multi));
-
-    // A window that has not been shown yet takes its size from its layout only when asked.
+    // Placed at the size that the mode and the active part give the window. One that has not
+    // been shown yet takes its size from its layout only when asked.
+    UpdateGroups();
     layout()->activate();
     const QRect screenArea = screen()->geometry();
     const QSize outer = frameGeometry().size();

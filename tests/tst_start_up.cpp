@@ -188,6 +188,8 @@ private slots:
 
     void firstStart();
     void startUpStreamWithAnOutputStored();
+    void startUpSendsThePartsInTheStoredMode_data();
+    void startUpSendsThePartsInTheStoredMode();
     void progressIsPaintedForEverySlot();
     void secondStartReadsEverythingBack();
     void shutdownWritesInItsOrder();
@@ -257,12 +259,11 @@ void TstStartUp::firstStart() {
     QCOMPARE(rig.Find<TKnob>(QStringLiteral("knMaster"))->Value(), 65);
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 
-    // Centred for the size the window had when its position was read: the single-mode width
-    // 325, since the multi mode is applied afterwards.
+    // Centred for the size that the window has in the stored mode.
     const QRect screen = rig.Window().screen()->geometry();
     const QRect outer = rig.Window().frameGeometry();
-    const int widthThen = 325 + outer.width() - rig.Window().ClientSize().width();
-    QCOMPARE(outer.left(), screen.left() + (screen.width() - widthThen) / 2);
+    QCOMPARE(rig.Window().ClientSize(), QSize(531, 353));
+    QCOMPARE(outer.left(), screen.left() + (screen.width() - outer.width()) / 2);
     QCOMPARE(outer.top(), screen.top() + (screen.height() - outer.height()) / 2);
 
     QCOMPARE(AboutShows(rig), 1);
@@ -281,6 +282,77 @@ void TstStartUp::startUpStreamWithAnOutputStored() {
             QFAIL(qPrintable(
                 QStringLiteral("Line %1 is %2, expected %3").arg(i).arg(sent[i], expected[i])));
     QCOMPARE(sent.size(), expected.size());
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+void TstStartUp::startUpSendsThePartsInTheStoredMode_data() {
+    QTest::addColumn<QString>("multi");
+    QTest::addColumn<QString>("gmMode");
+    QTest::addColumn<QStringList>("partAddresses");
+    QTest::addColumn<QStringList>("programChannels");
+    QTest::addColumn<QStringList>("programChanges");
+    // Multi mode: the single-mode part (address 10, channel index 0) before slots 0 to 15,
+    // each part's programs on its own channel; then the active part P 2 twice.
+    QTest::newRow("multi") << "1"
+                           << "F0 7E 7F 09 01 F7"
+                           << QStringList{"10 02 00", "11 02 00", "12 02 01", "13 02 02",
+                                          "14 02 03", "15 02 04", "16 02 05", "17 02 06",
+                                          "18 02 07", "19 02 08", "10 02 09", "1A 02 0A",
+                                          "1B 02 0B", "1C 02 0C", "1D 02 0D", "1E 02 0E",
+                                          "1F 02 0F", "12 02 01", "12 02 01"}
+                           << QStringList{"B0 7B 00", "B0 7B 00", "B1 7B 00", "B2 7B 00",
+                                          "B3 7B 00", "B4 7B 00", "B5 7B 00", "B6 7B 00",
+                                          "B7 7B 00", "B8 7B 00", "B9 7B 00", "BA 7B 00",
+                                          "BB 7B 00", "BC 7B 00", "BD 7B 00", "BE 7B 00",
+                                          "BF 7B 00", "B1 7B 00", "B1 7B 00"}
+                           << QStringList{"C0 00", "C0 00", "C1 01", "C2 02", "C3 03", "C4 04",
+                                          "C5 05", "C6 06", "C7 07", "C8 08", "CA 0A", "CB 0B",
+                                          "CC 0C", "CD 0D", "CE 0E", "CF 0F", "C1 01", "C1 01"};
+    // Single mode: slots 0 to 15, then the single-mode part, every program on channel index 9;
+    // then the single-mode part, the active one, twice.
+    QTest::newRow("single") << "0"
+                            << "F0 7E 7F 09 02 F7"
+                            << QStringList{"11 02 00", "12 02 01", "13 02 02", "14 02 03",
+                                           "15 02 04", "16 02 05", "17 02 06", "18 02 07",
+                                           "19 02 08", "10 02 09", "1A 02 0A", "1B 02 0B",
+                                           "1C 02 0C", "1D 02 0D", "1E 02 0E", "1F 02 0F",
+                                           "10 02 00", "10 02 00", "10 02 00"}
+                            << QStringList(19, QStringLiteral("B9 7B 00"))
+                            << QStringList{"C9 00", "C9 01", "C9 02", "C9 03", "C9 04", "C9 05",
+                                           "C9 06", "C9 07", "C9 08", "C9 0A", "C9 0B", "C9 0C",
+                                           "C9 0D", "C9 0E", "C9 0F", "C9 00", "C9 00", "C9 00"};
+}
+
+void TstStartUp::startUpSendsThePartsInTheStoredMode() {
+    QFETCH(QString, multi);
+    QFETCH(QString, gmMode);
+    QFETCH(QStringList, partAddresses);
+    QFETCH(QStringList, programChannels);
+    QFETCH(QStringList, programChanges);
+    TEditorRig rig([&](TEditorRig &r) {
+        Plant(r, QStringLiteral("Global/Out"), QLatin1String(TEditorRig::OutputDevice));
+        Plant(r, QStringLiteral("Global/Multi"), multi);
+    });
+    const QStringList sent = Messages(rig.Sent());
+    QVERIFY(!sent.isEmpty());
+    QCOMPARE(sent.first(), gmMode);
+    QCOMPARE(sent.count(QStringLiteral("F0 7E 7F 09 01 F7")) +
+                 sent.count(QStringLiteral("F0 7E 7F 09 02 F7")),
+             1);
+
+    QStringList addresses, allNotesOff, programs;
+    for (const QString &message : sent) {
+        if (message.startsWith(QLatin1String("F0 47 10 42 5D 40 1")) &&
+            message.mid(21, 2) == QLatin1String("02"))
+            addresses.append(message.mid(18, 8));
+        if (message.endsWith(QLatin1String(" 7B 00")))
+            allNotesOff.append(message);
+        if (message.startsWith(QLatin1Char('C')))
+            programs.append(message);
+    }
+    QCOMPARE(addresses, partAddresses);
+    QCOMPARE(allNotesOff, programChannels);
+    QCOMPARE(programs, programChanges);
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 
@@ -532,15 +604,16 @@ void TstStartUp::resetAllResetsTheModuleAndEveryPartOnly() {
     QVERIFY(!sent.isEmpty());
     QCOMPARE(sent.first(), ResetMessage);
     QCOMPARE(sent.count(ResetMessage), 1);
-    // Every slot in order, then the selected part once more; in multi mode each on its own
-    // channel.
+    // In multi mode the single-mode part first, then slots 0 to 15, then the selected part
+    // once more; each on its own channel. No GM mode message.
+    QVERIFY(!sent.contains(GmSystemOn));
     QStringList partChannels;
     for (const QString &message : sent)
         if (message.startsWith(QLatin1String("F0 47 10 42 5D 40 1")) &&
             message.mid(21, 2) == QLatin1String("02"))
             partChannels.append(message);
     QStringList expectedChannels;
-    for (int slot = 0; slot < SlotCount; ++slot) {
+    for (const int slot : {16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}) {
         const TSlotDefaults &d = SlotDefaults[static_cast<std::size_t>(slot)];
         expectedChannels.append(QStringLiteral("F0 47 10 42 5D 40 %1 02 %2 F7")
                                     .arg(0x10 | d.Block, 2, 16, QChar('0'))
