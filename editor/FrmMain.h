@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <span>
 #include <vector>
@@ -78,6 +79,9 @@ public:
     // The MIDI devices: both device lists are filled at creation; a device change closes both
     // ports and opens the ones selected in the lists.
     void FillDeviceLists();
+    // Closes both ports and opens each selected one on its own; the errors of the directions
+    // that did not open, in the order input, output.
+    std::vector<std::exception_ptr> ReopenDevices();
     void CloseInput();
     void CloseOutput();
     void OpenInput();
@@ -379,6 +383,8 @@ private:
     void RestoreGlobalSettings();
     void StoreEverything();
 
+    // Device errors of the start-up, shown once the window is up.
+    std::vector<std::exception_ptr> m_startUpErrors;
     TFrmGauge *m_gauge = nullptr;
     TFrmAbout *m_aboutWindow = nullptr;
     // The slots whose records were loaded or defaulted; only these are stored at shutdown, so

@@ -7,26 +7,21 @@
 #include "app/SettingsStore.h"
 #include "controls/GlyphButton.h"
 #include "controls/Knob.h"
+#include "editor/DeviceList.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
 
+#include <exception>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr char InitializePartsText[] = "Initialize parts...";
-
-// Selects the first entry whose text is the stored one, ignoring letter case; none when no
-// entry has it. An empty stored text leaves the selection as it is.
-void SelectStored(QComboBox *list, const QString &stored) {
-    if (stored.isEmpty())
-        return;
-    list->setCurrentIndex(list->findText(stored, Qt::MatchFixedString));
-}
 
 // Closes the store however the reading or writing ends.
 class TStoreSession {
@@ -58,6 +53,9 @@ void TFrmAkai::StartUp() {
     // window is usable even when that fails.
     RunHandler([this] { ApplyMultiMode(); });
     SetWindowReady(true);
+
+    for (const std::exception_ptr &error : std::exchange(m_startUpErrors, {}))
+        RunHandler([&] { std::rethrow_exception(error); });
 }
 
 // Each step shows its own error and is skipped, and the run goes on: every slot is still
@@ -119,11 +117,12 @@ void TFrmAkai::InitParts(bool allParts, bool fromStore) {
 }
 
 void TFrmAkai::RestoreDevices() {
-    SelectStored(cbInDev,
-                 m_store.ReadString(SettingsKey::Global, SettingsKey::In, SettingsDefault::Device));
-    SelectStored(cbOutDev, m_store.ReadString(SettingsKey::Global, SettingsKey::Out,
-                                              SettingsDefault::Device));
-    TFrmAkai::cbDeviceChange(this);
+    DeviceList::SelectStored(
+        cbInDev, m_store.ReadString(SettingsKey::Global, SettingsKey::In, SettingsDefault::Device));
+    DeviceList::SelectStored(cbOutDev, m_store.ReadString(SettingsKey::Global, SettingsKey::Out,
+                                                          SettingsDefault::Device));
+    // Shown once the window is up.
+    m_startUpErrors = ReopenDevices();
 }
 
 void TFrmAkai::RestoreMultiMode(bool storeOpen) {
@@ -230,8 +229,8 @@ void TFrmAkai::FormDestroy(QObject *) {
 void TFrmAkai::StoreEverything() {
     using namespace SettingsKey;
     TStoreSession session(m_store);
-    m_store.WriteString(Global, In, cbInDev->currentText());
-    m_store.WriteString(Global, Out, cbOutDev->currentText());
+    m_store.WriteString(Global, In, DeviceList::SelectedDevice(cbInDev));
+    m_store.WriteString(Global, Out, DeviceList::SelectedDevice(cbOutDev));
     m_store.WriteBool(Global, Multi, buMulti->isChecked());
     m_store.WriteInteger(Global, RevNum, cbRevType->currentIndex());
     m_store.WriteBool(Global, Reverb, buReverb->isChecked());

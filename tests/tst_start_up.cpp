@@ -205,8 +205,8 @@ private slots:
     void resetAllResetsTheModuleAndEveryPartOnly();
     void resetPartSendsOnlyTheActivePart();
     void resetInTheEventLoopKeepsTheProgramRunning();
-    void missingDeviceIsShownAndStartUpGoesOn_data();
-    void missingDeviceIsShownAndStartUpGoesOn();
+    void missingDeviceKeepsItsNameAndTheOtherOpens_data();
+    void missingDeviceKeepsItsNameAndTheOtherOpens();
     void unreadablePartValueIsNeverWrittenOver();
     void failingWriteEndsTheStoring();
     void quitAndClosingTheWindowStoreTheSame();
@@ -693,22 +693,49 @@ void TstStartUp::resetInTheEventLoopKeepsTheProgramRunning() {
     QCOMPARE(lastClosed.count(), 0);
 }
 
-void TstStartUp::missingDeviceIsShownAndStartUpGoesOn_data() {
+void TstStartUp::missingDeviceKeepsItsNameAndTheOtherOpens_data() {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("input gone") << "Gone keyboard"
+    QTest::addColumn<QString>("inShown");
+    QTest::addColumn<QString>("outShown");
+    QTest::addColumn<QStringList>("errors");
+    const QString keysError =
+        QStringLiteral(R"(MIDI input device "Gone Keys:out" is not available.)");
+    const QString synthError =
+        QStringLiteral(R"(MIDI output device "Gone Synth:in" is not available.)");
+    QTest::newRow("input gone") << "Gone Keys:out"
                                 << "Synth"
-                                << "MIDI Input Device  not installed ";
-    QTest::newRow("output gone") << "[None]"
-                                 << "Gone synth"
-                                 << "MIDI output Device  not installed";
+                                << "Gone Keys:out (not available)"
+                                << "Synth" << QStringList{keysError};
+    QTest::newRow("output gone") << "Keys"
+                                 << "Gone Synth:in"
+                                 << "Keys"
+                                 << "Gone Synth:in (not available)" << QStringList{synthError};
+    QTest::newRow("both gone") << "Gone Keys:out"
+                               << "Gone Synth:in"
+                               << "Gone Keys:out (not available)"
+                               << "Gone Synth:in (not available)"
+                               << QStringList{keysError, synthError};
 }
 
-void TstStartUp::missingDeviceIsShownAndStartUpGoesOn() {
+void TstStartUp::missingDeviceKeepsItsNameAndTheOtherOpens() {
     QFETCH(QString, in);
     QFETCH(QString, out);
-    QFETCH(QString, error);
+    QFETCH(QString, inShown);
+    QFETCH(QString, outShown);
+    QFETCH(QStringList, errors);
+
+    // Notes whether the main window was up when each error was shown.
+    struct TWindowWatch : TErrorDisplay {
+        void ShowError(const QString &text) override {
+            Harness::ShownErrors().ShowError(text);
+            auto *main = TopLevel<QWidget>("FrmAkai");
+            WindowShown.append(main != nullptr && main->isVisible());
+        }
+        QList<bool> WindowShown;
+    } watch;
+    auto *application = qobject_cast<TApplication *>(qApp);
+    application->SetErrorDisplay(watch);
     TEditorRig rig([&](TEditorRig &r) {
         Plant(r, QStringLiteral("Global/In"), in);
         Plant(r, QStringLiteral("Global/Out"), out);
@@ -716,7 +743,23 @@ void TstStartUp::missingDeviceIsShownAndStartUpGoesOn() {
             r.Settings.Values.insert(TSettingsStore::PartValueName(slot), EditedBlock(slot));
         r.Settings.Values.insert(QStringLiteral("Part05"), QByteArray(3, '\0'));
     });
-    QCOMPARE(Harness::ShownErrors().Errors, QStringList{error});
+    application->SetErrorDisplay(Harness::ShownErrors());
+    QCOMPARE(Harness::ShownErrors().Errors, errors);
+    QCOMPARE(watch.WindowShown, QList<bool>(errors.size(), true));
+
+    auto *inputs = rig.Find<QComboBox>(QStringLiteral("cbInDev"));
+    auto *outputs = rig.Find<QComboBox>(QStringLiteral("cbOutDev"));
+    QCOMPARE(inputs->currentText(), inShown);
+    QCOMPARE(outputs->currentText(), outShown);
+    QCOMPARE(rig.Driver.IsInputOpen(in), in == QLatin1String(TEditorRig::InputDevice));
+    // A present output gets the whole start-up, GM mode message first.
+    const QStringList sent = Messages(rig.Sent());
+    if (rig.Driver.IsOutputOpen(out)) {
+        QCOMPARE(sent.size(), 1634);
+        QCOMPARE(sent.first(), GmSystemOn);
+    } else {
+        QVERIFY(sent.isEmpty());
+    }
 
     // Every slot is loaded or defaulted, the multi mode applied and the window usable.
     for (int slot = 0; slot < SlotCount; ++slot)
@@ -726,13 +769,25 @@ void TstStartUp::missingDeviceIsShownAndStartUpGoesOn() {
     QVERIFY(!rig.Window().ProgressWindow()->isVisible());
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QVERIFY(rig.Find<QGroupBox>(QStringLiteral("gbAllParts"))->isVisible());
-    QCOMPARE(rig.Window().ActivePartIndex(), 1);
-    QCOMPARE(rig.Find<TKnob>(QStringLiteral("knMaster"))->Value(), 65);
 
+    // The names are stored as they were, and once the devices are back they open and get the
+    // start-up.
     rig.Stop();
-    for (int slot = 0; slot < SlotCount; ++slot)
-        QCOMPARE(rig.Settings.Values.value(TSettingsStore::PartValueName(slot)).toByteArray(),
-                 slot == 5 ? DefaultBlock(5) : EditedBlock(slot));
+    QCOMPARE(StoredText(rig, "Global/In"), in);
+    QCOMPARE(StoredText(rig, "Global/Out"), out);
+    rig.Driver.Inputs.append(QStringLiteral("Gone Keys:out"));
+    rig.Driver.Outputs.append(QStringLiteral("Gone Synth:in"));
+    Harness::ShownErrors().Errors.clear();
+    rig.ClearSent();
+    rig.Start();
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+    QCOMPARE(rig.Find<QComboBox>(QStringLiteral("cbInDev"))->currentText(), in);
+    QCOMPARE(rig.Find<QComboBox>(QStringLiteral("cbOutDev"))->currentText(), out);
+    QVERIFY(rig.Driver.IsInputOpen(in));
+    QVERIFY(rig.Driver.IsOutputOpen(out));
+    const QStringList trace = rig.Driver.Trace(out);
+    QCOMPARE(trace.size(), 1634);
+    QCOMPARE(trace.first(), GmSystemOn);
 }
 
 void TstStartUp::unreadablePartValueIsNeverWrittenOver() {
