@@ -8,11 +8,13 @@
 #include "controls/GlyphButton.h"
 #include "controls/Knob.h"
 #include "editor/DeviceList.h"
+#include "editor/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
+#include <QStyle>
 
 #include <exception>
 #include <optional>
@@ -198,6 +200,13 @@ void TFrmAkai::RestoreGlobalSettings() {
          y());
     move(x(), m_store.ReadInteger(Window, Top,
                                   screenArea.y() + (screenArea.height() - outer.height()) / 2));
+    // A position kept from a screen that is gone would leave the window out of reach. Before
+    // the window is first shown its frame is not known, so the style's title bar height
+    // stands for it.
+    QList<QRect> screens;
+    for (const QScreen *each : QGuiApplication::screens())
+        screens.append(each->availableGeometry());
+    move(PlacedOnScreen(frameGeometry(), style()->pixelMetric(QStyle::PM_TitleBarHeight), screens));
 
     cbRevType->setCurrentIndex(m_store.ReadInteger(Global, RevNum, SettingsDefault::RevNum));
     buReverb->setChecked(m_store.ReadBool(Global, Reverb, SettingsDefault::Reverb));
