@@ -336,6 +336,8 @@ private:
     // The row of a strip cell that sent an event; none for the window itself or no sender.
     std::optional<int> StripRowOf(QObject *sender) const;
     void BringIntoRange(TSgPart &part, int slot) const;
+    // Brings the note's entry of the kit into the drum knobs' ranges.
+    void ClampDrumEntry(TSgPart &part, int kit, int note) const;
     void ShowChannel(TSgPart &part);
     void ShowLevel(TSgPart &part);
     void ShowReverb(TSgPart &part);
