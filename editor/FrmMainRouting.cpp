@@ -4,7 +4,6 @@
 #include "editor/FrmMain.h"
 
 #include "app/HandlerErrors.h"
-
 #include "controls/FastTime.h"
 #include "controls/Led.h"
 #include "controls/SpinEdit.h"
@@ -19,6 +18,7 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <vector>
 
 namespace {
 // The input's open mark, kept in its tag: the pass-through runs only while it is set.

@@ -134,9 +134,9 @@ void TFrmAkai::RestoreMultiMode(bool storeOpen) {
     m_catalogue.SendGmMode(MultiMode());
 }
 
-// The single-mode part shares its module address with the drum part's slot, and its channel
-// is a multi part's: sent after them in multi mode it would set their values. In multi mode it
-// goes first so that the module's parts end with their own; in single mode it goes last.
+// The single-mode part shares its module address with the drum part's slot and its channel
+// with a multi part: sent after them in multi mode it would overwrite their settings on the
+// module. So in multi mode it goes first, and in single mode last.
 std::vector<int> TFrmAkai::SlotOrder(bool allParts) const {
     if (!allParts)
         return {ActivePartIndex()};
