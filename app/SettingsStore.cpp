@@ -21,6 +21,9 @@ std::optional<int> ParseInteger(const QString &text) {
         // from_chars would take a sign after the prefix.
         if (*first == '-')
             return std::nullopt;
+    } else if (latin.size() > 1 && latin[0] == '+' && latin[1] != '-') {
+        // from_chars takes no plus sign.
+        ++first;
     }
     int value = 0;
     const auto [end, error] = std::from_chars(first, last, value, base);

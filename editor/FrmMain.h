@@ -12,8 +12,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <span>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -77,6 +79,9 @@ public:
     // The MIDI devices: both device lists are filled at creation; a device change closes both
     // ports and opens the ones selected in the lists.
     void FillDeviceLists();
+    // Closes both ports and opens each selected one on its own; the errors of the directions
+    // that did not open, in the order input, output.
+    std::vector<std::exception_ptr> ReopenDevices();
     void CloseInput();
     void CloseOutput();
     void OpenInput();
@@ -319,6 +324,9 @@ public:
     // is the same afterwards. Values outside the controls' ranges are first brought into them.
     void ShowPart(TSgPart &part);
     void ShowActivePart();
+    // Makes the part of the multi button's mode the active part, shows or hides the part
+    // strip and loads the active part; sends no GM mode message.
+    void ApplyMultiMode();
 
 private:
     static TPartSlotTable DefaultedPartSlots();
@@ -328,6 +336,8 @@ private:
     // The row of a strip cell that sent an event; none for the window itself or no sender.
     std::optional<int> StripRowOf(QObject *sender) const;
     void BringIntoRange(TSgPart &part, int slot) const;
+    // Brings the note's entry of the kit into the drum knobs' ranges.
+    void ClampDrumEntry(TSgPart &part, int kit, int note) const;
     void ShowChannel(TSgPart &part);
     void ShowLevel(TSgPart &part);
     void ShowReverb(TSgPart &part);
@@ -366,10 +376,17 @@ private:
     // store, the stored multi mode; then the window is ready.
     void StartUp();
     void RestoreDevices();
-    void InitSlot(int slot, bool fromStore, bool storeOpen);
+    // Reads the stored multi mode when the store is open, and sends the mode's GM message.
+    void RestoreMultiMode(bool storeOpen);
+    // The slots that InitParts sends, in the order that they go out.
+    std::vector<int> SlotOrder(bool allParts) const;
+    // progress is what the progress bar shows while the slot is sent.
+    void InitSlot(int slot, int progress, bool fromStore, bool storeOpen);
     void RestoreGlobalSettings();
     void StoreEverything();
 
+    // Device errors of the start-up, shown once the window is up.
+    std::vector<std::exception_ptr> m_startUpErrors;
     TFrmGauge *m_gauge = nullptr;
     TFrmAbout *m_aboutWindow = nullptr;
     // The slots whose records were loaded or defaulted; only these are stored at shutdown, so

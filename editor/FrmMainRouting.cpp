@@ -3,9 +3,11 @@
 
 #include "editor/FrmMain.h"
 
+#include "app/HandlerErrors.h"
 #include "controls/FastTime.h"
 #include "controls/Led.h"
 #include "controls/SpinEdit.h"
+#include "editor/DeviceList.h"
 #include "platform/MidiBytes.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
@@ -14,7 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <vector>
 
 namespace {
 // The input's open mark, kept in its tag: the pass-through runs only while it is set.
@@ -68,10 +72,22 @@ void TFrmAkai::FillDeviceLists() {
 }
 
 void TFrmAkai::cbDeviceChange(QObject *) {
+    for (const std::exception_ptr &error : ReopenDevices())
+        RunHandler([&] { std::rethrow_exception(error); });
+}
+
+std::vector<std::exception_ptr> TFrmAkai::ReopenDevices() {
     CloseInput();
     CloseOutput();
-    OpenInput();
-    OpenOutput();
+    std::vector<std::exception_ptr> errors;
+    for (const auto open : {&TFrmAkai::OpenInput, &TFrmAkai::OpenOutput}) {
+        try {
+            (this->*open)();
+        } catch (...) {
+            errors.push_back(std::current_exception());
+        }
+    }
+    return errors;
 }
 
 void TFrmAkai::CloseInput() {
@@ -84,7 +100,7 @@ void TFrmAkai::CloseOutput() {
 }
 
 void TFrmAkai::OpenInput() {
-    const QString device = cbInDev->currentText();
+    const QString device = DeviceList::SelectedDevice(cbInDev);
     if (device == QLatin1String(NoDevice))
         return;
     miMIDI->SetProductName(device);
@@ -94,7 +110,7 @@ void TFrmAkai::OpenInput() {
 }
 
 void TFrmAkai::OpenOutput() {
-    const QString device = cbOutDev->currentText();
+    const QString device = DeviceList::SelectedDevice(cbOutDev);
     if (device == QLatin1String(NoDevice))
         return;
     moMIDI->SetProductName(device);

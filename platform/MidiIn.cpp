@@ -48,7 +48,7 @@ void TMidiInput::SetProductName(const QString &name) {
         return;
     const int id = static_cast<int>(m_devices.indexOf(name));
     if (id < 0)
-        throw EMidiInputError("MIDI Input Device " + name.toStdString() + " not installed ");
+        throw EMidiInputError("MIDI input device \"" + name.toStdString() + "\" is not available.");
     m_deviceId = id;
     m_productName = name;
 }

@@ -58,8 +58,8 @@ private slots:
     void deviceChangeOpensTheSelectedDevices_data();
     void deviceChangeOpensTheSelectedDevices();
     void outputOnlyChangeReopensTheInput();
-    void deviceMissingFromItsListStopsTheDeviceChange_data();
-    void deviceMissingFromItsListStopsTheDeviceChange();
+    void deviceMissingFromItsListFailsAlone_data();
+    void deviceMissingFromItsListFailsAlone();
 
     void channelMessagesMoveToTheActivePartsChannel_data();
     void channelMessagesMoveToTheActivePartsChannel();
@@ -166,33 +166,35 @@ void TstMidiRouting::outputOnlyChangeReopensTheInput() {
     QVERIFY(rig.Driver.IsInputOpen(Harness::TEditorRig::InputDevice));
 }
 
-void TstMidiRouting::deviceMissingFromItsListStopsTheDeviceChange_data() {
+void TstMidiRouting::deviceMissingFromItsListFailsAlone_data() {
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("error");
     QTest::addColumn<bool>("inputOpen");
+    QTest::addColumn<bool>("outputOpen");
 
-    // A stored device that is no longer there leaves its list without a selection.
     QTest::newRow("input") << "cbInDev"
-                           << "MIDI Input Device  not installed " << false;
+                           << "MIDI input device \"\" is not available." << false << true;
     QTest::newRow("output") << "cbOutDev"
-                            << "MIDI output Device  not installed" << true;
+                            << "MIDI output device \"\" is not available." << true << false;
 }
 
-void TstMidiRouting::deviceMissingFromItsListStopsTheDeviceChange() {
+void TstMidiRouting::deviceMissingFromItsListFailsAlone() {
     QFETCH(QString, list);
     QFETCH(QString, error);
     QFETCH(bool, inputOpen);
+    QFETCH(bool, outputOpen);
 
     Harness::TEditorRig rig;
     auto *devices = rig.Find<QComboBox>(list);
     devices->setCurrentIndex(-1);
-    // As the user's choice runs it: the error is shown and the window goes on.
+    // As the user's choice runs it: the error is shown, the other direction opens all the
+    // same, and the window goes on.
     emit devices->activated(-1);
 
     QCOMPARE(Harness::ShownErrors().Errors, QStringList{error});
     QCOMPARE(rig.Driver.IsInputOpen(Harness::TEditorRig::InputDevice), inputOpen);
-    QVERIFY(!rig.Driver.IsOutputOpen(Harness::TEditorRig::OutputDevice));
-    QVERIFY(!rig.Find<TMidiOutput>("moMIDI")->IsOpen());
+    QCOMPARE(rig.Driver.IsOutputOpen(Harness::TEditorRig::OutputDevice), outputOpen);
+    QCOMPARE(rig.Find<TMidiOutput>("moMIDI")->IsOpen(), outputOpen);
 }
 
 void TstMidiRouting::channelMessagesMoveToTheActivePartsChannel_data() {

@@ -136,6 +136,10 @@ void TstSettingsStore::readsStoredValues_data() {
     master("Master abc", "abc", 65, 65);
     master("Master 200", "200", 65, 200);
     master("Master -12", "-12", 65, -12);
+    master("Master +70", "+70", 7, 70);
+    master("Master + alone", "+", 7, 7);
+    master("Master +-5", "+-5", 7, 7);
+    master("Master ++5", "++5", 7, 7);
     master("Master 0x alone", "0x", 7, 7);
     master("Master 0x-5", "0x-5", 7, 7);
     master("Master 0x1G", "0x1G", 7, 7);
