@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <utility>
 
 TSpinEdit::TSpinEdit(QWidget *parent) : QAbstractSpinBox(parent) {
     setAlignment(Qt::AlignCenter);
@@ -41,7 +42,17 @@ QString TSpinEdit::Text() const {
     return lineEdit()->text();
 }
 
+void TSpinEdit::SetText(const QString &text) {
+    lineEdit()->setText(text);
+}
+
 void TSpinEdit::stepBy(int steps) {
+    const bool wasStepping = std::exchange(m_stepping, true);
+    struct TStepEnd {
+        bool &Stepping;
+        bool Former;
+        ~TStepEnd() { Stepping = Former; }
+    } stepEnd{m_stepping, wasStepping};
     SetValue(m_value + steps);
     selectAll();
 }

@@ -87,8 +87,17 @@ void TModuleEncoder::WaitForCompletion() {
             m_sysExInFlight = false;
             break;
         }
-        m_pump.WaitUntil(start + CompletionTimeoutMs);
+        WaitUntil(start + CompletionTimeoutMs);
     }
+}
+
+void TModuleEncoder::WaitUntil(std::uint32_t tick) {
+    ++m_waits;
+    struct TWaitEnd {
+        int &Waits;
+        ~TWaitEnd() { --Waits; }
+    } waitEnd{m_waits};
+    m_pump.WaitUntil(tick);
 }
 
 void TModuleEncoder::OutputDone() {
@@ -167,6 +176,6 @@ void TModuleEncoder::SendNRPN(std::uint8_t channel, std::uint8_t msb, std::uint8
 void TModuleEncoder::PauseMs(std::uint32_t n) {
     const std::uint32_t start = m_pump.NowMs();
     do {
-        m_pump.WaitUntil(start + n + 1);
+        WaitUntil(start + n + 1);
     } while (m_pump.NowMs() - start <= n);
 }

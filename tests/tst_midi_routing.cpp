@@ -189,7 +189,7 @@ void TstMidiRouting::deviceMissingFromItsListStopsTheDeviceChange() {
     // As the user's choice runs it: the error is shown and the window goes on.
     emit devices->activated(-1);
 
-    QCOMPARE(Harness::ShownErrors().Errors, QStringList{error});
+    QTRY_COMPARE(Harness::ShownErrors().Errors, QStringList{error});
     QCOMPARE(rig.Driver.IsInputOpen(Harness::TEditorRig::InputDevice), inputOpen);
     QVERIFY(!rig.Driver.IsOutputOpen(Harness::TEditorRig::OutputDevice));
     QVERIFY(!rig.Find<TMidiOutput>("moMIDI")->IsOpen());
