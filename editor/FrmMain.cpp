@@ -498,8 +498,17 @@ TMouseButtonEvent TFrmAkai::Bound(TButtonHandler handler) {
 }
 
 void TFrmAkai::Edit(QObject *sender, std::function<void()> handler) {
-    auto edit = [shown = TControlState(sender), handler = std::move(handler)] {
-        shown.Restore();
+    if (m_restoringControl)
+        return;
+    auto edit = [this, shown = TControlState(sender), handler = std::move(handler)] {
+        {
+            m_restoringControl = true;
+            struct TRestored {
+                bool &Restoring;
+                ~TRestored() { Restoring = false; }
+            } restored{m_restoringControl};
+            shown.Restore();
+        }
         RunHandler(handler);
     };
     // A list reports the user's choice, and a spin edit its step, from inside the event

@@ -167,6 +167,7 @@ private:
     // A handler that is never held back: playing, activity, panic, quitting.
     TNotifyEvent BoundAtOnce(THandler handler);
     TMouseButtonEvent BoundAtOnce(TButtonHandler handler);
+    // Runs or keeps the handler of an edit that sender reported.
     void Edit(QObject *sender, std::function<void()> handler);
 
     bool IsUpdating() const override { return m_updating; }
@@ -183,6 +184,9 @@ private:
     TMidiOutput *moMIDI;
     TModuleEncoder m_encoder;
     THandlerQueue m_handlers{[this] { return m_encoder.IsWaiting(); }};
+    // Set while a kept edit gives its control back what it showed; the control's report of
+    // that is no edit.
+    bool m_restoringControl = false;
     // Read when the window is created, written when it is destroyed.
     TSettingsStore &m_store;
 
