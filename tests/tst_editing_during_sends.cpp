@@ -4,8 +4,10 @@
 #include "harness/EditorRig.h"
 #include "harness/EditorUser.h"
 #include "harness/TestMain.h"
+#include "platform/QtEventPump.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QMenu>
 #include <QStyle>
@@ -160,6 +162,7 @@ private slots:
     void panicStandsBetweenWholeMessages();
     void arrowClickThenUpKeyStepsOnce();
     void knobDragEndsWithTheReleaseDuringASend();
+    void editsWaitForTheNestedEventLoopsOfRealWaits();
 };
 
 void TstEditingDuringSends::init() {
@@ -346,6 +349,42 @@ void TstEditingDuringSends::knobDragEndsWithTheReleaseDuringASend() {
     QTRY_COMPARE(rig.Sent(), QStringList{"F0 47 10 42 5D 40 11 19 65 F7"});
     QCOMPARE(knob->Value(), 101);
     QCOMPARE(rig.Window().ActivePart().Get(PartField::Level), 101);
+}
+
+// The waits of the program itself, nested event loops on the real clock: a click on P 11 that
+// is already queued when P 10 is clicked is handled inside the first wait of P 10's load.
+void TstEditingDuringSends::editsWaitForTheNestedEventLoopsOfRealWaits() {
+    TFakeMidiDriver driver({QLatin1String(TEditorRig::InputDevice)},
+                           {QLatin1String(TEditorRig::OutputDevice)});
+    TQtEventPump pump;
+    TMemorySettingsBackend settings;
+    TSettingsStore store(settings);
+    TFrmAkai window(driver, pump, store);
+    auto *inputs = window.findChild<QComboBox *>("cbInDev");
+    auto *outputs = window.findChild<QComboBox *>("cbOutDev");
+    inputs->setCurrentIndex(inputs->findText(QLatin1String(TEditorRig::InputDevice)));
+    outputs->setCurrentIndex(outputs->findText(QLatin1String(TEditorRig::OutputDevice)));
+    window.cbDeviceChange(outputs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    driver.Sent.clear();
+
+    auto *p11 = window.findChild<TPanel *>("paPart10");
+    const QPointF centre = p11->rect().center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            p11, new QMouseEvent(type, centre, p11->mapToGlobal(centre), Qt::LeftButton,
+                                 type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                 Qt::NoModifier));
+    auto *p10 = window.findChild<TPanel *>("paPart9");
+    QTest::mouseClick(p10, Qt::LeftButton, {}, p10->rect().center());
+
+    QStringList expected = DrumPartLoad() << MelodicPartLoad();
+    expected.removeAll(QStringLiteral("pause"));
+    QCOMPARE(driver.Trace(QLatin1String(TEditorRig::OutputDevice)), expected);
+    QCOMPARE(&window.ActivePart(), &window.PartSlots().Slot(10));
+    QCOMPARE(window.ActivePartIndex(), 10);
+    QCOMPARE(window.findChild<TKnob *>("knLevel")->Value(), 100);
 }
 
 int main(int argc, char **argv) {
