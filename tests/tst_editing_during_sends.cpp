@@ -197,6 +197,10 @@ void TstEditingDuringSends::editsDuringADrumPartLoadRunAfterIt_data() {
         << QStringList{"F0 47 10 42 5D 40 10 02 0A F7", "F0 47 10 42 5D 40 10 02 0B F7"} << 9
         << "F0 47 10 42 5D 40 10 19 65 F7"
         << "9B 3C 64";
+    // "4" on the way to "40" is no drum note: it sends nothing and changes no knob.
+    QTest::newRow("drum note 40 typed")
+        << "note typed" << DrumNrpns("28") << 9 << "F0 47 10 42 5D 40 10 19 65 F7"
+        << "99 3C 64";
     QTest::newRow("drum kit chosen for P 4")
         << "pop-up" << QStringList{"F0 41 10 42 12 40 14 15 01 16 F7", "B3 7B 00", "B3 00 00"} << 9
         << "F0 47 10 42 5D 40 10 19 65 F7"
@@ -232,6 +236,8 @@ void TstEditingDuringSends::editsDuringADrumPartLoadRunAfterIt() {
         } else if (edit == QLatin1String("spin arrow")) {
             ClickUpArrow(rig, "seChannel");
             ClickUpArrow(rig, "seChannel");
+        } else if (edit == QLatin1String("note typed")) {
+            TypeInto(rig, "seDrNote", "40");
         } else if (edit == QLatin1String("pop-up")) {
             DrumKitItem(rig, "Part 1")->trigger();
             rig.Find<QMenu>("pmProgram")->close();
