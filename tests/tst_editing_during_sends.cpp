@@ -158,8 +158,8 @@ private slots:
     void init();
     void editsDuringADrumPartLoadRunAfterIt_data();
     void editsDuringADrumPartLoadRunAfterIt();
-    void panicStandsBetweenWholeMessages_data();
-    void panicStandsBetweenWholeMessages();
+    void notHeldBackDuringALoad_data();
+    void notHeldBackDuringALoad();
     void arrowClickThenUpKeyStepsOnce();
     void knobDragEndsWithTheReleaseDuringASend();
     void editsWaitForTheNestedEventLoopsOfRealWaits();
@@ -272,34 +272,44 @@ void TstEditingDuringSends::editsDuringADrumPartLoadRunAfterIt() {
     QTRY_COMPARE(rig.Sent(), QStringList{passedThrough});
 }
 
-void TstEditingDuringSends::panicStandsBetweenWholeMessages_data() {
+void TstEditingDuringSends::notHeldBackDuringALoad_data() {
+    QTest::addColumn<QString>("user");
     QTest::addColumn<bool>("inCompletionWait");
-    // Where the panic's messages stand in the drum part's load.
+    // Where what the user's action sends stands in the drum part's load.
     QTest::addColumn<int>("at");
+    QTest::addColumn<QStringList>("sent");
 
     // After the part channel message, whose completion it waits for.
-    QTest::newRow("completion wait") << true << 1;
+    QTest::newRow("Panik in a completion wait") << "panic" << true << 1 << Panic();
     // After the first note's second NRPN and its pause.
-    QTest::newRow("pause") << false << 14;
+    QTest::newRow("Panik in a pause") << "panic" << false << 14 << Panic();
+    // The input is announced in the pause and passed on in the next one, on P 10's channel.
+    QTest::newRow("note played in a pause") << "note" << false << 17 << QStringList{"99 3C 64"};
 }
 
-void TstEditingDuringSends::panicStandsBetweenWholeMessages() {
+void TstEditingDuringSends::notHeldBackDuringALoad() {
+    QFETCH(QString, user);
     QFETCH(bool, inCompletionWait);
     QFETCH(int, at);
+    QFETCH(QStringList, sent);
 
     TEditorRig rig;
     StartEditing(rig, true, 0);
-    const auto panic = [&rig] { Click(rig, "SpeedButton1"); };
+    const auto act = [&rig, user] {
+        if (user == QLatin1String("panic"))
+            Click(rig, "SpeedButton1");
+        else
+            QVERIFY(rig.Inject({0x90, 0x3C, 0x64}));
+    };
     if (inCompletionWait)
-        InFirstWait(rig, panic);
+        InFirstWait(rig, act);
     else
-        InPause(rig, 2, panic);
+        InPause(rig, 2, act);
     Click(rig, "paPart9");
 
     QStringList expected = DrumPartLoad();
-    const QStringList panicMessages = Panic();
-    for (int n = 0; n < panicMessages.size(); ++n)
-        expected.insert(at + n, panicMessages[n]);
+    for (int n = 0; n < sent.size(); ++n)
+        expected.insert(at + n, sent[n]);
     QCOMPARE(rig.Sent(), expected);
 }
 
