@@ -1,9 +1,9 @@
 #include "controls/SpinEdit.h"
 
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 #include <algorithm>
-#include <utility>
 
 TSpinEdit::TSpinEdit(QWidget *parent) : QAbstractSpinBox(parent) {
     setAlignment(Qt::AlignCenter);
@@ -47,12 +47,7 @@ void TSpinEdit::SetText(const QString &text) {
 }
 
 void TSpinEdit::stepBy(int steps) {
-    const bool wasStepping = std::exchange(m_stepping, true);
-    struct TStepEnd {
-        bool &Stepping;
-        bool Former;
-        ~TStepEnd() { Stepping = Former; }
-    } stepEnd{m_stepping, wasStepping};
+    const QScopedValueRollback stepping(m_stepping, true);
     SetValue(m_value + steps);
     selectAll();
 }

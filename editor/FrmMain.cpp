@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 
 #include <utility>
 
@@ -502,11 +503,7 @@ void TFrmAkai::Edit(QObject *sender, std::function<void()> handler) {
         return;
     auto edit = [this, shown = TControlState(sender), handler = std::move(handler)] {
         {
-            m_restoringControl = true;
-            struct TRestored {
-                bool &Restoring;
-                ~TRestored() { Restoring = false; }
-            } restored{m_restoringControl};
+            const QScopedValueRollback restoring(m_restoringControl, true);
             shown.Restore();
         }
         RunHandler(handler);

@@ -1,5 +1,7 @@
 #include "editor/HandlerQueue.h"
 
+#include <QScopedValueRollback>
+
 #include <utility>
 
 THandlerQueue::THandlerQueue(std::function<bool()> waiting, QObject *parent)
@@ -24,11 +26,7 @@ void THandlerQueue::RunNow(const TAction &action) {
 }
 
 void THandlerQueue::Run(const TAction &action) {
-    ++m_running;
-    struct TLeave {
-        int &Running;
-        ~TLeave() { --Running; }
-    } leave{m_running};
+    const QScopedValueRollback running(m_running, m_running + 1);
     action();
 }
 

@@ -5,6 +5,8 @@
 #include "platform/MidiBytes.h"
 #include "platform/MidiOutputBackend.h"
 
+#include <QScopedValueRollback>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -92,11 +94,7 @@ void TModuleEncoder::WaitForCompletion() {
 }
 
 void TModuleEncoder::WaitUntil(std::uint32_t tick) {
-    ++m_waits;
-    struct TWaitEnd {
-        int &Waits;
-        ~TWaitEnd() { --Waits; }
-    } waitEnd{m_waits};
+    const QScopedValueRollback waiting(m_waits, m_waits + 1);
     m_pump.WaitUntil(tick);
 }
 
