@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/MouseButtonEvent.h"
+#include "editor/HandlerQueue.h"
 #include "module/Catalogue.h"
 #include "module/ModuleEncoder.h"
 #include "module/PartSlotTable.h"
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -162,9 +164,16 @@ private:
     void CreateMenus();
     void CreateProgramMenu();
     void CreateComponents();
-    // The handler as a control's notify event.
+    // The handler as a control's notify event. An edit's handler does not start while a send
+    // waits, nor inside the control's own handling of a step or a choice; it runs afterwards,
+    // on what the control showed when the user made the edit.
     TNotifyEvent Bound(THandler handler);
     TMouseButtonEvent Bound(TButtonHandler handler);
+    // A handler that is never held back: playing, activity, panic, quitting.
+    TNotifyEvent BoundAtOnce(THandler handler);
+    TMouseButtonEvent BoundAtOnce(TButtonHandler handler);
+    // Runs or keeps the handler of an edit that sender reported.
+    void Edit(QObject *sender, std::function<void()> handler);
 
     bool IsUpdating() const override { return m_updating; }
     bool HasOutputSelected() const override;
@@ -179,6 +188,10 @@ private:
     TMidiInput *miMIDI;
     TMidiOutput *moMIDI;
     TModuleEncoder m_encoder;
+    THandlerQueue m_handlers{[this] { return m_encoder.IsWaiting(); }};
+    // Set while a kept edit gives its control back what it showed; the control's report of
+    // that is no edit.
+    bool m_restoringControl = false;
     // Read when the window is created, written when it is destroyed.
     TSettingsStore &m_store;
 

@@ -5,6 +5,8 @@
 #include "platform/MidiBytes.h"
 #include "platform/MidiOutputBackend.h"
 
+#include <QScopedValueRollback>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -87,8 +89,13 @@ void TModuleEncoder::WaitForCompletion() {
             m_sysExInFlight = false;
             break;
         }
-        m_pump.WaitUntil(start + CompletionTimeoutMs);
+        WaitUntil(start + CompletionTimeoutMs);
     }
+}
+
+void TModuleEncoder::WaitUntil(std::uint32_t tick) {
+    const QScopedValueRollback waiting(m_waits, m_waits + 1);
+    m_pump.WaitUntil(tick);
 }
 
 void TModuleEncoder::OutputDone() {
@@ -167,6 +174,6 @@ void TModuleEncoder::SendNRPN(std::uint8_t channel, std::uint8_t msb, std::uint8
 void TModuleEncoder::PauseMs(std::uint32_t n) {
     const std::uint32_t start = m_pump.NowMs();
     do {
-        m_pump.WaitUntil(start + n + 1);
+        WaitUntil(start + n + 1);
     } while (m_pump.NowMs() - start <= n);
 }

@@ -63,6 +63,8 @@ public:
     void OutputDone();
 
     bool SysExInFlight() const { return m_sysExInFlight; }
+    // Whether a send is inside its pause or its completion wait, where window events are handled.
+    bool IsWaiting() const { return m_waits > 0; }
 
     static std::uint8_t GsChecksum(std::uint8_t a, std::uint8_t b, std::uint8_t d);
 
@@ -77,9 +79,11 @@ private:
                              std::uint8_t lsbController, std::uint8_t msb, std::uint8_t lsb,
                              std::uint8_t value);
     void WaitForCompletion();
+    void WaitUntil(std::uint32_t tick);
 
     TSendGate &m_gate;
     TMidiOutputBackend &m_port;
     TEventPump &m_pump;
     bool m_sysExInFlight = false;
+    int m_waits = 0;
 };

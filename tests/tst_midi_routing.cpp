@@ -191,7 +191,7 @@ void TstMidiRouting::deviceMissingFromItsListFailsAlone() {
     // same, and the window goes on.
     emit devices->activated(-1);
 
-    QCOMPARE(Harness::ShownErrors().Errors, QStringList{error});
+    QTRY_COMPARE(Harness::ShownErrors().Errors, QStringList{error});
     QCOMPARE(rig.Driver.IsInputOpen(Harness::TEditorRig::InputDevice), inputOpen);
     QCOMPARE(rig.Driver.IsOutputOpen(Harness::TEditorRig::OutputDevice), outputOpen);
     QCOMPARE(rig.Find<TMidiOutput>("moMIDI")->IsOpen(), outputOpen);
