@@ -1,5 +1,6 @@
 #include "about/AkaiAbout.h"
 #include "app/Application.h"
+#include "app/CommandLine.h"
 #include "app/MessageBoxErrorDisplay.h"
 #include "app/QSettingsBackend.h"
 #include "app/QuitSignals.h"
@@ -27,6 +28,10 @@ constexpr int MainLoopLevel = 1;
 int main(int argc, char **argv) {
     TMessageBoxErrorDisplay errorDisplay;
     TApplication app(argc, argv, errorDisplay);
+    TTableVersionSource versions;
+    const TCommandLineRequest request = TCommandLine(versions).Parse(TApplication::arguments());
+    if (request.EndsProgram())
+        return TCommandLine::Finish(request);
     try {
         TRtMidiDriver driver;
         TQtEventPump pump;
@@ -60,7 +65,6 @@ int main(int argc, char **argv) {
         TQuitSignals quitSignals(requestQuit);
 
         window = std::make_unique<TFrmAkai>(driver, pump, store);
-        TTableVersionSource versions;
         try {
             about = std::make_unique<TFrmAbout>(store, versions, [&](TFrmAbout &shown) {
                 if (!quitRequested)

@@ -1,0 +1,1 @@
+# Checks of what is installed and packaged, run with the other tests.
