@@ -8,12 +8,12 @@ set(CPACK_PACKAGE_NAME pultrion)
 set(CPACK_PACKAGE_VENDOR Zorvek)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for a multi-timbral MIDI sound module")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Pultrion edits the sixteen parts of a multi-timbral MIDI sound module live:\n"
-  "programs, banks and drum kits, channels, levels, reverb sends, the offsets of\n"
-  "filter, envelope, vibrato, tuning and portamento, and single drum notes. Every\n"
-  "change is sent to the module at once; the whole set-up is kept between runs and\n"
-  "sent again at the next start. MIDI played on the input is passed through to the\n"
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Pultrion edits the sixteen parts of a multi-timbral MIDI sound module live:"
+  "programs, banks and drum kits, channels, levels, reverb sends, the offsets of"
+  "filter, envelope, vibrato, tuning and portamento, and single drum notes. Every"
+  "change is sent to the module at once; the whole set-up is kept between runs and"
+  "sent again at the next start. MIDI played on the input is passed through to the"
   "part being edited. It runs on the ALSA sequencer or a JACK server.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

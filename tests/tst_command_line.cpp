@@ -1,0 +1,160 @@
+#include "app/CommandLine.h"
+#include "harness/TestMain.h"
+#include "platform/TableVersionSource.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <array>
+
+namespace {
+constexpr int ProgramDeadlineMs = 30000;
+
+constexpr std::array kOtherTable{
+    TVersionEntry{"040704E4", "ProductName", "Other product"},
+    TVersionEntry{"040704E4", "ProductVersion", "2.3.4.5"},
+    TVersionEntry{"040704E4", "Comments", "Other comment"},
+};
+
+QStringList Arguments(const QString &line) {
+    QStringList arguments{QStringLiteral("/usr/bin/pultrion")};
+    if (!line.isEmpty())
+        arguments += line.split(QLatin1Char(' '));
+    return arguments;
+}
+
+const QString Hint = QStringLiteral("Try 'pultrion --help' for more information.\n");
+} // namespace
+
+class TstCommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void requests_data();
+    void requests();
+    void helpNamesEveryOptionAndTheProgram();
+    void versionComesFromTheVersionTexts();
+    void programEndsWithoutWindow_data();
+    void programEndsWithoutWindow();
+};
+
+void TstCommandLine::requests_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("error");
+
+    const QString version = QStringLiteral("Pultrion 1.0.0.0\n");
+    QTest::newRow("nothing starts the editor") << QString() << false << 0 << QString()
+                                               << QString();
+    QTest::newRow("--version") << "--version" << true << 0 << version << QString();
+    QTest::newRow("-v") << "-v" << true << 0 << version << QString();
+    QTest::newRow("unknown long option")
+        << "--bogus" << true << 2 << QString()
+        << QStringLiteral("pultrion: Unknown option 'bogus'.\n") + Hint;
+    QTest::newRow("unknown short option")
+        << "-x" << true << 2 << QString() << QStringLiteral("pultrion: Unknown option 'x'.\n") + Hint;
+    QTest::newRow("an unknown option wins over --version")
+        << "--version --bogus" << true << 2 << QString()
+        << QStringLiteral("pultrion: Unknown option 'bogus'.\n") + Hint;
+    QTest::newRow("a value for an option without one")
+        << "--version=2" << true << 2 << QString()
+        << QStringLiteral("pultrion: Unexpected value after '--version'.\n") + Hint;
+    QTest::newRow("an argument the program does not take")
+        << "song.mid" << true << 2 << QString()
+        << QStringLiteral("pultrion: Unexpected argument 'song.mid'.\n") + Hint;
+}
+
+void TstCommandLine::requests() {
+    QFETCH(QString, line);
+    QFETCH(bool, ends);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+
+    const TTableVersionSource versions;
+    const TCommandLineRequest request = TCommandLine(versions).Parse(Arguments(line));
+    QCOMPARE(request.EndsProgram(), ends);
+    if (ends)
+        QCOMPARE(*request.ExitCode, exitCode);
+    QCOMPARE(request.Output, output);
+    QCOMPARE(request.Error, error);
+}
+
+void TstCommandLine::helpNamesEveryOptionAndTheProgram() {
+    const TTableVersionSource versions;
+    for (const QString &option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+        const TCommandLineRequest request = TCommandLine(versions).Parse(Arguments(option));
+        QVERIFY(request.EndsProgram());
+        QCOMPARE(*request.ExitCode, 0);
+        QCOMPARE(request.Error, QString());
+        QVERIFY2(request.Output.contains(
+                     QStringLiteral("Editor for a 16-part multi-timbral MIDI sound module")),
+                 qPrintable(request.Output));
+        QVERIFY2(request.Output.contains(QStringLiteral("-h, --help")), qPrintable(request.Output));
+        QVERIFY2(request.Output.contains(QStringLiteral("-v, --version")),
+                 qPrintable(request.Output));
+    }
+}
+
+void TstCommandLine::versionComesFromTheVersionTexts() {
+    const TTableVersionSource versions(kOtherTable);
+    const TCommandLine commandLine(versions);
+    QCOMPARE(commandLine.VersionText(), QStringLiteral("Other product 2.3.4.5"));
+    QCOMPARE(commandLine.Parse(Arguments(QStringLiteral("--version"))).Output,
+             QStringLiteral("Other product 2.3.4.5\n"));
+    QVERIFY(commandLine.Parse(Arguments(QStringLiteral("--help")))
+                .Output.contains(QStringLiteral("Other comment")));
+}
+
+void TstCommandLine::programEndsWithoutWindow_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QByteArray>("error");
+
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0
+                               << QByteArray("Pultrion 1.0.0.0\n") << QByteArray();
+    QTest::newRow("Qt's own options are left to Qt")
+        << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                       QStringLiteral("-v")}
+        << 0 << QByteArray("Pultrion 1.0.0.0\n") << QByteArray();
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << 2 << QByteArray()
+                                    << QByteArray("pultrion: Unknown option 'bogus'.\n"
+                                                  "Try 'pultrion --help' for more information.\n");
+}
+
+// The real program prints, ends by itself with the exit code and writes no settings: it never
+// got as far as the editor's window.
+void TstCommandLine::programEndsWithoutWindow() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, output);
+    QFETCH(QByteArray, error);
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("JACK_NO_START_SERVER"), QStringLiteral("1"));
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion"), arguments);
+    QVERIFY(program.waitForStarted());
+    QVERIFY2(program.waitForFinished(ProgramDeadlineMs), "the program did not end by itself");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), exitCode);
+    QCOMPARE(program.readAllStandardOutput(), output);
+    QCOMPARE(program.readAllStandardError(), error);
+    QVERIFY(!QDir(home.filePath(QStringLiteral("config"))).exists());
+}
+
+int main(int argc, char **argv) {
+    return Harness::RunTests<TstCommandLine>(argc, argv);
+}
+
+#include "tst_command_line.moc"
