@@ -18,8 +18,9 @@ QString ProgramName(const QStringList &arguments) {
 }
 
 TCommandLineRequest UsageError(const QString &program, const QString &mistake) {
-    return {TCommandLine::UsageErrorExitCode, QString(),
-            QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, mistake)};
+    return {
+        TCommandLine::UsageErrorExitCode, QString(),
+        QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, mistake)};
 }
 
 void Print(const QString &text, std::FILE *stream) {
@@ -59,8 +60,7 @@ QString TCommandLine::VersionText() const {
 }
 
 QString TCommandLine::VersionValue(const char *key) const {
-    return m_versions
-        .Value(QString::fromLatin1(ProgramVersionBlock), QString::fromLatin1(key))
+    return m_versions.Value(QString::fromLatin1(ProgramVersionBlock), QString::fromLatin1(key))
         .value_or(QString());
 }
 

@@ -80,8 +80,8 @@ QImage StackedArt(const QImage &logo) {
     int width = 0;
     for (const QRect &row : rows)
         width = std::max(width, row.width());
-    const int height = static_cast<int>(rows.size()) * art.height() +
-                       static_cast<int>(rows.size() - 1) * spacing;
+    const int height =
+        static_cast<int>(rows.size()) * art.height() + static_cast<int>(rows.size() - 1) * spacing;
     QImage stacked(width, height, QImage::Format_ARGB32_Premultiplied);
     stacked.fill(Qt::transparent);
     QPainter painter(&stacked);

@@ -46,15 +46,15 @@ void TstCommandLine::requests_data() {
     QTest::addColumn<QString>("error");
 
     const QString version = QStringLiteral("Pultrion 1.0.0.0\n");
-    QTest::newRow("nothing starts the editor") << QString() << false << 0 << QString()
-                                               << QString();
+    QTest::newRow("nothing starts the editor") << QString() << false << 0 << QString() << QString();
     QTest::newRow("--version") << "--version" << true << 0 << version << QString();
     QTest::newRow("-v") << "-v" << true << 0 << version << QString();
     QTest::newRow("unknown long option")
         << "--bogus" << true << 2 << QString()
         << QStringLiteral("pultrion: Unknown option 'bogus'.\n") + Hint;
     QTest::newRow("unknown short option")
-        << "-x" << true << 2 << QString() << QStringLiteral("pultrion: Unknown option 'x'.\n") + Hint;
+        << "-x" << true << 2 << QString()
+        << QStringLiteral("pultrion: Unknown option 'x'.\n") + Hint;
     QTest::newRow("an unknown option wins over --version")
         << "--version --bogus" << true << 2 << QString()
         << QStringLiteral("pultrion: Unknown option 'bogus'.\n") + Hint;

@@ -5,7 +5,6 @@
 #include "harness/TestMain.h"
 #include "platform/TableVersionSource.h"
 
-
 namespace {
 constexpr QRgb Transparent = qRgba(0, 0, 0, 0);
 constexpr QRgb Body = qRgb(0, 128, 128);
@@ -120,8 +119,8 @@ void TstProgramIcon::everyWindowShowsTheIconOfTheIconTheme() {
         const QImage themed(file, "PNG");
         QVERIFY2(!themed.isNull(), qPrintable(file));
         for (QWidget *window : windows) {
-            const QImage shown = window->windowIcon().pixmap(size).toImage().convertToFormat(
-                QImage::Format_ARGB32);
+            const QImage shown =
+                window->windowIcon().pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
             QVERIFY2(shown == themed.convertToFormat(QImage::Format_ARGB32),
                      qPrintable(QStringLiteral("%1 at %2 px").arg(window->objectName()).arg(size)));
         }
