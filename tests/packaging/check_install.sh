@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and checks that exactly the expected files arrive,
-# the program executable and each icon at the size its folder names.
+# the program executable, each icon at the size its folder names, and the AppStream metadata
+# valid together with the desktop entry and icons it names.
 # Usage: check_install.sh BUILD_DIR EXPECTED_FILES
 set -euo pipefail
 build=$1
 expected=$2
 
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+prefix=$root/usr
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 installed=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
 if ! diff -u "$expected" - <<<"$installed"; then
-  echo "The install holds other files than $expected (diff above: - expected, + installed)" >&2
+  appstreamcli validate-tree --no-net --explain "$root"
+
+echo "The install holds other files than $expected (diff above: - expected, + installed)" >&2
   exit 1
 fi
 
@@ -29,4 +33,6 @@ for icon in "$prefix"/share/icons/hicolor/*/apps/pultrion.png; do
     exit 1
   fi
 done
+appstreamcli validate-tree --no-net --explain "$root"
+
 echo "The install holds the $(wc -l <"$expected") expected files"
