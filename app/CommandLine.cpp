@@ -23,6 +23,16 @@ TCommandLineRequest UsageError(const QString &program, const QString &mistake) {
         QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, mistake)};
 }
 
+// Qt's help text with a usage line of the program's own: it takes options only, and it is
+// named as in the error messages, also before the application object exists (Qt's line names
+// the path it was started by, and without an application object no program at all).
+QString HelpText(const QString &program, const QCommandLineParser &parser) {
+    const QString text = parser.helpText();
+    const qsizetype usageEnd = text.indexOf(QLatin1Char('\n'));
+    return QStringLiteral("Usage: %1 [options]").arg(program) +
+           (usageEnd < 0 ? QStringLiteral("\n") : text.mid(usageEnd));
+}
+
 void Print(const QString &text, std::FILE *stream) {
     if (text.isEmpty())
         return;
@@ -49,10 +59,20 @@ TCommandLineRequest TCommandLine::Parse(const QStringList &arguments) const {
     if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty())
         return UsageError(program, QStringLiteral("Unexpected argument '%1'.").arg(extra.first()));
     if (parser.isSet(help))
-        return {0, parser.helpText(), QString()};
+        return {0, HelpText(program, parser), QString()};
     if (parser.isSet(version))
         return {0, VersionText() + QLatin1Char('\n'), QString()};
     return {};
+}
+
+std::optional<TCommandLineRequest> TCommandLine::Answer(int argc, char **argv) const {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const TCommandLineRequest request = Parse(arguments);
+    if (request.EndsProgram() && *request.ExitCode == 0)
+        return request;
+    return std::nullopt;
 }
 
 QString TCommandLine::VersionText() const {

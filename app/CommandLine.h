@@ -31,6 +31,12 @@ public:
     // options of Qt itself already taken out by the application object.
     TCommandLineRequest Parse(const QStringList &arguments) const;
 
+    // Help or the version for the command line as main() receives it, before the application
+    // object exists, so that they need no display. Only Qt knows its own options: for any other
+    // command line there is no answer yet, and Parse decides once the application object has
+    // taken Qt's options out.
+    std::optional<TCommandLineRequest> Answer(int argc, char **argv) const;
+
     // The product name and version from the program's version texts: "Pultrion 1.0.0.0".
     QString VersionText() const;
 

@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 // A request to end the program that comes while an inner event loop runs (a send pacing its
@@ -26,11 +27,14 @@ constexpr int MainLoopLevel = 1;
 } // namespace
 
 int main(int argc, char **argv) {
+    const TTableVersionSource versions;
+    const TCommandLine commandLine(versions);
+    if (const std::optional<TCommandLineRequest> answer = commandLine.Answer(argc, argv))
+        return TCommandLine::Finish(*answer);
     TMessageBoxErrorDisplay errorDisplay;
     TApplication app(argc, argv, errorDisplay);
-    TTableVersionSource versions;
-    const TCommandLineRequest request = TCommandLine(versions).Parse(TApplication::arguments());
-    if (request.EndsProgram())
+    if (const TCommandLineRequest request = commandLine.Parse(TApplication::arguments());
+        request.EndsProgram())
         return TCommandLine::Finish(request);
     try {
         TRtMidiDriver driver;

@@ -89,6 +89,8 @@ void TstCommandLine::helpNamesEveryOptionAndTheProgram() {
         QVERIFY(request.EndsProgram());
         QCOMPARE(*request.ExitCode, 0);
         QCOMPARE(request.Error, QString());
+        QVERIFY2(request.Output.startsWith(QStringLiteral("Usage: pultrion [options]\n")),
+                 qPrintable(request.Output));
         QVERIFY2(request.Output.contains(
                      QStringLiteral("Editor for a 16-part multi-timbral MIDI sound module")),
                  qPrintable(request.Output));
@@ -110,25 +112,31 @@ void TstCommandLine::versionComesFromTheVersionTexts() {
 
 void TstCommandLine::programEndsWithoutWindow_data() {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platform");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("output");
     QTest::addColumn<QByteArray>("error");
 
-    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0
+    // No display and no platform: help and the version are answered without either.
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << QString() << 0
                                << QByteArray("Pultrion 1.0.0.0\n") << QByteArray();
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << QString() << 0
+                            << QByteArray("Usage: pultrion [options]\n") << QByteArray();
     QTest::newRow("Qt's own options are left to Qt")
         << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"),
                        QStringLiteral("-v")}
-        << 0 << QByteArray("Pultrion 1.0.0.0\n") << QByteArray();
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << 2 << QByteArray()
+        << QString() << 0 << QByteArray("Pultrion 1.0.0.0\n") << QByteArray();
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")}
+                                    << QStringLiteral("offscreen") << 2 << QByteArray()
                                     << QByteArray("pultrion: Unknown option 'bogus'.\n"
                                                   "Try 'pultrion --help' for more information.\n");
 }
 
 // The real program prints, ends by itself with the exit code and writes no settings: it never
-// got as far as the editor's window.
+// got as far as the editor's window. Help is compared by its first line.
 void TstCommandLine::programEndsWithoutWindow() {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, platform);
     QFETCH(int, exitCode);
     QFETCH(QByteArray, output);
     QFETCH(QByteArray, error);
@@ -140,16 +148,23 @@ void TstCommandLine::programEndsWithoutWindow() {
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("JACK_NO_START_SERVER"), QStringLiteral("1"));
+    for (const QString &variable : {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                                    QStringLiteral("QT_QPA_PLATFORM")})
+        environment.remove(variable);
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     program.setProcessEnvironment(environment);
     program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion"), arguments);
     QVERIFY(program.waitForStarted());
     QVERIFY2(program.waitForFinished(ProgramDeadlineMs), "the program did not end by itself");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), exitCode);
-    QCOMPARE(program.readAllStandardOutput(), output);
     QCOMPARE(program.readAllStandardError(), error);
+    QCOMPARE(program.exitCode(), exitCode);
+    const QByteArray printed = program.readAllStandardOutput();
+    QCOMPARE(printed.left(output.size()), output);
+    if (!output.startsWith("Usage:"))
+        QCOMPARE(printed, output);
     QVERIFY(!QDir(home.filePath(QStringLiteral("config"))).exists());
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package as `cmake --build --preset release --target package` does, in a
 # folder of its own and without the benchmarks, then checks it: lintian, its files, its
-# dependencies, and that its program answers --version.
+# dependencies, that its program answers --version and that it starts (offscreen).
 #
 # The package's program is run from the package unpacked with dpkg-deb -x into a temporary
 # folder, not installed: installing would change the machine the tests run on (on a
@@ -20,7 +20,7 @@ rm -f "$work"/pultrion_*.deb
 cmake --build "$work" --target package -j "$jobs" >/dev/null
 packages=("$work"/pultrion_*.deb)
 [[ ${#packages[@]} -eq 1 && -f ${packages[0]} ]] || { echo "No single package in $work" >&2; exit 1; }
-package=${packages[0]}
+package=$(realpath "${packages[0]}")
 echo "Built ${package##*/}"
 
 # Errors and warnings both fail. Lintian shows no warning for the package today; it shows
@@ -46,10 +46,35 @@ apt-get install --simulate "$package" >/dev/null 2>&1 ||
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$package" "$unpacked"
-version=$(env HOME="$unpacked" XDG_RUNTIME_DIR="$unpacked" QT_QPA_PLATFORM=offscreen \
-  "$unpacked/usr/bin/pultrion" --version)
+run=(env HOME="$unpacked" XDG_CONFIG_HOME="$unpacked/config" XDG_RUNTIME_DIR="$unpacked"
+  QT_QPA_PLATFORM=offscreen JACK_NO_START_SERVER=1 "$unpacked/usr/bin/pultrion")
+version=$("${run[@]}" --version)
 if [[ $version != "Pultrion 1.0.0.0" ]]; then
   echo "The package's program answers --version with: $version" >&2
   exit 1
 fi
 echo "The package's program answers: $version"
+
+# The program itself starts: a first start writes its first-start flag while the about window
+# opens; SIGTERM then ends it as Quit does, and it stores the set-up.
+store=$unpacked/config/Zorvek/Pultrion.conf
+"${run[@]}" >"$unpacked/output" 2>&1 &
+program=$!
+deadline=$((SECONDS + 60))
+while [[ ! -s $store ]] && kill -0 "$program" 2>/dev/null && ((SECONDS < deadline)); do
+  sleep 0.1
+done
+if ! kill -TERM "$program" 2>/dev/null; then
+  wait "$program" || true
+  echo "The package's program ended by itself at its start:" >&2
+  cat "$unpacked/output" >&2
+  exit 1
+fi
+status=0
+wait "$program" || status=$?
+if ((status != 0)) || ! grep -q '^\[Global\]' "$store"; then
+  echo "The package's program ended with $status and stored:" >&2
+  cat "$store" "$unpacked/output" >&2
+  exit 1
+fi
+echo "The package's program started and stored its set-up when told to end"
