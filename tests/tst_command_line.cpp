@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <optional>
+#include <vector>
 
 namespace {
 constexpr int ProgramDeadlineMs = 30000;
@@ -34,6 +36,8 @@ private slots:
     void requests();
     void helpNamesEveryOptionAndTheProgram();
     void versionComesFromTheVersionTexts();
+    void answersBeforeTheApplicationOnlyHelpAndVersion_data();
+    void answersBeforeTheApplicationOnlyHelpAndVersion();
     void programEndsWithoutWindow_data();
     void programEndsWithoutWindow();
 };
@@ -108,6 +112,39 @@ void TstCommandLine::versionComesFromTheVersionTexts() {
              QStringLiteral("Other product 2.3.4.5\n"));
     QVERIFY(commandLine.Parse(Arguments(QStringLiteral("--help")))
                 .Output.contains(QStringLiteral("Other comment")));
+}
+
+void TstCommandLine::answersBeforeTheApplicationOnlyHelpAndVersion_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("answered");
+
+    QTest::newRow("--version") << "--version" << true;
+    QTest::newRow("-h") << "-h" << true;
+    QTest::newRow("nothing") << QString() << false;
+    // Qt's own options are not known before the application object takes them out.
+    QTest::newRow("a Qt option") << "-platform offscreen --version" << false;
+    QTest::newRow("an unknown option") << "--bogus" << false;
+}
+
+void TstCommandLine::answersBeforeTheApplicationOnlyHelpAndVersion() {
+    QFETCH(QString, line);
+    QFETCH(bool, answered);
+
+    const QStringList arguments = Arguments(line);
+    std::vector<QByteArray> bytes;
+    for (const QString &argument : arguments)
+        bytes.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &argument : bytes)
+        argv.push_back(argument.data());
+
+    const TTableVersionSource versions;
+    const TCommandLine commandLine(versions);
+    const std::optional<TCommandLineRequest> answer =
+        commandLine.Answer(static_cast<int>(argv.size()), argv.data());
+    QCOMPARE(answer.has_value(), answered);
+    if (answered)
+        QCOMPARE(answer->Output, commandLine.Parse(arguments).Output);
 }
 
 void TstCommandLine::programEndsWithoutWindow_data() {
