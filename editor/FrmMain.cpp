@@ -236,6 +236,8 @@ TFrmAkai::~TFrmAkai() {
     // The ports are freed with the window's children, after the window's own parts; nothing
     // they report may reach it any more.
     miMIDI->OnMidiInput = nullptr;
+    miMIDI->OnMalformed = nullptr;
+    miMIDI->OnOverflow = nullptr;
     moMIDI->Onmidioutput = nullptr;
 }
 
@@ -479,6 +481,8 @@ void TFrmAkai::CreateComponents() {
     miMIDI->setObjectName(QStringLiteral("miMIDI"));
     miMIDI->SetSysexBufferSize(SysexBufferSize);
     miMIDI->OnMidiInput = Bound(&TFrmAkai::miMIDIMidiInput);
+    miMIDI->OnMalformed = Bound(&TFrmAkai::miMIDIMalformed);
+    miMIDI->OnOverflow = Bound(&TFrmAkai::miMIDIOverflow);
     moMIDI->setObjectName(QStringLiteral("moMIDI"));
     moMIDI->Onmidioutput = Bound(&TFrmAkai::moMIDImidioutput);
 }

@@ -200,6 +200,8 @@ void TFrmAkai::FormDestroy(QObject *) {
 void TFrmAkai::StoreEverything() {
     using namespace SettingsKey;
     TStoreSession session(m_store);
+    // The whole set-up replaces the stored one at once, or none of it does.
+    m_store.BeginBatch();
     m_store.WriteString(Global, In, cbInDev->currentText());
     m_store.WriteString(Global, Out, cbOutDev->currentText());
     m_store.WriteBool(Global, Multi, buMulti->isChecked());
@@ -212,4 +214,5 @@ void TFrmAkai::StoreEverything() {
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
         if (m_slotInitialised[static_cast<std::size_t>(slot)])
             m_store.WriteBlock(TSettingsStore::PartValueName(slot), PartSlots().Slot(slot).Data());
+    m_store.CommitBatch();
 }

@@ -67,7 +67,7 @@ private slots:
     void theActivePartIsReadForEveryEvent();
     void systemExclusivePassesWholeAndTheNextEventWaitsForItsReport();
     void noneAsOutputSendsNothingButFlashesBothLeds();
-    void sendErrorEndsThePassThroughAndTheRestFollowsWithTheNextInput();
+    void sendErrorIsShownOnceForTheBurstAndTheNextInputPasses();
 
     void ledsGoOffOnTheTenthTickAfterTheLastActivity_data();
     void ledsGoOffOnTheTenthTickAfterTheLastActivity();
@@ -307,22 +307,23 @@ void TstMidiRouting::noneAsOutputSendsNothingButFlashesBothLeds() {
     QCOMPARE(rig.Sent(), QStringList());
 }
 
-void TstMidiRouting::sendErrorEndsThePassThroughAndTheRestFollowsWithTheNextInput() {
+void TstMidiRouting::sendErrorIsShownOnceForTheBurstAndTheNextInputPasses() {
     Harness::TEditorRig rig;
     SetActiveChannel(rig, 6);
     rig.Driver.SendFailure = RtMidiError::DRIVER_ERROR;
+    // Injected before the window handles events: the three arrive in one notification.
     QVERIFY(rig.Inject({0x90, 0x3C, 0x64}));
     QVERIFY(rig.Inject({0x90, 0x3E, 0x64}));
     QVERIFY(rig.Inject({0x90, 0x40, 0x64}));
 
-    // One error, for the first event; the handler ended there.
+    // One error for all three, and none of them is left waiting.
     QTRY_COMPARE(Harness::ShownErrors().Errors.size(), 1);
-    QCOMPARE(rig.Find<TMidiInput>("miMIDI")->MessageCount(), 2);
+    QCOMPARE(rig.Find<TMidiInput>("miMIDI")->MessageCount(), 0);
     QCOMPARE(rig.Sent(), QStringList());
 
     rig.Driver.SendFailure.reset();
     QVERIFY(rig.Inject({0x80, 0x3C, 0x00}));
-    QTRY_COMPARE(rig.Sent(), QStringList({"96 3E 64", "96 40 64", "86 3C 00"}));
+    QTRY_COMPARE(rig.Sent(), QStringList({"86 3C 00"}));
     QCOMPARE(Harness::ShownErrors().Errors.size(), 1);
 }
 

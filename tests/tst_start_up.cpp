@@ -150,14 +150,6 @@ int SelectedPartCells(TEditorRig &rig) {
 }
 
 // The writes of the shutdown, in their order.
-QStringList Writes(const TMemorySettingsBackend &settings) {
-    QStringList writes;
-    for (const QString &entry : settings.Log)
-        if (entry.startsWith(QLatin1String("write ")))
-            writes.append(entry);
-    return writes;
-}
-
 constexpr std::array kVersions{TVersionEntry{"040704E4", "ProductVersion", "1.2.3.4"}};
 
 // The about window as the program creates it after the main window; counts how often it shows
@@ -206,7 +198,7 @@ private slots:
     void missingDeviceIsShownAndStartUpGoesOn_data();
     void missingDeviceIsShownAndStartUpGoesOn();
     void unreadablePartValueIsNeverWrittenOver();
-    void failingWriteEndsTheStoring();
+    void failingWriteStoresNothing();
     void quitAndClosingTheWindowStoreTheSame();
 };
 
@@ -364,6 +356,7 @@ void TstStartUp::shutdownWritesInItsOrder() {
     rig.Settings.Log.clear();
     rig.Stop();
     QStringList expected{"open",
+                         "begin batch",
                          "write Global/In=[None]",
                          "write Global/Out=[None]",
                          "write Global/Multi=1",
@@ -375,6 +368,7 @@ void TstStartUp::shutdownWritesInItsOrder() {
                          "write Window/Top=34"};
     for (int slot = 0; slot < SlotCount; ++slot)
         expected.append(QStringLiteral("write Part%1 (578 bytes)").arg(slot, 2, 10, QChar('0')));
+    expected.append("commit batch");
     expected.append("close");
     QCOMPARE(rig.Settings.Log, expected);
 }
@@ -688,18 +682,18 @@ void TstStartUp::unreadablePartValueIsNeverWrittenOver() {
     QCOMPARE(settings.Values.value(QStringLiteral("Part07")).toByteArray(), EditedBlock(7));
 }
 
-void TstStartUp::failingWriteEndsTheStoring() {
+void TstStartUp::failingWriteStoresNothing() {
     TEditorRig rig([](TEditorRig &) {});
+    const QMap<QString, QVariant> before = rig.Settings.Values;
+    rig.Window().move(12, 34);
     rig.Settings.Log.clear();
-    // The third write, "Multi", fails.
+    // The third write, "Multi", fails: the store keeps everything it held.
     rig.Settings.FailAtWrite(3);
     rig.Stop();
-    QCOMPARE(Writes(rig.Settings), QStringList({"write Global/In=[None]", "write Global/Out=[None]",
-                                                "write Global/Multi=1"}));
-    QCOMPARE(Harness::ShownErrors().Errors.size(), 1);
-    QVERIFY(Harness::ShownErrors().Errors.first().contains(QLatin1String("Multi")));
+    QCOMPARE(rig.Settings.Values, before);
+    QCOMPARE(Harness::ShownErrors().Errors,
+             QStringList{QLatin1String(TMemorySettingsBackend::Failure)});
     QCOMPARE(rig.Settings.Log.last(), QStringLiteral("close"));
-    QVERIFY(!rig.Settings.Values.contains(QStringLiteral("Global/Multi")));
 }
 
 void TstStartUp::quitAndClosingTheWindowStoreTheSame() {
