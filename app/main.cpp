@@ -1,9 +1,11 @@
 #include "about/AkaiAbout.h"
 #include "app/Application.h"
+#include "app/ErrorFloodLimiter.h"
 #include "app/MessageBoxErrorDisplay.h"
 #include "app/QSettingsBackend.h"
 #include "app/QuitSignals.h"
 #include "app/SettingsStore.h"
+#include "app/StandardErrorDisplay.h"
 #include "editor/FrmMain.h"
 #include "platform/QtEventPump.h"
 #include "platform/RtMidiDriver.h"
@@ -25,7 +27,9 @@ constexpr int MainLoopLevel = 1;
 } // namespace
 
 int main(int argc, char **argv) {
-    TMessageBoxErrorDisplay errorDisplay;
+    TMessageBoxErrorDisplay messageBoxes;
+    TStandardErrorDisplay standardError;
+    TErrorFloodLimiter errorDisplay(messageBoxes);
     TApplication app(argc, argv, errorDisplay);
     try {
         TRtMidiDriver driver;
@@ -55,9 +59,16 @@ int main(int argc, char **argv) {
             }
             window->mnQuitClick(nullptr);
         };
+        // No one may be there to close a message box any more: errors go to standard error,
+        // and a start-up under way stops sending.
+        const std::function<void()> quitBySignal = [&] {
+            errorDisplay.SetDisplay(standardError);
+            pump.RequestStop();
+            requestQuit();
+        };
         // Caught until the window has been destroyed, so a second signal cannot cut the
         // storing short.
-        TQuitSignals quitSignals(requestQuit);
+        TQuitSignals quitSignals(quitBySignal);
 
         window = std::make_unique<TFrmAkai>(driver, pump, store);
         TTableVersionSource versions;

@@ -99,7 +99,9 @@ void TFrmAkai::InitParts(bool allParts, bool fromStore) {
         m_gauge->repaint();
     });
 
-    for (int slot = firstSlot; slot <= lastSlot; ++slot)
+    // A program asked to end stops here, between two slots; the slots not reached keep
+    // their stored values.
+    for (int slot = firstSlot; slot <= lastSlot && !m_encoder.StopRequested(); ++slot)
         InitSlot(slot, fromStore, session.has_value());
 
     RunHandler([&] {
