@@ -3,6 +3,7 @@
 #include "app/ErrorFloodLimiter.h"
 #include "app/MessageBoxErrorDisplay.h"
 #include "app/QSettingsBackend.h"
+#include "app/QuitRequest.h"
 #include "app/QuitSignals.h"
 #include "app/SettingsStore.h"
 #include "app/StandardErrorDisplay.h"
@@ -11,20 +12,8 @@
 #include "platform/RtMidiDriver.h"
 #include "platform/TableVersionSource.h"
 
-#include <QThread>
-#include <QTimer>
-
 #include <exception>
-#include <functional>
 #include <memory>
-
-namespace {
-// A request to end the program that comes while an inner event loop runs (a send pacing its
-// messages, a modal window) is put off until the main event loop runs alone: ending the loops
-// would cut the waits of the sends short.
-constexpr int QuitRetryMs = 50;
-constexpr int MainLoopLevel = 1;
-} // namespace
 
 int main(int argc, char **argv) {
     TMessageBoxErrorDisplay messageBoxes;
@@ -40,41 +29,17 @@ int main(int argc, char **argv) {
         std::unique_ptr<TFrmAbout> about;
 
         // Signals and the end of the session close the program as its Quit command does, so
-        // that the window stores everything when it is destroyed.
-        bool quitRequested = false;
-        bool retryPending = false;
-        std::function<void()> requestQuit = [&] {
-            quitRequested = true;
-            if (QWidget *modal = QApplication::activeModalWidget())
-                modal->close();
-            if (window == nullptr || QThread::currentThread()->loopLevel() > MainLoopLevel) {
-                if (!retryPending) {
-                    retryPending = true;
-                    QTimer::singleShot(QuitRetryMs, &app, [&] {
-                        retryPending = false;
-                        requestQuit();
-                    });
-                }
-                return;
-            }
-            window->mnQuitClick(nullptr);
-        };
-        // No one may be there to close a message box any more: errors go to standard error,
-        // and a start-up under way stops sending.
-        const std::function<void()> quitBySignal = [&] {
-            errorDisplay.SetDisplay(standardError);
-            pump.RequestStop();
-            requestQuit();
-        };
-        // Caught until the window has been destroyed, so a second signal cannot cut the
-        // storing short.
-        TQuitSignals quitSignals(quitBySignal);
+        // that the window stores everything when it is destroyed. Caught until the window has
+        // been destroyed, so a second signal cannot cut the storing short.
+        TQuitRequest quitRequest(pump, errorDisplay, standardError);
+        TQuitSignals quitSignals([&] { quitRequest.Request(); });
 
         window = std::make_unique<TFrmAkai>(driver, pump, store);
+        quitRequest.SetWindow(window.get());
         TTableVersionSource versions;
         try {
             about = std::make_unique<TFrmAbout>(store, versions, [&](TFrmAbout &shown) {
-                if (!quitRequested)
+                if (!quitRequest.Requested())
                     shown.exec();
             });
         } catch (const std::exception &) {
@@ -84,9 +49,10 @@ int main(int argc, char **argv) {
         }
         window->SetAboutWindow(about.get());
 
-        if (!quitRequested)
+        if (!quitRequest.Requested())
             TApplication::exec();
 
+        quitRequest.SetWindow(nullptr);
         window->SetAboutWindow(nullptr);
         about.reset();
         window.reset();
