@@ -199,6 +199,7 @@ private slots:
     void missingDeviceIsShownAndStartUpGoesOn();
     void unreadablePartValueIsNeverWrittenOver();
     void failingWriteStoresNothing();
+    void stopRequestDuringStartUpStopsAtAWholeMessage();
     void quitAndClosingTheWindowStoreTheSame();
 };
 
@@ -680,6 +681,53 @@ void TstStartUp::unreadablePartValueIsNeverWrittenOver() {
     QVERIFY(settings.Log.contains(QStringLiteral("write Part06 (578 bytes)")));
     QVERIFY(settings.Log.contains(QStringLiteral("write Part08 (578 bytes)")));
     QCOMPARE(settings.Values.value(QStringLiteral("Part07")).toByteArray(), EditedBlock(7));
+}
+
+void TstStartUp::stopRequestDuringStartUpStopsAtAWholeMessage() {
+    constexpr int PausesBeforeStop = 40;
+    constexpr int DrumModeOffset = 8;
+    QMap<QString, QVariant> planted;
+    int pauses = 0;
+    TEditorRig rig([&](TEditorRig &r) {
+        Plant(r, QStringLiteral("Global/In"), QLatin1String(TEditorRig::InputDevice));
+        Plant(r, QStringLiteral("Global/Out"), QLatin1String(TEditorRig::OutputDevice));
+        Plant(r, QStringLiteral("Global/Multi"), QStringLiteral("1"));
+        Plant(r, QStringLiteral("Global/RevNum"), QStringLiteral("3"));
+        Plant(r, QStringLiteral("Global/Reverb"), QStringLiteral("0"));
+        Plant(r, QStringLiteral("Global/Master"), QStringLiteral("90"));
+        Plant(r, QStringLiteral("Global/PartNr"), QStringLiteral("4"));
+        Plant(r, QStringLiteral("Window/Left"), QStringLiteral("10"));
+        Plant(r, QStringLiteral("Window/Top"), QStringLiteral("20"));
+        for (int slot = 0; slot < SlotCount; ++slot) {
+            QByteArray block = EditedBlock(slot);
+            block[DrumModeOffset] = 1;
+            r.Settings.Values.insert(TSettingsStore::PartValueName(slot), block);
+        }
+        planted = r.Settings.Values;
+        // The request comes while the sending pauses, as a signal would.
+        const auto mark = r.Pump.OnPause;
+        r.Pump.OnPause = [&r, mark, &pauses] {
+            mark();
+            if (++pauses == PausesBeforeStop)
+                r.Pump.RequestStop();
+        };
+    });
+
+    // Nothing left after the pause that ended the last whole parameter number.
+    const QStringList trace = rig.Sent();
+    QCOMPARE(pauses, PausesBeforeStop);
+    QCOMPARE(trace.last(), QStringLiteral("pause"));
+    const QStringList messages = Messages(trace);
+    const QStringList group = messages.mid(messages.size() - 3);
+    QVERIFY2(group[0].mid(3, 2) == QLatin1String("63") &&
+                 group[1].mid(3, 2) == QLatin1String("62") &&
+                 group[2].mid(3, 2) == QLatin1String("06"),
+             qPrintable(group.join(QStringLiteral(", "))));
+    QVERIFY(rig.Window().WindowReady());
+    QVERIFY(rig.Window().isVisible());
+
+    rig.Stop();
+    QCOMPARE(rig.Settings.Values, planted);
 }
 
 void TstStartUp::failingWriteStoresNothing() {
