@@ -29,8 +29,8 @@ void TErrorFloodLimiter::ShowCountedError(const QString &text, const QString &mo
         Report(morePhrase, text, morePhrase, count);
 }
 
-void TErrorFloodLimiter::Report(const QString &key, const QString &text,
-                                const QString &morePhrase, std::size_t count) {
+void TErrorFloodLimiter::Report(const QString &key, const QString &text, const QString &morePhrase,
+                                std::size_t count) {
     TKind &kind = KindOf(key, morePhrase);
     if (kind.Waiting == 0)
         kind.Text = text;

@@ -109,7 +109,8 @@ bool Median(const QString &programPath, bool large, bool staleLock, TTimes &medi
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const QString programPath = QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion");
+    const QString programPath =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion");
     TTimes small;
     TTimes large;
     TTimes locked;
@@ -130,7 +131,7 @@ int main(int argc, char **argv) {
                 largeOk ? "ok" : "FAILED");
     std::printf("empty lock files left behind: start %+.1f ms (%.2f x), end %+.1f ms (%.2f x) "
                 "against the reference (limit +%.0f ms each): %s\n",
-                lockStartMs, locked.ReadyMs / small.ReadyMs, lockEndMs,
-                locked.EndMs / small.EndMs, StaleLockLimitMs, lockOk ? "ok" : "FAILED");
+                lockStartMs, locked.ReadyMs / small.ReadyMs, lockEndMs, locked.EndMs / small.EndMs,
+                StaleLockLimitMs, lockOk ? "ok" : "FAILED");
     return largeOk && lockOk ? 0 : 1;
 }

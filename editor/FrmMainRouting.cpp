@@ -3,10 +3,10 @@
 
 #include "editor/FrmMain.h"
 
+#include "app/HandlerErrors.h"
 #include "controls/FastTime.h"
 #include "controls/Led.h"
 #include "controls/SpinEdit.h"
-#include "app/HandlerErrors.h"
 #include "platform/CountedError.h"
 #include "platform/MidiBytes.h"
 #include "platform/MidiIn.h"

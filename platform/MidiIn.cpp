@@ -146,7 +146,8 @@ void TMidiInput::MidiReceived(std::span<const std::uint8_t> bytes) noexcept {
         return;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - m_startTime);
-    TQueueFeed feed(*m_queue, static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed.count())));
+    TQueueFeed feed(*m_queue,
+                    static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed.count())));
     const TMidiSplitCounts counts = SplitMidiMessages(bytes, feed);
     if (counts.Malformed > 0)
         m_malformed.fetch_add(counts.Malformed, std::memory_order_relaxed);

@@ -62,7 +62,8 @@ void TstErrorFlood::floodOfMalformedInputOpensOneBoxAndQuitStillEndsTheProgram()
 
     QStringList notes;
     for (int i = 0; i < MalformedCount; i += NoteEvery)
-        notes.append(QStringLiteral("96 %1 40").arg((i / NoteEvery) % 0x80, 2, 16, QChar('0')).toUpper());
+        notes.append(
+            QStringLiteral("96 %1 40").arg((i / NoteEvery) % 0x80, 2, 16, QChar('0')).toUpper());
 
     // Lone end-of-exclusive bytes, with a note now and then that must pass meanwhile.
     std::atomic<bool> flooded{false};

@@ -67,10 +67,11 @@ void TstErrorFloodLimiter::floodWhileABoxIsOpenIsCountedIntoTheNextBox() {
 
     now += 100ms;
     limiter.ShowDue();
-    QCOMPARE(boxes.Shown, (QStringList{
-                              Malformed,
-                              Malformed + "\n… and 19999 more malformed input messages were dropped",
-                          }));
+    QCOMPARE(boxes.Shown,
+             (QStringList{
+                 Malformed,
+                 Malformed + "\n… and 19999 more malformed input messages were dropped",
+             }));
 }
 
 void TstErrorFloodLimiter::sameKindWithinTheQuietTimeIsCountedOtherKindsFollowAtOnce() {
@@ -96,7 +97,8 @@ void TstErrorFloodLimiter::sameKindWithinTheQuietTimeIsCountedOtherKindsFollowAt
     now += 4s;
     limiter.ShowCountedError(Malformed, MalformedMore, 1);
     QCOMPARE(boxes.Shown.size(), 3);
-    QCOMPARE(boxes.Shown.last(), Malformed + "\n… and 5 more malformed input messages were dropped");
+    QCOMPARE(boxes.Shown.last(),
+             Malformed + "\n… and 5 more malformed input messages were dropped");
 }
 
 void TstErrorFloodLimiter::plainErrorsAreOfOneKindByTheirText() {
@@ -125,8 +127,7 @@ void TstErrorFloodLimiter::kindsKeptAreBounded() {
     // One box for each kind it keeps apart, one for all the rest; each after the other.
     QCOMPARE(boxes.MostOpen, 1);
     QCOMPARE(boxes.Shown.size(), static_cast<qsizetype>(TErrorFloodLimiter::MaxKinds) + 1);
-    QVERIFY2(boxes.Shown.last().endsWith(
-                 QStringLiteral("more errors of other kinds")),
+    QVERIFY2(boxes.Shown.last().endsWith(QStringLiteral("more errors of other kinds")),
              qPrintable(boxes.Shown.last()));
 }
 

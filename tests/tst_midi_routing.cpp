@@ -249,8 +249,7 @@ void TstMidiRouting::malformedInputIsDroppedAndCountedNeverCompleted_data() {
     QTest::newRow("system exclusive never ended") << QByteArray("F0411042") << nothing << true;
     QTest::newRow("clock inside a system exclusive") << QByteArray("F041F842F7") << nothing << true;
     QTest::newRow("running status expanded")
-        << QByteArray("90407F417F427F") << QStringList{"96 40 7F", "96 41 7F", "96 42 7F"}
-        << false;
+        << QByteArray("90407F417F427F") << QStringList{"96 40 7F", "96 41 7F", "96 42 7F"} << false;
     QTest::newRow("running status cut short")
         << QByteArray("90407F41") << QStringList{"96 40 7F"} << true;
     QTest::newRow("stray data, then a message")

@@ -8,8 +8,8 @@
 #include "app/SettingsFile.h"
 
 #include <QDir>
-#include <QLockFile>
 #include <QFile>
+#include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -526,8 +526,7 @@ void TstSettingsStore::failedCommitNamesTheFileAndTheReason() {
     QFile blocker(folder.Path() + QStringLiteral("/blocker"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const QString file =
-        folder.Path() + QStringLiteral("/blocker/config/Zorvek/Pultrion.conf");
+    const QString file = folder.Path() + QStringLiteral("/blocker/config/Zorvek/Pultrion.conf");
 
     TQSettingsBackend backend;
     TSettingsStore store(backend);

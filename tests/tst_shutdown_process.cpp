@@ -63,8 +63,7 @@ public:
 
     ino_t Inode() const {
         struct stat status {};
-        return ::stat(QFile::encodeName(StoreFile()).constData(), &status) == 0 ? status.st_ino
-                                                                                : 0;
+        return ::stat(QFile::encodeName(StoreFile()).constData(), &status) == 0 ? status.st_ino : 0;
     }
 
     void Start(QProcess &program) const {
