@@ -1,6 +1,15 @@
+#include "app/ErrorFloodLimiter.h"
+#include "app/QSettingsBackend.h"
+#include "app/QuitRequest.h"
+#include "app/QuitSignals.h"
+#include "app/SettingsStore.h"
+#include "app/StandardErrorDisplay.h"
+#include "editor/FrmMain.h"
 #include "harness/DefaultParts.h"
 #include "harness/JackTools.h"
 #include "harness/TestMain.h"
+#include "platform/FakeMidiDriver.h"
+#include "platform/QtEventPump.h"
 #include "platform/RtMidiDriver.h"
 
 #include <QDir>
@@ -10,15 +19,22 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <signal.h>
 #include <sys/stat.h>
 
-// The real program, ended by signals at awkward moments; what it leaves in its store file is
-// read back afterwards.
+// The program, ended by signals at awkward moments; what it leaves in its store file is read
+// back afterwards. The runs that are killed run this test program as the program's window,
+// store and quit path on a MIDI system of its own: a client of the JACK library that is
+// killed leaves its share of the library's shared database behind for good.
 namespace {
+constexpr const char *StoreChildOption = "--store-child";
+constexpr const char *ReadyLine = "ready";
 constexpr int SlotCount = 17;
 constexpr int KillRuns = 50;
 constexpr int LongestKillDelayMs = 60;
@@ -66,19 +82,55 @@ public:
         return ::stat(QFile::encodeName(StoreFile()).constData(), &status) == 0 ? status.st_ino : 0;
     }
 
+    // The built program itself.
     void Start(QProcess &program) const {
+        Prepare(program);
+        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion"), {});
+    }
+
+    // The program's window, store and quit path without the JACK library; it prints
+    // ReadyLine once its event loop runs.
+    void StartWithoutJack(QProcess &program) const {
+        Prepare(program);
+        program.start(QCoreApplication::applicationFilePath(),
+                      {QString::fromLatin1(StoreChildOption)});
+    }
+
+private:
+    void Prepare(QProcess &program) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), m_home.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Config());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion"), {});
     }
 
-private:
     QTemporaryDir m_home;
 };
+
+// What the program's entry does, on a MIDI system without devices.
+int RunStoreChild(int argc, char **argv) {
+    TStandardErrorDisplay errors;
+    TErrorFloodLimiter limiter(errors);
+    TApplication app(argc, argv, limiter);
+    TFakeMidiDriver driver;
+    TQtEventPump pump;
+    TQSettingsBackend backend;
+    TSettingsStore store(backend);
+    TQuitRequest quitRequest(pump, limiter, errors);
+    TQuitSignals quitSignals([&] { quitRequest.Request(); });
+    TFrmAkai window(driver, pump, store);
+    quitRequest.SetWindow(&window);
+    QTimer::singleShot(0, &app, [] {
+        std::printf("%s\n", ReadyLine);
+        std::fflush(stdout);
+    });
+    if (!quitRequest.Requested())
+        TApplication::exec();
+    quitRequest.SetWindow(nullptr);
+    return 0;
+}
 
 // A store that the program changes when it writes it: the part values are one byte short,
 // so every slot gets its defaults, and "Master" is read from hexadecimal and written back as
@@ -171,19 +223,16 @@ void TstShutdownProcess::killDuringTheShutdownLeavesTheOldOrTheNewStoreWhole() {
     for (int run = 0; run < KillRuns; ++run) {
         const TProgramHome home;
         home.Plant(OldStore());
-        const ino_t planted = home.Inode();
 
         QProcess program;
-        home.Start(program);
+        home.StartWithoutJack(program);
         QVERIFY(program.waitForStarted());
-        // Creating the about window writes its flag: the start-up is over and the program
-        // runs its event loop.
         QElapsedTimer waited;
         waited.start();
-        while (home.Inode() == planted && program.state() == QProcess::Running &&
+        while (!program.canReadLine() && program.state() == QProcess::Running &&
                waited.elapsed() < ReadyDeadlineMs)
-            QTest::qWait(5);
-        QVERIFY2(home.Inode() != planted, "the program never wrote its first-start flag");
+            program.waitForReadyRead(ReadyDeadlineMs);
+        QCOMPARE(program.readLine().trimmed(), QByteArray(ReadyLine));
 
         // The kill lands anywhere from before the shutdown's write to after it.
         const int killDelayMs = run * LongestKillDelayMs / (KillRuns - 1);
@@ -265,6 +314,8 @@ void TstShutdownProcess::signalDuringADrumStartUpEndsItAndLeavesTheStoreAsItWas(
 }
 
 int main(int argc, char **argv) {
+    if (argc == 2 && std::strcmp(argv[1], StoreChildOption) == 0)
+        return RunStoreChild(argc, argv);
     return Harness::RunTests<TstShutdownProcess>(argc, argv);
 }
 
