@@ -152,6 +152,9 @@ public:
 
     // Components without a view.
     virtual void miMIDIMidiInput(QObject *sender);
+    // Input dropped by the input component: malformed, or more than its queue holds.
+    virtual void miMIDIMalformed(QObject *sender);
+    virtual void miMIDIOverflow(QObject *sender);
     virtual void moMIDImidioutput(QObject *sender);
     virtual void ftLEDTimer(QObject *sender);
 
