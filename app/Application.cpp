@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include "controls/ProgramIcon.h"
+#include "platform/CountedError.h"
 #include "platform/ErrorDisplay.h"
 
 #include <QByteArray>
@@ -20,6 +22,9 @@ int &WithOwnEventDispatcher(int &argc) {
 TApplication::TApplication(int &argc, char **argv, TErrorDisplay &errorDisplay)
     : QApplication(WithOwnEventDispatcher(argc), argv), m_errorDisplay(&errorDisplay) {
     setApplicationName(QStringLiteral("Pultrion"));
+    // Every window shows the program's icon; the desktop finds its entry by this name.
+    setWindowIcon(ProgramIcon::FromResources());
+    setDesktopFileName(QStringLiteral("pultrion"));
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event) {
@@ -34,6 +39,9 @@ bool TApplication::notify(QObject *receiver, QEvent *event) {
 void TApplication::ShowException(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
+    } catch (const ECountedError &e) {
+        m_errorDisplay->ShowCountedError(QString::fromUtf8(e.what()),
+                                         QString::fromStdString(e.MorePhrase()), e.Count());
     } catch (const std::exception &e) {
         m_errorDisplay->ShowError(QString::fromUtf8(e.what()));
     } catch (...) {

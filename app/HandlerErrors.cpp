@@ -3,8 +3,12 @@
 #include "app/Application.h"
 
 void ShowCurrentError() {
+    ShowError(std::current_exception());
+}
+
+void ShowError(std::exception_ptr error) {
     auto *application = qobject_cast<TApplication *>(QCoreApplication::instance());
     if (application == nullptr)
-        throw;
-    application->ShowException(std::current_exception());
+        std::rethrow_exception(error);
+    application->ShowException(error);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <exception>
 #include <utility>
 
 // Shows the exception being handled on the application's error display; rethrows it when
 // there is no application object of ours.
 void ShowCurrentError();
+// The same for an error that is not being handled.
+void ShowError(std::exception_ptr error);
 
 // Runs an event handler bound to a toolkit signal or event, and shows an error that escapes
 // it. Errors must not unwind through the toolkit's event dispatch, which is built without

@@ -1,5 +1,7 @@
 // Sends a drum part's 268 NRPNs through the encoder to a recording port on the real clock and
 // reports the time each 1 ms pause takes and how much of that time the process spent on the CPU.
+// Fails when the mean pause over all rounds lies outside 1.0 .. 2.1 ms, or when the CPU time
+// while pacing is above 5 % of the wall time.
 #include "module/ModuleEncoder.h"
 #include "module/SendGate.h"
 #include "platform/QtEventPump.h"
@@ -29,6 +31,9 @@ double CpuSeconds() {
 
 constexpr int NrpnCount = 268;
 constexpr int Rounds = 10;
+constexpr double MinMeanPauseMs = 1.0;
+constexpr double MaxMeanPauseMs = 2.1;
+constexpr double MaxCpuPercent = 5.0;
 } // namespace
 
 int main(int argc, char **argv) {
@@ -57,8 +62,13 @@ int main(int argc, char **argv) {
         totalWall += wall;
         totalCpu += cpu;
     }
-    std::printf("average %.3f ms per pause (worst round %.3f ms; target at most 2.2 ms), "
-                "CPU %.1f %% of wall (target at most 15 %%)\n",
-                totalWall * 1000 / (NrpnCount * Rounds), worstPerPause, 100 * totalCpu / totalWall);
-    return 0;
+    const double meanPause = totalWall * 1000 / (NrpnCount * Rounds);
+    const double cpuPercent = 100 * totalCpu / totalWall;
+    const bool pauseOk = meanPause >= MinMeanPauseMs && meanPause <= MaxMeanPauseMs;
+    const bool cpuOk = cpuPercent <= MaxCpuPercent;
+    std::printf("mean pause %.3f ms (worst round %.3f ms; target %.1f .. %.1f ms): %s\n", meanPause,
+                worstPerPause, MinMeanPauseMs, MaxMeanPauseMs, pauseOk ? "ok" : "FAILED");
+    std::printf("CPU while pacing %.1f %% of wall (target at most %.0f %%): %s\n", cpuPercent,
+                MaxCpuPercent, cpuOk ? "ok" : "FAILED");
+    return pauseOk && cpuOk ? 0 : 1;
 }

@@ -1,14 +1,22 @@
-// Times the whole start-up of the built program with its output open on a JACK server: from
-// the start of the process until the window is ready, which is when the last message of the
-// start-up (the active part sent after the GM mode message) reaches an independent receiver,
-// jack_midi_dump. The time is checked against the pacing that the start-up must keep, every
-// pause after a parameter number 1 to 2 ms: at most 2.2 ms per pause plus 0.5 s in all, and no
-// less than 1 ms per pause. Then the program idles for 10 s, which must cost under 20 ms of
-// CPU time, and its peak resident memory must stay under 80 MB.
+// Measures the built program as a user starts it, with its output open on a JACK server, and
+// states each target as a ratio against what the same run measures:
 //
-// The program runs as it is started by a user, on a settings folder of its own with "Out"
-// stored as the receiver's port. A JACK server must be running (the dummy driver will do);
-// the receiver shows a message one JACK period late at most.
+// - start-up: from the start of the process to the last message of the start-up stream (the
+//   active part sent the second time) at most pauses x 2.1 ms + 200 ms, the pauses being the
+//   parameter numbers counted in the stream; and the stream itself no faster than 1 ms a pause;
+// - idle CPU over 10 s at most 1.2 x that of a bare JACK client (reference_jack_client) with as
+//   many ports as the program has on the same server, its outputs connected to the receiver as
+//   the program's output is;
+// - the program's own memory, VmRSS - RssShmem (the JACK server's shared memory is mapped into
+//   every client), at most 1.5 x that of a minimal Qt Widgets program with one RtMidi output
+//   port (reference_qt_midi_output).
+//
+// The program runs on a settings folder of its own with "Out" stored as the port of this
+// benchmark's receiver, a JACK client of its own that notes when each message arrives. After
+// the start-up the program is left SettleMs to close the clients that it listed ports with;
+// then its 10 s begin. The references run after the program has ended, one after the other,
+// each given the same time to settle. A JACK server must be running (the dummy driver will
+// do), with no other clients coming or going meanwhile.
 #include "platform/RtMidiDriver.h"
 
 #include <QCoreApplication>
@@ -17,76 +25,181 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
-#include <sched.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/ringbuffer.h>
+
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
 
-constexpr double MaxPauseMs = 2.2;
+constexpr double PauseAllowanceMs = 2.1;
+constexpr double StartUpAllowanceMs = 200;
 constexpr double MinPauseMs = 1.0;
-constexpr double StartUpAllowanceMs = 500;
+constexpr double IdleCpuRatioLimit = 1.2;
+constexpr double MemoryRatioLimit = 1.5;
 constexpr int IdleMs = 10000;
-constexpr double IdleCpuLimitMs = 20;
-constexpr double PeakMemoryLimitMB = 80;
+constexpr int SettleMs = 2000;
 constexpr int ToolDeadlineMs = 5000;
 constexpr int StartUpDeadlineMs = 60000;
+constexpr std::size_t RingBytes = 1 << 20;
 
-const QString GmSystemOn = QStringLiteral("F0 7E 7F 09 01 F7");
+// The default set-up ends its start-up with the master volume 65 and then the active part, a
+// melodic one, twice; a melodic part's last message is its portamento time.
+const QByteArray MasterVolume65 = QByteArray::fromHex("F04710425D40000441F7");
+constexpr std::uint8_t ControllerKind = 0xB0;
+constexpr std::uint8_t KindMask = 0xF0;
+constexpr std::uint8_t DataEntryController = 6;
+constexpr std::uint8_t PortamentoTimeController = 5;
+constexpr int ActivePartLoads = 2;
 
 double Milliseconds(TClock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-bool PortExists(const QString &port) {
-    QProcess lsp;
-    lsp.start(QStringLiteral("jack_lsp"), {});
-    if (!lsp.waitForFinished(ToolDeadlineMs))
-        return false;
-    return QString::fromLocal8Bit(lsp.readAllStandardOutput()).split('\n').contains(port);
+// A MIDI input port on JACK itself. Its process callback puts each message with the time it
+// saw it into a ring that the main thread reads.
+class TReceiver {
+public:
+    struct TMessage {
+        TClock::time_point At;
+        QByteArray Bytes;
+    };
+
+    explicit TReceiver(const std::string &name) : m_ring(jack_ringbuffer_create(RingBytes)) {
+        m_client = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
+        if (m_client == nullptr)
+            return;
+        m_port = jack_port_register(m_client, "input", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        if (m_port == nullptr || jack_set_process_callback(m_client, &TReceiver::Process, this) ||
+            jack_activate(m_client) != 0) {
+            jack_client_close(m_client);
+            m_client = nullptr;
+        }
+    }
+    ~TReceiver() {
+        if (m_client != nullptr)
+            jack_client_close(m_client);
+        jack_ringbuffer_free(m_ring);
+    }
+    TReceiver(const TReceiver &) = delete;
+    TReceiver &operator=(const TReceiver &) = delete;
+
+    bool IsUp() const { return m_client != nullptr; }
+    jack_client_t *Client() const { return m_client; }
+    QString PortName() const { return QString::fromUtf8(jack_port_name(m_port)); }
+    bool Overflowed() const { return m_overflow; }
+
+    std::vector<TMessage> Take() {
+        std::vector<TMessage> messages;
+        THeader header{};
+        while (jack_ringbuffer_read_space(m_ring) >= sizeof header) {
+            jack_ringbuffer_read(m_ring, reinterpret_cast<char *>(&header), sizeof header);
+            QByteArray bytes(static_cast<qsizetype>(header.Size), '\0');
+            jack_ringbuffer_read(m_ring, bytes.data(), header.Size);
+            messages.push_back({TClock::time_point(TClock::duration(header.At)), bytes});
+        }
+        return messages;
+    }
+
+private:
+    struct THeader {
+        TClock::rep At;
+        std::size_t Size;
+    };
+
+    static int Process(jack_nframes_t frames, void *self) {
+        static_cast<TReceiver *>(self)->Receive(frames);
+        return 0;
+    }
+
+    void Receive(jack_nframes_t frames) {
+        void *buffer = jack_port_get_buffer(m_port, frames);
+        const THeader stamp{TClock::now().time_since_epoch().count(), 0};
+        const jack_nframes_t count = jack_midi_get_event_count(buffer);
+        for (jack_nframes_t index = 0; index < count; ++index) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, buffer, index) != 0)
+                continue;
+            THeader header = stamp;
+            header.Size = event.size;
+            if (jack_ringbuffer_write_space(m_ring) < sizeof header + event.size) {
+                m_overflow = true;
+                continue;
+            }
+            jack_ringbuffer_write(m_ring, reinterpret_cast<const char *>(&header), sizeof header);
+            jack_ringbuffer_write(m_ring, reinterpret_cast<const char *>(event.buffer), event.size);
+        }
+    }
+
+    jack_ringbuffer_t *m_ring;
+    jack_client_t *m_client = nullptr;
+    jack_port_t *m_port = nullptr;
+    bool m_overflow = false;
+};
+
+// The MIDI ports on the server.
+std::set<std::string> MidiPorts(jack_client_t *client) {
+    std::set<std::string> names;
+    const char **ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, 0);
+    if (ports == nullptr)
+        return names;
+    for (const char **name = ports; *name != nullptr; ++name)
+        names.insert(*name);
+    jack_free(ports);
+    return names;
 }
 
-// Whether the thread runs under a real-time policy: under a real-time JACK server, that is
-// the JACK client's process thread.
-bool IsRealTime(const QString &taskPath) {
-    QFile stat(taskPath + QStringLiteral("/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    // The fields after the command name, which is in parentheses and may hold spaces; the
-    // policy is field 41, the 39th after the name.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 38 && fields.at(38).toInt() != SCHED_OTHER;
+// The ports that have come since, by direction, and the clients they belong to.
+struct TPortCount {
+    int Outputs = 0;
+    int Inputs = 0;
+    int Clients = 0;
+};
+
+TPortCount PortsSince(jack_client_t *client, const std::set<std::string> &before) {
+    TPortCount count;
+    std::set<std::string> clients;
+    for (const std::string &name : MidiPorts(client)) {
+        if (before.contains(name))
+            continue;
+        clients.insert(name.substr(0, name.find(':')));
+        const int flags = jack_port_flags(jack_port_by_name(client, name.c_str()));
+        ++((flags & JackPortIsOutput) != 0 ? count.Outputs : count.Inputs);
+    }
+    count.Clients = static_cast<int>(clients.size());
+    return count;
 }
 
-// CPU time of the threads of the process so far, in milliseconds of running on a CPU: all of
-// them, or only the real-time ones.
-double CpuMs(qint64 pid, bool realTimeOnly = false) {
+// CPU time of all threads of the process so far, in milliseconds of running on a CPU.
+double CpuMs(qint64 pid) {
     double total = 0;
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
     for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString taskPath = tasks + QLatin1Char('/') + task;
-        if (realTimeOnly && !IsRealTime(taskPath))
-            continue;
-        QFile stat(taskPath + QStringLiteral("/schedstat"));
+        QFile stat(tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
         if (stat.open(QIODevice::ReadOnly))
             total += QString::fromLatin1(stat.readAll()).section(QLatin1Char(' '), 0, 0).toDouble();
     }
     return total / 1e6;
 }
 
-// A size field of /proc/<pid>/status, such as "VmHWM", in MB; -1 when it cannot be read.
+// A size field of /proc/<pid>/status, such as "VmRSS", in MB; -1 when it cannot be read.
 double StatusMB(qint64 pid, const QByteArray &field) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
@@ -98,19 +211,44 @@ double StatusMB(qint64 pid, const QByteArray &field) {
     return -1;
 }
 
-double PeakResidentMB(qint64 pid) {
-    return StatusMB(pid, "VmHWM");
-}
-
-// Resident shared memory: under JACK almost all of it is the server's, which every client maps.
-double SharedResidentMB(qint64 pid) {
-    return StatusMB(pid, "RssShmem");
+// Resident memory that is the process's own: without the shared memory that it maps.
+double OwnMB(qint64 pid) {
+    return StatusMB(pid, "VmRSS") - StatusMB(pid, "RssShmem");
 }
 
 void Idle(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Starts a helper program of the benchmark and waits for its "ready"; it ends when its
+// standard input closes.
+bool StartHelper(QProcess &helper, const QString &program, const QStringList &arguments) {
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program, arguments);
+    if (!helper.waitForStarted(ToolDeadlineMs))
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!helper.canReadLine() && waited.elapsed() < ToolDeadlineMs)
+        helper.waitForReadyRead(100);
+    return helper.readLine().trimmed() == "ready";
+}
+
+void StopHelper(QProcess &helper) {
+    helper.closeWriteChannel();
+    if (!helper.waitForFinished(ToolDeadlineMs))
+        helper.kill();
+}
+
+bool IsController(const QByteArray &message, std::uint8_t number) {
+    return message.size() == 3 && (std::uint8_t(message[0]) & KindMask) == ControllerKind &&
+           std::uint8_t(message[1]) == number;
+}
+
+const char *Verdict(bool ok) {
+    return ok ? "ok" : "FAILED";
 }
 
 } // namespace
@@ -134,15 +272,9 @@ int main(int argc, char **argv) {
         return 2;
     }
 
-    QProcess dump;
-    dump.start(QStringLiteral("stdbuf"), {"-oL", "jack_midi_dump", client});
-    const QString port = client + QStringLiteral(":input");
-    QElapsedTimer waited;
-    waited.start();
-    while (!PortExists(port) && waited.elapsed() < ToolDeadlineMs)
-        QThread::msleep(20);
-    if (!PortExists(port)) {
-        std::fprintf(stderr, "jack_midi_dump did not come up\n");
+    TReceiver receiver(client.toStdString());
+    if (!receiver.IsUp()) {
+        std::fprintf(stderr, "the receiver could not open on the JACK server\n");
         return 2;
     }
 
@@ -151,45 +283,12 @@ int main(int argc, char **argv) {
     QDir().mkpath(config + QStringLiteral("/Zorvek"));
     {
         QSettings planted(config + QStringLiteral("/Zorvek/Pultrion.conf"), QSettings::IniFormat);
-        planted.setValue(QStringLiteral("Global/Out"), port);
+        planted.setValue(QStringLiteral("Global/Out"), receiver.PortName());
         planted.setValue(QStringLiteral("About/First start"), QStringLiteral("0"));
     }
 
-    // Parameter numbers end with their data entry, controller 6; each is followed by a pause.
-    const QRegularExpression line(QStringLiteral("^\\s*\\d+:((?: [0-9a-f]{2})+)(?: |$)"));
-    const QRegularExpression dataEntry(QStringLiteral("^B[0-9A-F] 06 "));
-    const QRegularExpression portamentoTime(QStringLiteral("^B[0-9A-F] 05 "));
-    QByteArray pending;
-    int messages = 0;
-    int pauses = 0;
-    bool gmModeSeen = false;
-    bool ready = false;
-    TClock::time_point firstAt{};
-    TClock::time_point readyAt{};
-    QObject::connect(&dump, &QProcess::readyReadStandardOutput, [&] {
-        pending += dump.readAllStandardOutput();
-        qsizetype end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            const QString text = QString::fromLocal8Bit(pending.left(end));
-            pending.remove(0, end + 1);
-            const auto match = line.match(text);
-            if (!match.hasMatch() || ready)
-                continue;
-            const QString message = match.captured(1).trimmed().toUpper();
-            if (messages++ == 0)
-                firstAt = TClock::now();
-            pauses += dataEntry.match(message).hasMatch();
-            if (message == GmSystemOn)
-                gmModeSeen = true;
-            // The active part after the GM mode message is a melodic part (the stored set-up
-            // is the defaults), and its last message is its portamento time.
-            else if (gmModeSeen && portamentoTime.match(message).hasMatch()) {
-                ready = true;
-                readyAt = TClock::now();
-            }
-        }
-    });
-
+    // The benchmark runs alone on the server: the ports that come after these are the program's.
+    const std::set<std::string> portsBefore = MidiPorts(receiver.Client());
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
@@ -205,61 +304,104 @@ int main(int argc, char **argv) {
     }
     const qint64 pid = program.processId();
 
-    while (!ready && program.state() == QProcess::Running &&
-           Milliseconds(TClock::now() - start) < StartUpDeadlineMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    if (!ready) {
+    int messages = 0;
+    int pauses = 0;
+    bool masterSeen = false;
+    int activePartEnds = 0;
+    TClock::time_point firstAt{};
+    TClock::time_point lastAt{};
+    while (activePartEnds < ActivePartLoads && program.state() == QProcess::Running &&
+           Milliseconds(TClock::now() - start) < StartUpDeadlineMs) {
+        for (const TReceiver::TMessage &message : receiver.Take()) {
+            if (messages++ == 0)
+                firstAt = message.At;
+            pauses += IsController(message.Bytes, DataEntryController);
+            masterSeen = masterSeen || message.Bytes == MasterVolume65;
+            if (masterSeen && IsController(message.Bytes, PortamentoTimeController) &&
+                ++activePartEnds == ActivePartLoads) {
+                lastAt = message.At;
+                break;
+            }
+        }
+        QThread::msleep(1);
+    }
+    if (activePartEnds < ActivePartLoads) {
         std::fprintf(stderr, "the start-up did not finish (%d messages seen)\n", messages);
         program.kill();
         program.waitForFinished();
         return 1;
     }
-    const double startUpMs = Milliseconds(readyAt - start);
-    const double startUpCpuMs = CpuMs(pid);
+    const double startUpMs = Milliseconds(lastAt - start);
+    const double streamMs = Milliseconds(lastAt - firstAt);
 
-    // The receiver is a bare JACK client on the same server: what it costs is what any JACK
-    // client costs there.
-    const qint64 receiver = dump.processId();
-    const double receiverCpuStartMs = CpuMs(receiver);
-    const double realTimeCpuStartMs = CpuMs(pid, true);
+    Idle(SettleMs);
+    const TPortCount ports = PortsSince(receiver.Client(), portsBefore);
+    const double programCpuStartMs = CpuMs(pid);
     Idle(IdleMs);
-    const double idleCpuMs = CpuMs(pid) - startUpCpuMs;
-    const double realTimeIdleCpuMs = CpuMs(pid, true) - realTimeCpuStartMs;
-    const double receiverIdleCpuMs = CpuMs(receiver) - receiverCpuStartMs;
-    const double peakMB = PeakResidentMB(pid);
-    const double sharedMB = SharedResidentMB(pid);
-    const double receiverPeakMB = PeakResidentMB(receiver);
+    const double idleCpuMs = CpuMs(pid) - programCpuStartMs;
+    const double ownMB = OwnMB(pid);
+    const double peakMB = StatusMB(pid, "VmHWM");
 
     const auto stopAt = TClock::now();
     ::kill(static_cast<pid_t>(pid), SIGTERM);
     program.waitForFinished(ToolDeadlineMs);
     const double stopMs = Milliseconds(TClock::now() - stopAt);
-    dump.terminate();
-    dump.waitForFinished(ToolDeadlineMs);
 
-    const double budgetMs = pauses * MaxPauseMs + StartUpAllowanceMs;
-    const double floorMs = pauses * MinPauseMs;
-    const bool startUpOk = startUpMs <= budgetMs && startUpMs >= floorMs;
-    const bool idleOk = idleCpuMs < IdleCpuLimitMs;
-    const bool memoryOk = peakMB > 0 && peakMB < PeakMemoryLimitMB;
-    std::printf("start-up: %d messages, %d pauses, ready after %.0f ms (pacing floor %.0f ms, "
-                "budget %.0f ms = %d x %.1f ms + %.0f ms): %s\n",
-                messages, pauses, startUpMs, floorMs, budgetMs, pauses, MaxPauseMs,
-                StartUpAllowanceMs, startUpOk ? "ok" : "FAILED");
-    std::printf("first message after %.0f ms, the stream took %.0f ms; start-up CPU %.0f ms\n",
-                Milliseconds(firstAt - start), Milliseconds(readyAt - firstAt), startUpCpuMs);
-    std::printf("idle %d s: %.1f ms CPU (limit %.0f ms): %s; a bare JACK client: %.1f ms\n",
-                IdleMs / 1000, idleCpuMs, IdleCpuLimitMs, idleOk ? "ok" : "FAILED",
-                receiverIdleCpuMs);
-    std::printf("of the idle CPU, %.1f ms ran on real-time threads (the JACK client's process "
-                "thread, under a real-time server): %.1f ms on the others\n",
-                realTimeIdleCpuMs, idleCpuMs - realTimeIdleCpuMs);
-    std::printf("peak resident memory: %.1f MB (limit %.0f MB): %s; a bare JACK client: %.1f MB\n",
-                peakMB, PeakMemoryLimitMB, memoryOk ? "ok" : "FAILED", receiverPeakMB);
-    std::printf("of the peak, %.1f MB is resident shared memory (the JACK server's, mapped into "
-                "every client): %.1f MB is the program's own\n",
-                sharedMB, peakMB - sharedMB);
-    std::printf("SIGTERM: the program stored everything and ended with %d after %.0f ms\n",
-                program.exitCode(), stopMs);
-    return startUpOk && idleOk && memoryOk && program.exitCode() == 0 ? 0 : 1;
+    // What a JACK client costs depends on where it stands in the server's graph, so the bare
+    // client takes the program's place, with its ports and connections, once the program has
+    // ended; the same settling time, then the same 10 s.
+    QProcess bareClient;
+    if (!StartHelper(bareClient, QStringLiteral("reference_jack_client"),
+                     {client + QStringLiteral("-bare"), QString::number(ports.Outputs),
+                      QString::number(ports.Inputs), receiver.PortName()})) {
+        std::fprintf(stderr, "the bare JACK client did not come up\n");
+        return 2;
+    }
+    Idle(SettleMs);
+    const double bareCpuStartMs = CpuMs(bareClient.processId());
+    Idle(IdleMs);
+    const double bareIdleCpuMs = CpuMs(bareClient.processId()) - bareCpuStartMs;
+    StopHelper(bareClient);
+
+    QProcess qtProgram;
+    qtProgram.setProcessEnvironment(environment);
+    if (!StartHelper(qtProgram, QStringLiteral("reference_qt_midi_output"),
+                     {client + QStringLiteral("-qt"), receiver.PortName()})) {
+        std::fprintf(stderr, "the minimal Qt program did not come up\n");
+        return 2;
+    }
+    Idle(SettleMs);
+    const double referenceMB = OwnMB(qtProgram.processId());
+    StopHelper(qtProgram);
+
+    const double startUpBudgetMs = pauses * PauseAllowanceMs + StartUpAllowanceMs;
+    const double streamFloorMs = pauses * MinPauseMs;
+    const double cpuRatio = bareIdleCpuMs > 0 ? idleCpuMs / bareIdleCpuMs : 0;
+    const double memoryRatio = referenceMB > 0 ? ownMB / referenceMB : 0;
+    const bool startUpOk = startUpMs <= startUpBudgetMs && !receiver.Overflowed();
+    const bool pacingOk = streamMs >= streamFloorMs;
+    const bool idleOk = bareIdleCpuMs > 0 && cpuRatio <= IdleCpuRatioLimit;
+    const bool memoryOk = ownMB > 0 && referenceMB > 0 && memoryRatio <= MemoryRatioLimit;
+    const bool stopOk = program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
+
+    std::printf("start-up: %d messages, %d pauses; the last after %.0f ms, budget %d x %.1f ms + "
+                "%.0f ms = %.0f ms (ratio %.2f): %s\n",
+                messages, pauses, startUpMs, pauses, PauseAllowanceMs, StartUpAllowanceMs,
+                startUpBudgetMs, startUpMs / startUpBudgetMs, Verdict(startUpOk));
+    std::printf("pacing: the first message after %.0f ms, the stream took %.0f ms, at least "
+                "%d x %.1f ms = %.0f ms: %s\n",
+                Milliseconds(firstAt - start), streamMs, pauses, MinPauseMs, streamFloorMs,
+                Verdict(pacingOk));
+    std::printf("idle %d s: the program %.1f ms CPU with %d ports (%d out, %d in) on %d JACK "
+                "clients; a bare JACK client with as many ports %.1f ms; ratio %.2f (limit %.1f): "
+                "%s\n",
+                IdleMs / 1000, idleCpuMs, ports.Outputs + ports.Inputs, ports.Outputs, ports.Inputs,
+                ports.Clients, bareIdleCpuMs, cpuRatio, IdleCpuRatioLimit, Verdict(idleOk));
+    std::printf("own memory (VmRSS - RssShmem): the program %.1f MB (peak resident %.1f MB); a "
+                "minimal Qt Widgets program with one RtMidi output %.1f MB; ratio %.2f (limit "
+                "%.1f): %s\n",
+                ownMB, peakMB, referenceMB, memoryRatio, MemoryRatioLimit, Verdict(memoryOk));
+    std::printf("SIGTERM: the program stored everything and ended with %d after %.0f ms: %s\n",
+                program.exitCode(), stopMs, Verdict(stopOk));
+    return startUpOk && pacingOk && idleOk && memoryOk && stopOk ? 0 : 1;
 }

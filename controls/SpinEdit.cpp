@@ -1,6 +1,7 @@
 #include "controls/SpinEdit.h"
 
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -41,7 +42,12 @@ QString TSpinEdit::Text() const {
     return lineEdit()->text();
 }
 
+void TSpinEdit::SetText(const QString &text) {
+    lineEdit()->setText(text);
+}
+
 void TSpinEdit::stepBy(int steps) {
+    const QScopedValueRollback stepping(m_stepping, true);
     SetValue(m_value + steps);
     selectAll();
 }

@@ -30,6 +30,12 @@ public:
 
     // The shown text, without the buttons.
     QString Text() const;
+    // Shows text as if it had been typed: a number in it is the value, whatever the range.
+    void SetText(const QString &text);
+
+    // Whether the buttons, the arrow keys, the wheel or the buttons' repeat are stepping the
+    // value now: the change reported then comes from inside the field's own event handling.
+    bool Stepping() const { return m_stepping; }
 
     TNotifyEvent OnChange;
 
@@ -47,4 +53,5 @@ private:
     double m_minimum = 0;
     double m_maximum = 100;
     int m_maxLength = 0;
+    bool m_stepping = false;
 };

@@ -8,6 +8,7 @@
 #include "controls/Led.h"
 #include "controls/Panel.h"
 #include "controls/SpinEdit.h"
+#include "editor/ControlState.h"
 #include "module/AkaiData.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 
 #include <utility>
 
@@ -235,6 +237,8 @@ TFrmAkai::~TFrmAkai() {
     // The ports are freed with the window's children, after the window's own parts; nothing
     // they report may reach it any more.
     miMIDI->OnMidiInput = nullptr;
+    miMIDI->OnMalformed = nullptr;
+    miMIDI->OnOverflow = nullptr;
     moMIDI->Onmidioutput = nullptr;
     m_driver.SetNotifications({});
 }
@@ -259,7 +263,7 @@ void TFrmAkai::CreateControls() {
     knMaster = Knob(gbModule, "knMaster", {242, 56}, 0, 127, 100, meMaster,
                     Bound(&TFrmAkai::knMasterValueChange));
     SpeedButton1 = PushButton(gbModule, "SpeedButton1", {Glyph("CROSS"), Glyph("CROSS_DISABLED")},
-                              {{212, 12}, ButtonSize}, Bound(&TFrmAkai::SpeedButton1Click));
+                              {{212, 12}, ButtonSize}, BoundAtOnce(&TFrmAkai::SpeedButton1Click));
     buResetAll = PushButton(gbModule, "buResetAll", {Glyph("LIGHTNING")}, {{245, 12}, ButtonSize},
                             Bound(&TFrmAkai::buResetAllClick));
     buMulti = Toggle(gbModule, "buMulti", {{278, 12}, ButtonSize}, Bound(&TFrmAkai::buMultiClick));
@@ -336,8 +340,8 @@ void TFrmAkai::CreateControls() {
                    Bound(&TFrmAkai::knDrumValueChange));
     buTest = PushButton(gbDrums, "buTest", {Glyph("NOTE"), Glyph("NOTE_DISABLED")},
                         {{196, 20}, ButtonSize}, {});
-    buTest->OnMouseDown = Bound(&TFrmAkai::buTestMouseDown);
-    buTest->OnMouseUp = Bound(&TFrmAkai::buTestMouseUp);
+    buTest->OnMouseDown = BoundAtOnce(&TFrmAkai::buTestMouseDown);
+    buTest->OnMouseUp = BoundAtOnce(&TFrmAkai::buTestMouseUp);
     laNote = Label(gbDrums, "laNote", "C#0", {228, 14, 76, 36});
     laNote->setFont(ArialFont(27, false, true));
     laDrums =
@@ -427,7 +431,8 @@ void TFrmAkai::CreateMenus() {
     mnQuit = mnFile->addAction(QStringLiteral("&Quit"));
     mnQuit->setObjectName(QStringLiteral("mnQuit"));
     mnQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(mnQuit, &QAction::triggered, this, [this] { Bound (&TFrmAkai::mnQuitClick)(mnQuit); });
+    connect(mnQuit, &QAction::triggered, this,
+            [this] { BoundAtOnce (&TFrmAkai::mnQuitClick)(mnQuit); });
 
     mnHelp = MainMenu1->addMenu(QStringLiteral("&Help"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));
@@ -474,13 +479,15 @@ void TFrmAkai::CreateComponents() {
     ftLED->setObjectName(QStringLiteral("ftLED"));
     ftLED->SetEnabled(false);
     ftLED->SetInterval(LedTimerIntervalMs);
-    ftLED->SetOnTimer(Bound(&TFrmAkai::ftLEDTimer));
+    ftLED->SetOnTimer(BoundAtOnce(&TFrmAkai::ftLEDTimer));
 
     miMIDI->setObjectName(QStringLiteral("miMIDI"));
     miMIDI->SetSysexBufferSize(SysexBufferSize);
-    miMIDI->OnMidiInput = Bound(&TFrmAkai::miMIDIMidiInput);
+    miMIDI->OnMidiInput = BoundAtOnce(&TFrmAkai::miMIDIMidiInput);
+    miMIDI->OnMalformed = BoundAtOnce(&TFrmAkai::miMIDIMalformed);
+    miMIDI->OnOverflow = BoundAtOnce(&TFrmAkai::miMIDIOverflow);
     moMIDI->setObjectName(QStringLiteral("moMIDI"));
-    moMIDI->Onmidioutput = Bound(&TFrmAkai::moMIDImidioutput);
+    moMIDI->Onmidioutput = BoundAtOnce(&TFrmAkai::moMIDImidioutput);
     m_driver.SetNotifications({.Stopped = [this](const QString &text) { MidiSystemStopped(text); },
                                .PortsChanged = {},
                                .ConnectionsChanged = {}});
@@ -488,12 +495,45 @@ void TFrmAkai::CreateComponents() {
 }
 
 TNotifyEvent TFrmAkai::Bound(THandler handler) {
-    return [this, handler](QObject *sender) { RunHandler([&] { (this->*handler)(sender); }); };
+    return [this, handler](QObject *sender) {
+        Edit(sender, [this, handler, sender] { (this->*handler)(sender); });
+    };
 }
 
 TMouseButtonEvent TFrmAkai::Bound(TButtonHandler handler) {
     return [this, handler](QObject *sender, Qt::MouseButton button) {
-        RunHandler([&] { (this->*handler)(sender, button); });
+        Edit(sender, [this, handler, sender, button] { (this->*handler)(sender, button); });
+    };
+}
+
+void TFrmAkai::Edit(QObject *sender, std::function<void()> handler) {
+    if (m_restoringControl)
+        return;
+    auto edit = [this, shown = TControlState(sender), handler = std::move(handler)] {
+        {
+            const QScopedValueRollback restoring(m_restoringControl, true);
+            shown.Restore();
+        }
+        RunHandler(handler);
+    };
+    // A list reports the user's choice, and a spin edit its step, from inside the event
+    // handling that moves their own buttons, popups and repeat timers.
+    const auto *spin = qobject_cast<const TSpinEdit *>(sender);
+    if (qobject_cast<const QComboBox *>(sender) != nullptr || (spin != nullptr && spin->Stepping()))
+        m_handlers.EditAfterEvent(std::move(edit));
+    else
+        m_handlers.Edit(std::move(edit));
+}
+
+TNotifyEvent TFrmAkai::BoundAtOnce(THandler handler) {
+    return [this, handler](QObject *sender) {
+        m_handlers.RunNow([&] { RunHandler([&] { (this->*handler)(sender); }); });
+    };
+}
+
+TMouseButtonEvent TFrmAkai::BoundAtOnce(TButtonHandler handler) {
+    return [this, handler](QObject *sender, Qt::MouseButton button) {
+        m_handlers.RunNow([&] { RunHandler([&] { (this->*handler)(sender, button); }); });
     };
 }
 
@@ -555,5 +595,6 @@ void TFrmAkai::FormCreate(QObject *) {
     // The drums group and the sound groups share one place; only one of them is shown.
     gbDrums->move(gbController->pos());
     FillDeviceLists();
-    StartUp();
+    // Edits made while the start-up waits in its sends run once it is over.
+    m_handlers.RunNow([this] { StartUp(); });
 }

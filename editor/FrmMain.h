@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/MouseButtonEvent.h"
+#include "editor/HandlerQueue.h"
 #include "module/Catalogue.h"
 #include "module/ModuleEncoder.h"
 #include "module/PartSlotTable.h"
@@ -12,8 +13,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -77,6 +81,9 @@ public:
     // The MIDI devices: both device lists are filled at creation; a device change closes both
     // ports and opens the ones selected in the lists.
     void FillDeviceLists();
+    // Closes both ports and opens each selected one on its own; the errors of the directions
+    // that did not open, in the order input, output.
+    std::vector<std::exception_ptr> ReopenDevices();
     void CloseInput();
     void CloseOutput();
     void OpenInput();
@@ -147,6 +154,9 @@ public:
 
     // Components without a view.
     virtual void miMIDIMidiInput(QObject *sender);
+    // Input dropped by the input component: malformed, or more than its queue holds.
+    virtual void miMIDIMalformed(QObject *sender);
+    virtual void miMIDIOverflow(QObject *sender);
     virtual void moMIDImidioutput(QObject *sender);
     virtual void ftLEDTimer(QObject *sender);
 
@@ -159,9 +169,16 @@ private:
     void CreateMenus();
     void CreateProgramMenu();
     void CreateComponents();
-    // The handler as a control's notify event.
+    // The handler as a control's notify event. An edit's handler does not start while a send
+    // waits, nor inside the control's own handling of a step or a choice; it runs afterwards,
+    // on what the control showed when the user made the edit.
     TNotifyEvent Bound(THandler handler);
     TMouseButtonEvent Bound(TButtonHandler handler);
+    // A handler that is never held back: playing, activity, panic, quitting.
+    TNotifyEvent BoundAtOnce(THandler handler);
+    TMouseButtonEvent BoundAtOnce(TButtonHandler handler);
+    // Runs or keeps the handler of an edit that sender reported.
+    void Edit(QObject *sender, std::function<void()> handler);
 
     bool IsUpdating() const override { return m_updating; }
     bool HasOutputSelected() const override;
@@ -182,6 +199,10 @@ private:
     TMidiInput *miMIDI;
     TMidiOutput *moMIDI;
     TModuleEncoder m_encoder;
+    THandlerQueue m_handlers{[this] { return m_encoder.IsWaiting(); }};
+    // Set while a kept edit gives its control back what it showed; the control's report of
+    // that is no edit.
+    bool m_restoringControl = false;
     // Read when the window is created, written when it is destroyed.
     TSettingsStore &m_store;
 
@@ -327,6 +348,9 @@ public:
     // is the same afterwards. Values outside the controls' ranges are first brought into them.
     void ShowPart(TSgPart &part);
     void ShowActivePart();
+    // Makes the part of the multi button's mode the active part, shows or hides the part
+    // strip and loads the active part; sends no GM mode message.
+    void ApplyMultiMode();
 
 private:
     static TPartSlotTable DefaultedPartSlots();
@@ -336,6 +360,8 @@ private:
     // The row of a strip cell that sent an event; none for the window itself or no sender.
     std::optional<int> StripRowOf(QObject *sender) const;
     void BringIntoRange(TSgPart &part, int slot) const;
+    // Brings the note's entry of the kit into the drum knobs' ranges.
+    void ClampDrumEntry(TSgPart &part, int kit, int note) const;
     void ShowChannel(TSgPart &part);
     void ShowLevel(TSgPart &part);
     void ShowReverb(TSgPart &part);
@@ -374,10 +400,17 @@ private:
     // store, the stored multi mode; then the window is ready.
     void StartUp();
     void RestoreDevices();
-    void InitSlot(int slot, bool fromStore, bool storeOpen);
+    // Reads the stored multi mode when the store is open, and sends the mode's GM message.
+    void RestoreMultiMode(bool storeOpen);
+    // The slots that InitParts sends, in the order that they go out.
+    std::vector<int> SlotOrder(bool allParts) const;
+    // progress is what the progress bar shows while the slot is sent.
+    void InitSlot(int slot, int progress, bool fromStore, bool storeOpen);
     void RestoreGlobalSettings();
     void StoreEverything();
 
+    // Device errors of the start-up, shown once the window is up.
+    std::vector<std::exception_ptr> m_startUpErrors;
     TFrmGauge *m_gauge = nullptr;
     TFrmAbout *m_aboutWindow = nullptr;
     // The slots whose records were loaded or defaulted; only these are stored at shutdown, so

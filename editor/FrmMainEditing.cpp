@@ -6,6 +6,7 @@
 #include "controls/Panel.h"
 #include "controls/SpinEdit.h"
 #include "module/AkaiData.h"
+#include "platform/MidiBytes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -160,7 +161,8 @@ TPanel *TFrmAkai::StripCell(const std::array<TPanel *, PartRows> &cells, const T
 
 void TFrmAkai::BringIntoRange(TSgPart &part, int slot) const {
     const bool indexValid = IsSlotNumber(part.Get(PartField::Index));
-    const bool blockValid = IsSlotNumber(part.Get(PartField::Block));
+    // Any block whose module address is still a data byte is the module's to take.
+    const bool blockValid = TParameterCatalogue::PartAddress(part) <= MidiBytes::DataMax;
     if (!indexValid || !blockValid) {
         TPartSlotTable defaults;
         defaults.Default(slot);
@@ -179,7 +181,6 @@ void TFrmAkai::BringIntoRange(TSgPart &part, int slot) const {
     ClampToSpin(part, PartField::Bank, *seBank);
     ClampToKnob(part, PartField::Level, *knLevel);
     ClampToKnob(part, PartField::ReverbSend, *knReverb);
-    ClampToSpin(part, PartField::DrumNote, *seDrNote);
     for (const TSoundParameter &parameter : TParameterCatalogue::SoundParameters()) {
         if (parameter.Field.Offset == PartField::PortaSwitch.Offset)
             part.Set(parameter.Field,
@@ -188,24 +189,28 @@ void TFrmAkai::BringIntoRange(TSgPart &part, int slot) const {
             ClampField(part, parameter.Field, parameter.Minimum, parameter.Maximum);
     }
 
-    // Notes without drum NRPNs keep what they hold.
-    TSgPart drumPart;
-    drumPart.Set(PartField::DrumMode, 1);
+    // The drum note and the entries of the kit in use are shown and sent with a drum part;
+    // a melodic part's drum note, the other kit and the notes without drum NRPNs keep what
+    // they hold.
+    const int kit = part.Get(PartField::DrumMode);
+    if (kit == 0)
+        return;
+    ClampToSpin(part, PartField::DrumNote, *seDrNote);
+    for (int note = TSgPart::FirstDrumNote; note <= TSgPart::LastDrumNote; ++note)
+        if (TParameterCatalogue::HasDrumNrpns(part, note))
+            ClampDrumEntry(part, kit, note);
+}
+
+void TFrmAkai::ClampDrumEntry(TSgPart &part, int kit, int note) const {
     const std::array<std::pair<TDrumField, const TKnob *>, 4> drumKnobs{{
         {TDrumField::Pitch, knDrPitch},
         {TDrumField::Volume, knDrVol},
         {TDrumField::Pan, knDrPan},
         {TDrumField::ReverbSend, knDrRev},
     }};
-    for (int kit = 1; kit <= AkaiData::DrumKitCount; ++kit)
-        for (int note = TSgPart::FirstDrumNote; note <= TSgPart::LastDrumNote; ++note) {
-            if (!TParameterCatalogue::HasDrumNrpns(drumPart, note))
-                continue;
-            for (const auto &[field, knob] : drumKnobs)
-                part.SetDrum(
-                    kit, note, field,
-                    std::clamp(part.GetDrum(kit, note, field), knob->Minimum(), knob->Maximum()));
-        }
+    for (const auto &[field, knob] : drumKnobs)
+        part.SetDrum(kit, note, field,
+                     std::clamp(part.GetDrum(kit, note, field), knob->Minimum(), knob->Maximum()));
 }
 
 void TFrmAkai::UpdateGroups() {
@@ -386,6 +391,9 @@ void TFrmAkai::DrumEntry(TSgPart &part, int note, bool store) {
             part.SetDrum(kit, note, TDrumField::Pan, knDrPan->Value());
             part.SetDrum(kit, note, TDrumField::ReverbSend, knDrRev->Value());
         } else {
+            // An entry of the kit that was not in use when the part was loaded may hold
+            // stored values outside the knobs' ranges.
+            ClampDrumEntry(part, kit, note);
             knDrPitch->SetValue(part.GetDrum(kit, note, TDrumField::Pitch));
             knDrVol->SetValue(part.GetDrum(kit, note, TDrumField::Volume));
             knDrPan->SetValue(part.GetDrum(kit, note, TDrumField::Pan));
@@ -471,15 +479,18 @@ void TFrmAkai::SetPrgByMenu(QObject *sender) {
 }
 
 void TFrmAkai::buMultiClick(QObject *) {
-    if (MultiMode()) {
-        m_activePart = &m_parts.Slot(m_activePartIndex);
-        m_catalogue.SendGmMode(true);
-        gbAllParts->show();
-    } else {
-        m_catalogue.SendGmMode(false);
-        m_activePart = &m_parts.Slot(TPartSlotTable::SingleModeSlot);
-        gbAllParts->hide();
-    }
+    m_catalogue.SendGmMode(MultiMode());
+    // In single mode the single-mode part went to the address that it shares with the drum
+    // part's slot, so the module holds its values there until that slot is sent again.
+    if (MultiMode() && m_activePartIndex != TPartSlotTable::DrumSlot)
+        ShowPart(m_parts.Slot(TPartSlotTable::DrumSlot));
+    ApplyMultiMode();
+}
+
+void TFrmAkai::ApplyMultiMode() {
+    const bool multi = MultiMode();
+    m_activePart = &m_parts.Slot(multi ? m_activePartIndex : TPartSlotTable::SingleModeSlot);
+    gbAllParts->setVisible(multi);
     ShowActivePart();
     UpdateGroups();
 }
@@ -498,6 +509,9 @@ void TFrmAkai::cbDrumModeClick(QObject *sender) {
         cbDrum1->setChecked(false);
         part.Set(PartField::DrumMode, cbDrum2->isChecked() ? 2 : 0);
     }
+    // A melodic part keeps its stored drum note as it is; once a drum part, it is shown.
+    if (part.Get(PartField::DrumMode) != 0)
+        ClampToSpin(part, PartField::DrumNote, *seDrNote);
     ShowProgram(part);
     UpdateGroups();
     DrumEntry(part, CurrentDrumNote, false);

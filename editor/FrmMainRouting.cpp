@@ -3,9 +3,12 @@
 
 #include "editor/FrmMain.h"
 
+#include "app/HandlerErrors.h"
 #include "controls/FastTime.h"
 #include "controls/Led.h"
 #include "controls/SpinEdit.h"
+#include "editor/DeviceList.h"
+#include "platform/CountedError.h"
 #include "platform/MidiBytes.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
@@ -15,7 +18,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 // The input's open mark, kept in its tag: the pass-through runs only while it is set.
@@ -30,6 +37,14 @@ constexpr int MidiChannels = 16;
 
 constexpr std::uint8_t AllSoundOffController = 120;
 constexpr std::uint8_t AllNotesOffController = 123;
+
+constexpr const char *MalformedInputText = "A malformed MIDI input message was dropped.";
+constexpr const char *MalformedInputMore = "more malformed input messages were dropped";
+constexpr const char *DroppedInputText =
+    "A MIDI input message was dropped: it was too long, or more came at once than the input "
+    "holds.";
+constexpr const char *DroppedInputMore = "more input messages were dropped";
+constexpr const char *NotPassedOnMore = "more input messages could not be passed on";
 
 constexpr std::uint8_t TestNoteVelocity = 127;
 constexpr std::uint8_t NoteOffVelocity = 0;
@@ -69,10 +84,22 @@ void TFrmAkai::FillDeviceLists() {
 }
 
 void TFrmAkai::cbDeviceChange(QObject *) {
+    for (const std::exception_ptr &error : ReopenDevices())
+        RunHandler([&] { std::rethrow_exception(error); });
+}
+
+std::vector<std::exception_ptr> TFrmAkai::ReopenDevices() {
     CloseInput();
     CloseOutput();
-    OpenInput();
-    OpenOutput();
+    std::vector<std::exception_ptr> errors;
+    for (const auto open : {&TFrmAkai::OpenInput, &TFrmAkai::OpenOutput}) {
+        try {
+            (this->*open)();
+        } catch (...) {
+            errors.push_back(std::current_exception());
+        }
+    }
+    return errors;
 }
 
 void TFrmAkai::CloseInput() {
@@ -85,7 +112,7 @@ void TFrmAkai::CloseOutput() {
 }
 
 void TFrmAkai::OpenInput() {
-    const QString device = cbInDev->currentText();
+    const QString device = DeviceList::SelectedDevice(cbInDev);
     if (device == QLatin1String(NoDevice))
         return;
     miMIDI->SetProductName(device);
@@ -95,7 +122,7 @@ void TFrmAkai::OpenInput() {
 }
 
 void TFrmAkai::OpenOutput() {
-    const QString device = cbOutDev->currentText();
+    const QString device = DeviceList::SelectedDevice(cbOutDev);
     if (device == QLatin1String(NoDevice))
         return;
     moMIDI->SetProductName(device);
@@ -106,6 +133,11 @@ void TFrmAkai::miMIDIMidiInput(QObject *) {
     ledIn->SetLedOn(true);
     m_inCountdown = LedFlashTicks;
     ftLED->SetEnabled(true);
+    // An event that cannot be passed on is counted and the next one goes on: one error for
+    // the whole burst is reported at the end.
+    std::size_t malformed = 0;
+    std::size_t failed = 0;
+    std::string firstFailure;
     // A send may wait and handle window messages, a device change among them; the mark and the
     // queue are therefore looked at again before every event.
     while (miMIDI->Tag == InputOpen && miMIDI->MessageCount() > 0) {
@@ -118,8 +150,30 @@ void TFrmAkai::miMIDIMidiInput(QObject *) {
         }
         if (IsChannelMessage(event->StatusByte))
             event->StatusByte = OnChannel(event->StatusByte, ActiveChannel());
-        SendMidi(0, 0, 0, event.get());
+        try {
+            SendMidi(0, 0, 0, event.get());
+        } catch (const EMidiDataError &) {
+            ++malformed;
+        } catch (const std::exception &error) {
+            if (failed++ == 0)
+                firstFailure = error.what();
+        }
     }
+    if (malformed > 0)
+        ShowError(std::make_exception_ptr(
+            ECountedError(MalformedInputText, MalformedInputMore, malformed)));
+    if (failed > 0)
+        throw ECountedError(firstFailure, NotPassedOnMore, failed);
+}
+
+void TFrmAkai::miMIDIMalformed(QObject *) {
+    throw ECountedError(MalformedInputText, MalformedInputMore,
+                        static_cast<std::size_t>(miMIDI->NewlyMalformed()));
+}
+
+void TFrmAkai::miMIDIOverflow(QObject *) {
+    throw ECountedError(DroppedInputText, DroppedInputMore,
+                        static_cast<std::size_t>(miMIDI->NewlyDropped()));
 }
 
 void TFrmAkai::moMIDImidioutput(QObject *) {

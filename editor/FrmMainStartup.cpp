@@ -7,25 +7,23 @@
 #include "app/SettingsStore.h"
 #include "controls/GlyphButton.h"
 #include "controls/Knob.h"
+#include "editor/DeviceList.h"
+#include "editor/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
+#include <QStyle>
 
+#include <exception>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr char InitializePartsText[] = "Initialize parts...";
-
-// Selects the first entry whose text is the stored one, ignoring letter case; none when no
-// entry has it. An empty stored text leaves the selection as it is.
-void SelectStored(QComboBox *list, const QString &stored) {
-    if (stored.isEmpty())
-        return;
-    list->setCurrentIndex(list->findText(stored, Qt::MatchFixedString));
-}
 
 // Closes the store however the reading or writing ends.
 class TStoreSession {
@@ -53,9 +51,13 @@ void TFrmAkai::StartUp() {
 
     InitParts(true, true);
 
-    // Applies the restored multi mode; the window is usable even when that fails.
-    RunHandler([this] { TFrmAkai::buMultiClick(buMulti); });
+    // The stored mode went out before the parts; here it makes its part the one edited. The
+    // window is usable even when that fails.
+    RunHandler([this] { ApplyMultiMode(); });
     SetWindowReady(true);
+
+    for (const std::exception_ptr &error : std::exchange(m_startUpErrors, {}))
+        RunHandler([&] { std::rethrow_exception(error); });
 }
 
 // Each step shows its own error and is skipped, and the run goes on: every slot is still
@@ -84,7 +86,11 @@ void TFrmAkai::InitParts(bool allParts, bool fromStore) {
 
     if (restoreAll && session)
         RunHandler([this] { RestoreDevices(); });
+    // The mode goes first, so that every part's program goes out on the channel it gives.
+    if (restoreAll)
+        RunHandler([&] { RestoreMultiMode(session.has_value()); });
 
+    const std::vector<int> order = SlotOrder(allParts);
     const int firstSlot = allParts ? 0 : ActivePartIndex();
     const int lastSlot = allParts ? TPartSlotTable::SlotCount - 1 : ActivePartIndex();
 
@@ -99,8 +105,10 @@ void TFrmAkai::InitParts(bool allParts, bool fromStore) {
         m_gauge->repaint();
     });
 
-    for (int slot = firstSlot; slot <= lastSlot; ++slot)
-        InitSlot(slot, fromStore, session.has_value());
+    // The progress counts the slots done, whatever their order. A program asked to end stops
+    // here, between two slots; the slots not reached keep their stored values.
+    for (std::size_t done = 0; done < order.size() && !m_encoder.StopRequested(); ++done)
+        InitSlot(order[done], firstSlot + static_cast<int>(done), fromStore, session.has_value());
 
     RunHandler([&] {
         if (restoreAll && session)
@@ -112,16 +120,40 @@ void TFrmAkai::InitParts(bool allParts, bool fromStore) {
 }
 
 void TFrmAkai::RestoreDevices() {
-    SelectStored(cbInDev,
-                 m_store.ReadString(SettingsKey::Global, SettingsKey::In, SettingsDefault::Device));
-    SelectStored(cbOutDev, m_store.ReadString(SettingsKey::Global, SettingsKey::Out,
-                                              SettingsDefault::Device));
-    TFrmAkai::cbDeviceChange(this);
+    DeviceList::SelectStored(
+        cbInDev, m_store.ReadString(SettingsKey::Global, SettingsKey::In, SettingsDefault::Device));
+    DeviceList::SelectStored(cbOutDev, m_store.ReadString(SettingsKey::Global, SettingsKey::Out,
+                                                          SettingsDefault::Device));
+    // Shown once the window is up.
+    m_startUpErrors = ReopenDevices();
 }
 
-void TFrmAkai::InitSlot(int slot, bool fromStore, bool storeOpen) {
+void TFrmAkai::RestoreMultiMode(bool storeOpen) {
+    if (storeOpen)
+        buMulti->setChecked(
+            m_store.ReadBool(SettingsKey::Global, SettingsKey::Multi, SettingsDefault::Multi));
+    m_catalogue.SendGmMode(MultiMode());
+}
+
+// The single-mode part shares its module address with the drum part's slot and its channel
+// with a multi part: sent after them in multi mode it would overwrite their settings on the
+// module. So in multi mode it goes first, and in single mode last.
+std::vector<int> TFrmAkai::SlotOrder(bool allParts) const {
+    if (!allParts)
+        return {ActivePartIndex()};
+    std::vector<int> order;
+    if (MultiMode())
+        order.push_back(TPartSlotTable::SingleModeSlot);
+    for (int slot = 0; slot < PartRows; ++slot)
+        order.push_back(slot);
+    if (!MultiMode())
+        order.push_back(TPartSlotTable::SingleModeSlot);
+    return order;
+}
+
+void TFrmAkai::InitSlot(int slot, int progress, bool fromStore, bool storeOpen) {
     if (m_gauge != nullptr) {
-        m_gauge->Gauge().SetProgress(slot);
+        m_gauge->Gauge().SetProgress(progress);
         m_gauge->repaint();
     }
     TSgPart &record = PartSlots().Slot(slot);
@@ -155,12 +187,12 @@ void TFrmAkai::RestoreGlobalSettings() {
     if (partNr < 0 || partNr >= PartRows)
         partNr = SettingsDefault::PartNr;
     SetActivePartIndex(partNr);
-    SetActivePart(partNr);
+    SetActivePart(MultiMode() ? partNr : TPartSlotTable::SingleModeSlot);
     TFrmAkai::paPartChange(this);
 
-    buMulti->setChecked(m_store.ReadBool(Global, Multi, SettingsDefault::Multi));
-
-    // A window that has not been shown yet takes its size from its layout only when asked.
+    // Placed at the size that the mode and the active part give the window. One that has not
+    // been shown yet takes its size from its layout only when asked.
+    UpdateGroups();
     layout()->activate();
     const QRect screenArea = screen()->geometry();
     const QSize outer = frameGeometry().size();
@@ -169,6 +201,13 @@ void TFrmAkai::RestoreGlobalSettings() {
          y());
     move(x(), m_store.ReadInteger(Window, Top,
                                   screenArea.y() + (screenArea.height() - outer.height()) / 2));
+    // A position kept from a screen that is gone would leave the window out of reach. Before
+    // the window is first shown its frame is not known, so the style's title bar height
+    // stands for it.
+    QList<QRect> screens;
+    for (const QScreen *each : QGuiApplication::screens())
+        screens.append(each->availableGeometry());
+    move(PlacedOnScreen(frameGeometry(), style()->pixelMetric(QStyle::PM_TitleBarHeight), screens));
 
     cbRevType->setCurrentIndex(m_store.ReadInteger(Global, RevNum, SettingsDefault::RevNum));
     buReverb->setChecked(m_store.ReadBool(Global, Reverb, SettingsDefault::Reverb));
@@ -200,8 +239,10 @@ void TFrmAkai::FormDestroy(QObject *) {
 void TFrmAkai::StoreEverything() {
     using namespace SettingsKey;
     TStoreSession session(m_store);
-    m_store.WriteString(Global, In, cbInDev->currentText());
-    m_store.WriteString(Global, Out, cbOutDev->currentText());
+    // The whole set-up replaces the stored one at once, or none of it does.
+    m_store.BeginBatch();
+    m_store.WriteString(Global, In, DeviceList::SelectedDevice(cbInDev));
+    m_store.WriteString(Global, Out, DeviceList::SelectedDevice(cbOutDev));
     m_store.WriteBool(Global, Multi, buMulti->isChecked());
     m_store.WriteInteger(Global, RevNum, cbRevType->currentIndex());
     m_store.WriteBool(Global, Reverb, buReverb->isChecked());
@@ -212,4 +253,5 @@ void TFrmAkai::StoreEverything() {
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
         if (m_slotInitialised[static_cast<std::size_t>(slot)])
             m_store.WriteBlock(TSettingsStore::PartValueName(slot), PartSlots().Slot(slot).Data());
+    m_store.CommitBatch();
 }

@@ -5,6 +5,8 @@
 #include "platform/MidiBytes.h"
 #include "platform/MidiOutputBackend.h"
 
+#include <QScopedValueRollback>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -54,8 +56,19 @@ void RefuseIfMalformed(const TMyMidiEvent &event) {
 TModuleEncoder::TModuleEncoder(TSendGate &gate, TMidiOutputBackend &port, TEventPump &pump)
     : m_gate(gate), m_port(port), m_pump(pump) {}
 
+bool TModuleEncoder::StopRequested() const {
+    return m_pump.StopRequested();
+}
+
 void TModuleEncoder::SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
                               const TMyMidiEvent *event) {
+    if (StopRequested())
+        return;
+    Send(status, data1, data2, event);
+}
+
+void TModuleEncoder::Send(std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
+                          const TMyMidiEvent *event) {
     if (m_gate.IsUpdating() || !m_gate.HasOutputSelected())
         return;
     m_gate.OutputActivity();
@@ -87,8 +100,13 @@ void TModuleEncoder::WaitForCompletion() {
             m_sysExInFlight = false;
             break;
         }
-        m_pump.WaitUntil(start + CompletionTimeoutMs);
+        WaitUntil(start + CompletionTimeoutMs);
     }
+}
+
+void TModuleEncoder::WaitUntil(std::uint32_t tick) {
+    const QScopedValueRollback waiting(m_waits, m_waits + 1);
+    m_pump.WaitUntil(tick);
 }
 
 void TModuleEncoder::OutputDone() {
@@ -136,7 +154,7 @@ void TModuleEncoder::SendGmMode(bool on) {
 void TModuleEncoder::SendParameterNumber(std::uint8_t channel, std::uint8_t msbController,
                                          std::uint8_t lsbController, std::uint8_t msb,
                                          std::uint8_t lsb, std::uint8_t value) {
-    if (m_gate.IsUpdating())
+    if (m_gate.IsUpdating() || StopRequested())
         return;
     const auto status = static_cast<std::uint8_t>(MidiMessage::ControlChange + channel);
     // Refused whole: a selected parameter number without its value would leave the module
@@ -149,11 +167,12 @@ void TModuleEncoder::SendParameterNumber(std::uint8_t channel, std::uint8_t msbC
                              " on channel index " + std::to_string(channel) +
                              " not sent: every byte must be a data byte");
     {
-        // Nothing passed through from the input may stand inside the parameter number.
+        // Nothing passed through from the input may stand inside the parameter number, and a
+        // stop request that comes while these go out waits for the whole number.
         const TMessageGroup group(m_port);
-        SendMidi(status, msbController, msb);
-        SendMidi(status, lsbController, lsb);
-        SendMidi(status, MidiMessage::DataEntry, value);
+        Send(status, msbController, msb);
+        Send(status, lsbController, lsb);
+        Send(status, MidiMessage::DataEntry, value);
     }
     PauseMs(ParameterPauseMs);
 }
@@ -171,6 +190,6 @@ void TModuleEncoder::SendNRPN(std::uint8_t channel, std::uint8_t msb, std::uint8
 void TModuleEncoder::PauseMs(std::uint32_t n) {
     const std::uint32_t start = m_pump.NowMs();
     do {
-        m_pump.WaitUntil(start + n + 1);
+        WaitUntil(start + n + 1);
     } while (m_pump.NowMs() - start <= n);
 }

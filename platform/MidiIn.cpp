@@ -1,12 +1,13 @@
 #include "platform/MidiIn.h"
 
 #include "platform/CrossThreadSignal.h"
-#include "platform/MidiBytes.h"
 #include "platform/MidiInputError.h"
 #include "platform/MidiInputQueue.h"
+#include "platform/MidiMessageSplitter.h"
 
 #include <QTimerEvent>
 
+#include <exception>
 #include <string>
 
 namespace {
@@ -14,6 +15,22 @@ void RequirePositive(int value, const char *property) {
     if (value < 1)
         throw EMidiInputError(std::string(property) + " must be at least 1");
 }
+
+// Queues the complete messages of one received event, all with the event's time stamp.
+class TQueueFeed : public TMidiInputSink {
+public:
+    TQueueFeed(TMidiInputQueue &queue, std::int32_t timeStamp, bool passedOn)
+        : m_queue(queue), m_timeStamp(timeStamp), m_passedOn(passedOn) {}
+
+    void MidiReceived(std::span<const std::uint8_t> message) noexcept override {
+        m_queue.Push(message, m_timeStamp, m_passedOn);
+    }
+
+private:
+    TMidiInputQueue &m_queue;
+    std::int32_t m_timeStamp;
+    bool m_passedOn;
+};
 } // namespace
 
 TMidiInput::TMidiInput(TMidiDriver &driver, QObject *parent)
@@ -48,7 +65,7 @@ void TMidiInput::SetProductName(const QString &name) {
         return;
     const int id = static_cast<int>(m_devices.indexOf(name));
     if (id < 0)
-        throw EMidiInputError("MIDI Input Device " + name.toStdString() + " not installed ");
+        throw EMidiInputError("MIDI input device \"" + name.toStdString() + "\" is not available.");
     m_deviceId = id;
     m_productName = name;
 }
@@ -78,6 +95,8 @@ void TMidiInput::Open() {
                                                 static_cast<std::size_t>(m_sysexBufferSize) *
                                                     static_cast<std::size_t>(m_sysexBufferCount));
     m_droppedReported = 0;
+    m_malformed.store(0);
+    m_malformedReported = 0;
     try {
         m_connection = m_driver.OpenInput(m_productName, *this);
     } catch (const EMidiDriverError &) {
@@ -123,24 +142,24 @@ std::uint64_t TMidiInput::DroppedCount() const {
     return IsOpen() ? m_queue->Dropped() : 0;
 }
 
-void TMidiInput::MidiReceived(std::span<const std::uint8_t> message) noexcept {
-    Queue(message, false);
+void TMidiInput::MidiReceived(std::span<const std::uint8_t> bytes) noexcept {
+    Queue(bytes, false);
 }
 
-void TMidiInput::MidiPassedOn(std::span<const std::uint8_t> message) noexcept {
-    Queue(message, true);
+void TMidiInput::MidiPassedOn(std::span<const std::uint8_t> bytes) noexcept {
+    Queue(bytes, true);
 }
 
-void TMidiInput::Queue(std::span<const std::uint8_t> message, bool passedOn) noexcept {
-    if (!m_started.load(std::memory_order_acquire))
-        return;
-    // Without a status byte in front it is not a message that could be passed on.
-    if (message.empty() || message.front() <= MidiBytes::DataMax)
+void TMidiInput::Queue(std::span<const std::uint8_t> bytes, bool passedOn) noexcept {
+    if (!m_started.load(std::memory_order_acquire) || bytes.empty())
         return;
     const auto now = std::chrono::steady_clock::now();
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_startTime);
-    m_queue->Push(message, static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed.count())),
-                  passedOn);
+    TQueueFeed feed(*m_queue, static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed.count())),
+                    passedOn);
+    const TMidiSplitCounts counts = SplitMidiMessages(bytes, feed);
+    if (counts.Malformed > 0)
+        m_malformed.fetch_add(counts.Malformed, std::memory_order_relaxed);
     // What the MIDI system has passed on itself only lights the LED: it is announced with the
     // next notification once one has been raised of late.
     const std::int64_t ticks = now.time_since_epoch().count();
@@ -161,14 +180,40 @@ void TMidiInput::InputWaiting() {
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (!IsOpen())
         return;
-    const std::uint64_t dropped = m_queue->Dropped();
-    if (dropped != m_droppedReported) {
-        m_droppedReported = dropped;
-        if (OnOverflow)
-            OnOverflow(this);
+    // Each notification runs even when one before it fails, so that an error about dropped
+    // input never holds back the input that did arrive.
+    std::exception_ptr failure;
+    const auto raise = [&](const TNotifyEvent &event) {
+        if (!event)
+            return;
+        try {
+            event(this);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    if (MessageCount() > 0)
+        raise(OnMidiInput);
+    // A handler may have closed the input meanwhile.
+    if (IsOpen()) {
+        const std::uint64_t dropped = m_queue->Dropped();
+        if (dropped != m_droppedReported) {
+            m_newlyDropped = dropped - m_droppedReported;
+            m_droppedReported = dropped;
+            raise(OnOverflow);
+        }
     }
-    if (MessageCount() > 0 && OnMidiInput)
-        OnMidiInput(this);
+    if (IsOpen()) {
+        const std::uint64_t malformed = m_malformed.load(std::memory_order_relaxed);
+        if (malformed != m_malformedReported) {
+            m_newlyMalformed = malformed - m_malformedReported;
+            m_malformedReported = malformed;
+            raise(OnMalformed);
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TMidiInput::timerEvent(QTimerEvent *event) {

@@ -38,7 +38,8 @@ void TMidiOutput::SetProductName(const QString &name) {
     if (name != m_mapperName) {
         id = static_cast<int>(m_devices.indexOf(name));
         if (id < 0)
-            throw EmidioutputError("MIDI output Device " + name.toStdString() + " not installed");
+            throw EmidioutputError("MIDI output device \"" + name.toStdString() +
+                                   "\" is not available.");
     }
     m_deviceId = id;
     m_productName = name;

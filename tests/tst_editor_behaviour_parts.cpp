@@ -19,6 +19,9 @@ using namespace Harness;
 
 namespace {
 
+// The port library's code of a driver error.
+constexpr int MidiDriverErrorCode = 8;
+
 // The four drum NRPNs of one note on MIDI channel 10: note and the four values as hex pairs.
 QStringList DrumNrpns(const QString &note, const QStringList &values = {"40", "40", "40", "40"}) {
     QStringList sent;
@@ -83,6 +86,7 @@ private slots:
     void storedValuesComeBackInRange_data();
     void storedValuesComeBackInRange();
     void storedDrumValuesComeBackInRange();
+    void melodicPartKeepsItsDrumNoteUntilItIsShown();
     void drumPartView();
     void drumModeBoxes();
     void noteLabels_data();
@@ -221,6 +225,12 @@ void TstEditorBehaviourParts::storedValuesComeBackInRange_data() {
         << "DrumMode" << 7 << 0 << "cbDrum1" << 0 << "F0 41 10 42 12 40 13 15 00 18 F7";
     QTest::newRow("Muted 5 is muted")
         << "Muted" << 5 << 1 << "" << 0 << "F0 47 10 42 5D 40 13 02 7F F7";
+    QTest::newRow("Block 17 is kept")
+        << "Block" << 17 << 17 << "" << 0 << "F0 47 10 42 5D 40 11 02 02 F7";
+    QTest::newRow("Block 111 is kept")
+        << "Block" << 111 << 111 << "" << 0 << "F0 47 10 42 5D 40 7F 02 02 F7";
+    QTest::newRow("Block 128 takes the slot's")
+        << "Block" << 128 << 3 << "" << 0 << "F0 47 10 42 5D 40 13 02 02 F7";
     QTest::newRow("Block 200 takes the slot's")
         << "Block" << 200 << 3 << "" << 0 << "F0 47 10 42 5D 40 13 02 02 F7";
     QTest::newRow("Index 40 takes the slot's")
@@ -259,15 +269,15 @@ void TstEditorBehaviourParts::storedDrumValuesComeBackInRange() {
     StartEditing(rig, true, 0);
     TSgPart &part = rig.Window().PartSlots().Slot(9);
     part.SetDrum(1, 40, TDrumField::Pitch, 100);
+    // The kit not in use and the notes without drum NRPNs keep what they hold.
     part.SetDrum(2, 41, TDrumField::Pan, -100);
-    // Notes without drum NRPNs keep what they hold.
     part.SetDrum(1, 71, TDrumField::Pitch, 100);
     part.Set(PartField::DrumNote, 120);
 
     Click(rig, "paPart9");
 
     QCOMPARE(part.GetDrum(1, 40, TDrumField::Pitch), 50);
-    QCOMPARE(part.GetDrum(2, 41, TDrumField::Pan), -50);
+    QCOMPARE(part.GetDrum(2, 41, TDrumField::Pan), -100);
     QCOMPARE(part.GetDrum(1, 71, TDrumField::Pitch), 100);
     QCOMPARE(part.Get(PartField::DrumNote), 95);
     QCOMPARE(rig.Find<TSpinEdit>("seDrNote")->Text(), QStringLiteral("95"));
@@ -276,6 +286,35 @@ void TstEditorBehaviourParts::storedDrumValuesComeBackInRange() {
     // Note 40 is the 54th note sent, after the six messages before the notes.
     QCOMPARE(sent.mid(6 + 16 * 53, 4), QStringList({"B9 63 18", "B9 62 28", "B9 06 72", "pause"}));
     QCOMPARE(sent.size(), 3 + 807 + 268 + 12 + 4);
+    QCOMPARE(ShownErrors().Errors, QStringList());
+
+    // The other kit's entry is brought into range where it is shown and sent.
+    TypeInto(rig, "seDrNote", "41");
+    rig.ClearSent();
+    Click(rig, "cbDrum2");
+    QCOMPARE(part.GetDrum(2, 41, TDrumField::Pan), -50);
+    QCOMPARE(rig.Find<TKnob>("knDrPan")->Value(), -50);
+    QVERIFY(rig.Sent().join(", ").contains(QLatin1String("B9 63 1C, B9 62 29, B9 06 0E")));
+    QVERIFY(OnlyDataBytes(rig.Sent()));
+    QCOMPARE(ShownErrors().Errors, QStringList());
+}
+
+void TstEditorBehaviourParts::melodicPartKeepsItsDrumNoteUntilItIsShown() {
+    TEditorRig rig;
+    StartEditing(rig, true, 0);
+    TSgPart &part = rig.Window().PartSlots().Slot(2);
+    part.Set(PartField::DrumNote, 120);
+    part.SetDrum(1, 40, TDrumField::Pitch, 100);
+
+    Click(rig, "paPart2");
+    QCOMPARE(part.Get(PartField::DrumNote), 120);
+    QCOMPARE(part.GetDrum(1, 40, TDrumField::Pitch), 100);
+
+    // As a drum part it shows its drum note, and the entries as they are shown.
+    Click(rig, "cbDrum1");
+    QCOMPARE(part.Get(PartField::DrumNote), 95);
+    QCOMPARE(part.GetDrum(1, 40, TDrumField::Pitch), 100);
+    QVERIFY(OnlyDataBytes(rig.Sent()));
     QCOMPARE(ShownErrors().Errors, QStringList());
 }
 
@@ -449,20 +488,26 @@ void TstEditorBehaviourParts::drumEditorGoesOnAfterAFailedSend() {
     TEditorRig rig;
     StartEditing(rig, true, 0);
     TSgPart &part = rig.Window().ActivePart();
-    // A value no load lets through, so that sending the entry fails.
-    part.SetDrum(2, 27, TDrumField::Pitch, 100);
-
+    // The port fails from the first pause on: the entry's second NRPN fails while the drum
+    // editor is busy with it.
+    const auto markPause = rig.Pump.OnPause;
+    rig.Pump.OnPause = [&rig, markPause] {
+        markPause();
+        rig.Driver.SendFailure = MidiDriverErrorCode;
+    };
     Click(rig, "cbDrum2");
+    rig.Pump.OnPause = markPause;
+    rig.Driver.SendFailure.reset();
     QCOMPARE(ShownErrors().Errors.size(), 1);
-    QCOMPARE(rig.Sent(), QStringList({"F0 41 10 42 12 40 11 15 02 18 F7", "B0 7B 00", "B0 00 00"}));
+    QCOMPARE(rig.Sent(), QStringList({"F0 41 10 42 12 40 11 15 02 18 F7", "B0 7B 00", "B0 00 00",
+                                      "B0 63 18", "B0 62 1B", "B0 06 40", "pause"}));
 
     rig.ClearSent();
     DragKnob(rig, "knDrVol", 1);
     QCOMPARE(rig.Sent(),
-             QStringList({"B0 63 18", "B0 62 1B", "B0 06 72", "pause", "B0 63 1A", "B0 62 1B",
+             QStringList({"B0 63 18", "B0 62 1B", "B0 06 40", "pause", "B0 63 1A", "B0 62 1B",
                           "B0 06 41", "pause", "B0 63 1C", "B0 62 1B", "B0 06 40", "pause",
                           "B0 63 1D", "B0 62 1B", "B0 06 40", "pause"}));
-    QCOMPARE(part.GetDrum(2, 27, TDrumField::Pitch), 50);
     QCOMPARE(part.GetDrum(2, 27, TDrumField::Volume), 1);
 }
 

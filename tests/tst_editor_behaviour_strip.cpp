@@ -21,6 +21,16 @@ const QColor Red(255, 0, 0);
 const QColor Grey(128, 128, 128);
 const QColor Maroon(128, 0, 0);
 
+// The defaulted drum part P 10 sent whole: its first six messages, and its messages and pauses
+// in all (67 notes of four NRPNs, then the drum note's four once more).
+const QStringList DrumPartHead{"F0 47 10 42 5D 40 10 02 09 F7",
+                               "F0 41 10 42 12 40 10 15 01 1A F7",
+                               "B9 7B 00",
+                               "B9 00 00",
+                               "F0 47 10 42 5D 40 10 19 64 F7",
+                               "B9 5B 28"};
+constexpr int DrumPartEntries = 6 + (67 + 1) * 4 * (3 + 1);
+
 // An item of the program pop-up by its path, as "Bank 1/SFX/Explosion".
 QAction *PopUpItem(TEditorRig &rig, const QString &path) {
     const QMenu *menu = rig.Find<QMenu>(QStringLiteral("pmProgram"));
@@ -81,6 +91,7 @@ private slots:
     void popUpChoiceForAnotherPart();
     void popUpChoiceForTheActivePart();
     void multiModeSwitch();
+    void multiModeOnWithTheDrumPartSelectedSendsItOnce();
     void singleModePartChangesNoStripCell();
     void selectingAPart();
 };
@@ -267,17 +278,29 @@ void TstEditorBehaviourStrip::multiModeSwitch() {
     QCOMPARE(&window.ActivePart(), &window.PartSlots().Slot(16));
     QCOMPARE(window.ActivePartIndex(), 5);
 
-    // On again: back to the part selected on the strip.
+    // On again: the drum part P 10, whose address the single-mode part took meanwhile, goes
+    // out whole; then the part selected on the strip.
     rig.ClearSent();
     Click(rig, "buMulti");
     sent = rig.Sent();
-    QCOMPARE(sent.mid(0, 6),
-             QStringList({"F0 7E 7F 09 01 F7", "F0 47 10 42 5D 40 16 02 05 F7",
-                          "F0 41 10 42 12 40 16 15 00 15 F7", "B5 7B 00", "B5 00 00", "C5 05"}));
-    QCOMPARE(sent.size(), 1 + 56);
+    QCOMPARE(sent.mid(0, 7), QStringList({"F0 7E 7F 09 01 F7"}) + DrumPartHead);
+    QCOMPARE(sent.mid(1 + DrumPartEntries, 6),
+             QStringList({"F0 47 10 42 5D 40 16 02 05 F7", "F0 41 10 42 12 40 16 15 00 15 F7",
+                          "B5 7B 00", "B5 00 00", "C5 05", "F0 47 10 42 5D 40 16 19 64 F7"}));
+    QCOMPARE(sent.size(), 1 + DrumPartEntries + 56);
     QVERIFY(strip->isVisible());
     QCOMPARE(window.ClientSize(), QSize(531, 353));
     QCOMPARE(&window.ActivePart(), &window.PartSlots().Slot(5));
+}
+
+void TstEditorBehaviourStrip::multiModeOnWithTheDrumPartSelectedSendsItOnce() {
+    TEditorRig rig;
+    StartEditing(rig, false, 9);
+    Click(rig, "buMulti");
+    const QStringList sent = rig.Sent();
+    QCOMPARE(sent.mid(0, 7), QStringList({"F0 7E 7F 09 01 F7"}) + DrumPartHead);
+    QCOMPARE(sent.size(), 1 + DrumPartEntries);
+    QCOMPARE(&rig.Window().ActivePart(), &rig.Window().PartSlots().Slot(9));
 }
 
 void TstEditorBehaviourStrip::singleModePartChangesNoStripCell() {

@@ -285,8 +285,8 @@ void TstEditorBehaviourValues::moduleControls() {
     QTest::keyClick(reverbTypes, Qt::Key_End);
     QTest::keyClick(reverbTypes, Qt::Key_Up);
     QCOMPARE(reverbTypes->currentText(), QStringLiteral("Corridor"));
-    QCOMPARE(rig.Sent(),
-             QStringList({"F0 47 10 42 5D 40 01 30 1D F7", "F0 47 10 42 5D 40 01 30 1C F7"}));
+    QTRY_COMPARE(rig.Sent(),
+                 QStringList({"F0 47 10 42 5D 40 01 30 1D F7", "F0 47 10 42 5D 40 01 30 1C F7"}));
 
     // The module-wide settings are no part of a record.
     QVERIFY(rig.Window().ActivePart().Data() == part);

@@ -990,10 +990,11 @@ void TstMainWindowLayout::eventsReachTheirHandlers() {
     } else {
         QFAIL("unknown action");
     }
-    // The event reaches its handler first. What the handler goes on to do (loading a part,
+    // The event reaches its handler first; a list's choice and a spin edit's step reach it once
+    // the control has handled the event. What the handler goes on to do (loading a part,
     // sending, and so the output's completion reports and the LED timer's ticks) is the
     // behaviour's and is tested there.
-    QCOMPARE(rig.HandlerCalls().mid(0, calls.size()), calls);
+    QTRY_COMPARE(rig.HandlerCalls().mid(0, calls.size()), calls);
 }
 
 void TstMainWindowLayout::outputActivityLightsTheLedAndStartsTheTimer() {

@@ -147,15 +147,17 @@ void TstMidiPorts::productNameSelectsTheDevice_data() {
     QTest::addColumn<QString>("error");
     QTest::newRow("input by name") << false << "Pads" << 1 << "";
     QTest::newRow("input not there")
-        << false << "Nope" << 0 << "MIDI Input Device Nope not installed ";
-    QTest::newRow("input empty name") << false << "" << 0 << "MIDI Input Device  not installed ";
+        << false << "Nope" << 0 << "MIDI input device \"Nope\" is not available.";
+    QTest::newRow("input empty name")
+        << false << "" << 0 << "MIDI input device \"\" is not available.";
     QTest::newRow("no mapper on input")
-        << false << Mapper << 0 << "MIDI Input Device Pultrion virtual port not installed ";
+        << false << Mapper << 0 << "MIDI input device \"Pultrion virtual port\" is not available.";
     QTest::newRow("output mapper") << true << Mapper << -1 << "";
     QTest::newRow("output by name") << true << "Module" << 1 << "";
     QTest::newRow("output not there")
-        << true << "Nope" << -1 << "MIDI output Device Nope not installed";
-    QTest::newRow("output empty name") << true << "" << -1 << "MIDI output Device  not installed";
+        << true << "Nope" << -1 << "MIDI output device \"Nope\" is not available.";
+    QTest::newRow("output empty name")
+        << true << "" << -1 << "MIDI output device \"\" is not available.";
 }
 
 void TstMidiPorts::productNameSelectsTheDevice() {
@@ -232,7 +234,7 @@ void TstMidiPorts::devicesAreTakenWhenTheComponentIsCreated() {
     QCOMPARE(ports.Input.NumDevs(), 2);
     QCOMPARE(ports.Output.NumDevs(), 2);
     QCOMPARE(ErrorOf([&] { ports.Output.SetProductName("Sampler"); }),
-             "MIDI output Device Sampler not installed");
+             "MIDI output device \"Sampler\" is not available.");
 
     TMidiInput laterInput(ports.Driver);
     TMidiOutput laterOutput(ports.Driver);
@@ -849,7 +851,8 @@ void TstMidiPorts::noMidiSystemLeavesOnlyTheMapper() {
     QCOMPARE(input.NumDevs(), 0);
     QCOMPARE(output.NumDevs(), 0);
     QCOMPARE(output.ProductName(), Mapper);
-    QCOMPARE(ErrorOf([&] { input.SetProductName(""); }), "MIDI Input Device  not installed ");
+    QCOMPARE(ErrorOf([&] { input.SetProductName(""); }),
+             "MIDI input device \"\" is not available.");
     QCOMPARE(ErrorOf([&] {
                  input.Open();
                  input.Start();

@@ -3,6 +3,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -45,6 +46,8 @@ private slots:
     void losingTheFocusClampsTheValue();
     void buttonsStepByOneWithinTheRange();
     void narrowingTheRangeMovesTheValue();
+    void reportsTellWhetherTheFieldSteppedItself_data();
+    void reportsTellWhetherTheFieldSteppedItself();
 };
 
 void TstSpinEdit::settingFromTheProgramClampsAndReportsTextChanges_data() {
@@ -188,6 +191,53 @@ void TstSpinEdit::narrowingTheRangeMovesTheValue() {
     note.Spin.SetMaximum(55);
     QCOMPARE(note.Spin.Text(), QStringLiteral("55"));
     QCOMPARE(note.Reports, QList<double>({50, 58, 55}));
+}
+
+void TstSpinEdit::reportsTellWhetherTheFieldSteppedItself_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("stepping");
+
+    QTest::newRow("Up key") << "up"
+                            << "41" << true;
+    QTest::newRow("wheel") << "wheel"
+                           << "41" << true;
+    QTest::newRow("typed") << "type"
+                           << "4" << false;
+    QTest::newRow("set by the program") << "set"
+                                        << "41" << false;
+    // A text as typed, outside the range: the value is what it says.
+    QTest::newRow("text set by the program") << "text"
+                                             << "4" << false;
+}
+
+void TstSpinEdit::reportsTellWhetherTheFieldSteppedItself() {
+    QFETCH(QString, change);
+    QFETCH(QString, text);
+    QFETCH(bool, stepping);
+
+    TNoteEdit note;
+    QList<bool> steppingAtReports;
+    note.Spin.OnChange = [&](QObject *) { steppingAtReports.append(note.Spin.Stepping()); };
+    if (change == QLatin1String("up")) {
+        QTest::keyClick(&note.Spin, Qt::Key_Up);
+    } else if (change == QLatin1String("wheel")) {
+        const QPoint centre = note.Spin.rect().center();
+        QWheelEvent wheel(centre, note.Spin.mapToGlobal(centre), {}, {0, 120}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&note.Spin, &wheel);
+    } else if (change == QLatin1String("type")) {
+        note.Type("4");
+    } else if (change == QLatin1String("set")) {
+        note.Spin.SetValue(41);
+    } else {
+        note.Spin.SetText("4");
+    }
+
+    QCOMPARE(note.Spin.Text(), text);
+    QCOMPARE(note.Spin.Value(), text.toDouble());
+    QCOMPARE(steppingAtReports, QList<bool>{stepping});
+    QVERIFY(!note.Spin.Stepping());
 }
 
 int main(int argc, char **argv) {

@@ -150,14 +150,6 @@ int SelectedPartCells(TEditorRig &rig) {
 }
 
 // The writes of the shutdown, in their order.
-QStringList Writes(const TMemorySettingsBackend &settings) {
-    QStringList writes;
-    for (const QString &entry : settings.Log)
-        if (entry.startsWith(QLatin1String("write ")))
-            writes.append(entry);
-    return writes;
-}
-
 constexpr std::array kVersions{TVersionEntry{"040704E4", "ProductVersion", "1.2.3.4"}};
 
 // The about window as the program creates it after the main window; counts how often it shows
@@ -188,8 +180,12 @@ private slots:
 
     void firstStart();
     void startUpStreamWithAnOutputStored();
+    void startUpSendsThePartsInTheStoredMode_data();
+    void startUpSendsThePartsInTheStoredMode();
     void progressIsPaintedForEverySlot();
     void secondStartReadsEverythingBack();
+    void positionOffEveryScreenComesOntoIt_data();
+    void positionOffEveryScreenComesOntoIt();
     void shutdownWritesInItsOrder();
     void partValueOfAnotherLengthDefaultsItsSlotAlone_data();
     void partValueOfAnotherLengthDefaultsItsSlotAlone();
@@ -203,10 +199,11 @@ private slots:
     void resetAllResetsTheModuleAndEveryPartOnly();
     void resetPartSendsOnlyTheActivePart();
     void resetInTheEventLoopKeepsTheProgramRunning();
-    void missingDeviceIsShownAndStartUpGoesOn_data();
-    void missingDeviceIsShownAndStartUpGoesOn();
+    void missingDeviceKeepsItsNameAndTheOtherOpens_data();
+    void missingDeviceKeepsItsNameAndTheOtherOpens();
     void unreadablePartValueIsNeverWrittenOver();
-    void failingWriteEndsTheStoring();
+    void failingWriteStoresNothing();
+    void stopRequestDuringStartUpStopsAtAWholeMessage();
     void quitAndClosingTheWindowStoreTheSame();
 };
 
@@ -257,12 +254,11 @@ void TstStartUp::firstStart() {
     QCOMPARE(rig.Find<TKnob>(QStringLiteral("knMaster"))->Value(), 65);
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 
-    // Centred for the size the window had when its position was read: the single-mode width
-    // 325, since the multi mode is applied afterwards.
+    // Centred for the size that the window has in the stored mode.
     const QRect screen = rig.Window().screen()->geometry();
     const QRect outer = rig.Window().frameGeometry();
-    const int widthThen = 325 + outer.width() - rig.Window().ClientSize().width();
-    QCOMPARE(outer.left(), screen.left() + (screen.width() - widthThen) / 2);
+    QCOMPARE(rig.Window().ClientSize(), QSize(531, 353));
+    QCOMPARE(outer.left(), screen.left() + (screen.width() - outer.width()) / 2);
     QCOMPARE(outer.top(), screen.top() + (screen.height() - outer.height()) / 2);
 
     QCOMPARE(AboutShows(rig), 1);
@@ -281,6 +277,77 @@ void TstStartUp::startUpStreamWithAnOutputStored() {
             QFAIL(qPrintable(
                 QStringLiteral("Line %1 is %2, expected %3").arg(i).arg(sent[i], expected[i])));
     QCOMPARE(sent.size(), expected.size());
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+void TstStartUp::startUpSendsThePartsInTheStoredMode_data() {
+    QTest::addColumn<QString>("multi");
+    QTest::addColumn<QString>("gmMode");
+    QTest::addColumn<QStringList>("partAddresses");
+    QTest::addColumn<QStringList>("programChannels");
+    QTest::addColumn<QStringList>("programChanges");
+    // Multi mode: the single-mode part (address 10, channel index 0) before slots 0 to 15,
+    // each part's programs on its own channel; then the active part P 2 twice.
+    QTest::newRow("multi") << "1"
+                           << "F0 7E 7F 09 01 F7"
+                           << QStringList{"10 02 00", "11 02 00", "12 02 01", "13 02 02",
+                                          "14 02 03", "15 02 04", "16 02 05", "17 02 06",
+                                          "18 02 07", "19 02 08", "10 02 09", "1A 02 0A",
+                                          "1B 02 0B", "1C 02 0C", "1D 02 0D", "1E 02 0E",
+                                          "1F 02 0F", "12 02 01", "12 02 01"}
+                           << QStringList{"B0 7B 00", "B0 7B 00", "B1 7B 00", "B2 7B 00",
+                                          "B3 7B 00", "B4 7B 00", "B5 7B 00", "B6 7B 00",
+                                          "B7 7B 00", "B8 7B 00", "B9 7B 00", "BA 7B 00",
+                                          "BB 7B 00", "BC 7B 00", "BD 7B 00", "BE 7B 00",
+                                          "BF 7B 00", "B1 7B 00", "B1 7B 00"}
+                           << QStringList{"C0 00", "C0 00", "C1 01", "C2 02", "C3 03", "C4 04",
+                                          "C5 05", "C6 06", "C7 07", "C8 08", "CA 0A", "CB 0B",
+                                          "CC 0C", "CD 0D", "CE 0E", "CF 0F", "C1 01", "C1 01"};
+    // Single mode: slots 0 to 15, then the single-mode part, every program on channel index 9;
+    // then the single-mode part, the active one, twice.
+    QTest::newRow("single") << "0"
+                            << "F0 7E 7F 09 02 F7"
+                            << QStringList{"11 02 00", "12 02 01", "13 02 02", "14 02 03",
+                                           "15 02 04", "16 02 05", "17 02 06", "18 02 07",
+                                           "19 02 08", "10 02 09", "1A 02 0A", "1B 02 0B",
+                                           "1C 02 0C", "1D 02 0D", "1E 02 0E", "1F 02 0F",
+                                           "10 02 00", "10 02 00", "10 02 00"}
+                            << QStringList(19, QStringLiteral("B9 7B 00"))
+                            << QStringList{"C9 00", "C9 01", "C9 02", "C9 03", "C9 04", "C9 05",
+                                           "C9 06", "C9 07", "C9 08", "C9 0A", "C9 0B", "C9 0C",
+                                           "C9 0D", "C9 0E", "C9 0F", "C9 00", "C9 00", "C9 00"};
+}
+
+void TstStartUp::startUpSendsThePartsInTheStoredMode() {
+    QFETCH(QString, multi);
+    QFETCH(QString, gmMode);
+    QFETCH(QStringList, partAddresses);
+    QFETCH(QStringList, programChannels);
+    QFETCH(QStringList, programChanges);
+    TEditorRig rig([&](TEditorRig &r) {
+        Plant(r, QStringLiteral("Global/Out"), QLatin1String(TEditorRig::OutputDevice));
+        Plant(r, QStringLiteral("Global/Multi"), multi);
+    });
+    const QStringList sent = Messages(rig.Sent());
+    QVERIFY(!sent.isEmpty());
+    QCOMPARE(sent.first(), gmMode);
+    QCOMPARE(sent.count(QStringLiteral("F0 7E 7F 09 01 F7")) +
+                 sent.count(QStringLiteral("F0 7E 7F 09 02 F7")),
+             1);
+
+    QStringList addresses, allNotesOff, programs;
+    for (const QString &message : sent) {
+        if (message.startsWith(QLatin1String("F0 47 10 42 5D 40 1")) &&
+            message.mid(21, 2) == QLatin1String("02"))
+            addresses.append(message.mid(18, 8));
+        if (message.endsWith(QLatin1String(" 7B 00")))
+            allNotesOff.append(message);
+        if (message.startsWith(QLatin1Char('C')))
+            programs.append(message);
+    }
+    QCOMPARE(addresses, partAddresses);
+    QCOMPARE(allNotesOff, programChannels);
+    QCOMPARE(programs, programChanges);
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 
@@ -358,12 +425,42 @@ void TstStartUp::secondStartReadsEverythingBack() {
     QCOMPARE(rig.Settings.Values, stored);
 }
 
+void TstStartUp::positionOffEveryScreenComesOntoIt_data() {
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("on the screen") << 40 << 30 << true;
+    QTest::newRow("far up and left") << -5000 << -5000 << false;
+    QTest::newRow("far right") << 9000 << 30 << false;
+}
+
+void TstStartUp::positionOffEveryScreenComesOntoIt() {
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(bool, kept);
+    TEditorRig rig([&](TEditorRig &r) {
+        Plant(r, QStringLiteral("Window/Left"), QString::number(left));
+        Plant(r, QStringLiteral("Window/Top"), QString::number(top));
+    });
+    const QRect screen = rig.Window().screen()->availableGeometry();
+    const QRect frame = rig.Window().frameGeometry();
+    if (kept) {
+        QCOMPARE(frame.topLeft(), QPoint(left, top));
+        return;
+    }
+    QVERIFY(screen.contains(frame.topLeft()));
+    QVERIFY(screen.contains(frame.topRight()));
+    QVERIFY(frame.left() == screen.left() || frame.right() == screen.right());
+    QCOMPARE(frame.top(), top < 0 ? screen.top() : top);
+}
+
 void TstStartUp::shutdownWritesInItsOrder() {
     TEditorRig rig([](TEditorRig &) {});
     rig.Window().move(12, 34);
     rig.Settings.Log.clear();
     rig.Stop();
     QStringList expected{"open",
+                         "begin batch",
                          "write Global/In=[None]",
                          "write Global/Out=[None]",
                          "write Global/Multi=1",
@@ -375,6 +472,7 @@ void TstStartUp::shutdownWritesInItsOrder() {
                          "write Window/Top=34"};
     for (int slot = 0; slot < SlotCount; ++slot)
         expected.append(QStringLiteral("write Part%1 (578 bytes)").arg(slot, 2, 10, QChar('0')));
+    expected.append("commit batch");
     expected.append("close");
     QCOMPARE(rig.Settings.Log, expected);
 }
@@ -532,15 +630,16 @@ void TstStartUp::resetAllResetsTheModuleAndEveryPartOnly() {
     QVERIFY(!sent.isEmpty());
     QCOMPARE(sent.first(), ResetMessage);
     QCOMPARE(sent.count(ResetMessage), 1);
-    // Every slot in order, then the selected part once more; in multi mode each on its own
-    // channel.
+    // In multi mode the single-mode part first, then slots 0 to 15, then the selected part
+    // once more; each on its own channel. No GM mode message.
+    QVERIFY(!sent.contains(GmSystemOn));
     QStringList partChannels;
     for (const QString &message : sent)
         if (message.startsWith(QLatin1String("F0 47 10 42 5D 40 1")) &&
             message.mid(21, 2) == QLatin1String("02"))
             partChannels.append(message);
     QStringList expectedChannels;
-    for (int slot = 0; slot < SlotCount; ++slot) {
+    for (const int slot : {16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}) {
         const TSlotDefaults &d = SlotDefaults[static_cast<std::size_t>(slot)];
         expectedChannels.append(QStringLiteral("F0 47 10 42 5D 40 %1 02 %2 F7")
                                     .arg(0x10 | d.Block, 2, 16, QChar('0'))
@@ -620,22 +719,49 @@ void TstStartUp::resetInTheEventLoopKeepsTheProgramRunning() {
     QCOMPARE(lastClosed.count(), 0);
 }
 
-void TstStartUp::missingDeviceIsShownAndStartUpGoesOn_data() {
+void TstStartUp::missingDeviceKeepsItsNameAndTheOtherOpens_data() {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("input gone") << "Gone keyboard"
+    QTest::addColumn<QString>("inShown");
+    QTest::addColumn<QString>("outShown");
+    QTest::addColumn<QStringList>("errors");
+    const QString keysError =
+        QStringLiteral(R"(MIDI input device "Gone Keys:out" is not available.)");
+    const QString synthError =
+        QStringLiteral(R"(MIDI output device "Gone Synth:in" is not available.)");
+    QTest::newRow("input gone") << "Gone Keys:out"
                                 << "Synth"
-                                << "MIDI Input Device  not installed ";
-    QTest::newRow("output gone") << "[None]"
-                                 << "Gone synth"
-                                 << "MIDI output Device  not installed";
+                                << "Gone Keys:out (not available)"
+                                << "Synth" << QStringList{keysError};
+    QTest::newRow("output gone") << "Keys"
+                                 << "Gone Synth:in"
+                                 << "Keys"
+                                 << "Gone Synth:in (not available)" << QStringList{synthError};
+    QTest::newRow("both gone") << "Gone Keys:out"
+                               << "Gone Synth:in"
+                               << "Gone Keys:out (not available)"
+                               << "Gone Synth:in (not available)"
+                               << QStringList{keysError, synthError};
 }
 
-void TstStartUp::missingDeviceIsShownAndStartUpGoesOn() {
+void TstStartUp::missingDeviceKeepsItsNameAndTheOtherOpens() {
     QFETCH(QString, in);
     QFETCH(QString, out);
-    QFETCH(QString, error);
+    QFETCH(QString, inShown);
+    QFETCH(QString, outShown);
+    QFETCH(QStringList, errors);
+
+    // Notes whether the main window was up when each error was shown.
+    struct TWindowWatch : TErrorDisplay {
+        void ShowError(const QString &text) override {
+            Harness::ShownErrors().ShowError(text);
+            auto *main = TopLevel<QWidget>("FrmAkai");
+            WindowShown.append(main != nullptr && main->isVisible());
+        }
+        QList<bool> WindowShown;
+    } watch;
+    auto *application = qobject_cast<TApplication *>(qApp);
+    application->SetErrorDisplay(watch);
     TEditorRig rig([&](TEditorRig &r) {
         Plant(r, QStringLiteral("Global/In"), in);
         Plant(r, QStringLiteral("Global/Out"), out);
@@ -643,7 +769,23 @@ void TstStartUp::missingDeviceIsShownAndStartUpGoesOn() {
             r.Settings.Values.insert(TSettingsStore::PartValueName(slot), EditedBlock(slot));
         r.Settings.Values.insert(QStringLiteral("Part05"), QByteArray(3, '\0'));
     });
-    QCOMPARE(Harness::ShownErrors().Errors, QStringList{error});
+    application->SetErrorDisplay(Harness::ShownErrors());
+    QCOMPARE(Harness::ShownErrors().Errors, errors);
+    QCOMPARE(watch.WindowShown, QList<bool>(errors.size(), true));
+
+    auto *inputs = rig.Find<QComboBox>(QStringLiteral("cbInDev"));
+    auto *outputs = rig.Find<QComboBox>(QStringLiteral("cbOutDev"));
+    QCOMPARE(inputs->currentText(), inShown);
+    QCOMPARE(outputs->currentText(), outShown);
+    QCOMPARE(rig.Driver.IsInputOpen(in), in == QLatin1String(TEditorRig::InputDevice));
+    // A present output gets the whole start-up, GM mode message first.
+    const QStringList sent = Messages(rig.Sent());
+    if (rig.Driver.IsOutputOpen(out)) {
+        QCOMPARE(sent.size(), 1634);
+        QCOMPARE(sent.first(), GmSystemOn);
+    } else {
+        QVERIFY(sent.isEmpty());
+    }
 
     // Every slot is loaded or defaulted, the multi mode applied and the window usable.
     for (int slot = 0; slot < SlotCount; ++slot)
@@ -653,13 +795,25 @@ void TstStartUp::missingDeviceIsShownAndStartUpGoesOn() {
     QVERIFY(!rig.Window().ProgressWindow()->isVisible());
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QVERIFY(rig.Find<QGroupBox>(QStringLiteral("gbAllParts"))->isVisible());
-    QCOMPARE(rig.Window().ActivePartIndex(), 1);
-    QCOMPARE(rig.Find<TKnob>(QStringLiteral("knMaster"))->Value(), 65);
 
+    // The names are stored as they were, and once the devices are back they open and get the
+    // start-up.
     rig.Stop();
-    for (int slot = 0; slot < SlotCount; ++slot)
-        QCOMPARE(rig.Settings.Values.value(TSettingsStore::PartValueName(slot)).toByteArray(),
-                 slot == 5 ? DefaultBlock(5) : EditedBlock(slot));
+    QCOMPARE(StoredText(rig, "Global/In"), in);
+    QCOMPARE(StoredText(rig, "Global/Out"), out);
+    rig.Driver.Inputs.append(QStringLiteral("Gone Keys:out"));
+    rig.Driver.Outputs.append(QStringLiteral("Gone Synth:in"));
+    Harness::ShownErrors().Errors.clear();
+    rig.ClearSent();
+    rig.Start();
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+    QCOMPARE(rig.Find<QComboBox>(QStringLiteral("cbInDev"))->currentText(), in);
+    QCOMPARE(rig.Find<QComboBox>(QStringLiteral("cbOutDev"))->currentText(), out);
+    QVERIFY(rig.Driver.IsInputOpen(in));
+    QVERIFY(rig.Driver.IsOutputOpen(out));
+    const QStringList trace = rig.Driver.Trace(out);
+    QCOMPARE(trace.size(), 1634);
+    QCOMPARE(trace.first(), GmSystemOn);
 }
 
 void TstStartUp::unreadablePartValueIsNeverWrittenOver() {
@@ -688,18 +842,65 @@ void TstStartUp::unreadablePartValueIsNeverWrittenOver() {
     QCOMPARE(settings.Values.value(QStringLiteral("Part07")).toByteArray(), EditedBlock(7));
 }
 
-void TstStartUp::failingWriteEndsTheStoring() {
+void TstStartUp::stopRequestDuringStartUpStopsAtAWholeMessage() {
+    constexpr int PausesBeforeStop = 40;
+    constexpr int DrumModeOffset = 8;
+    QMap<QString, QVariant> planted;
+    int pauses = 0;
+    TEditorRig rig([&](TEditorRig &r) {
+        Plant(r, QStringLiteral("Global/In"), QLatin1String(TEditorRig::InputDevice));
+        Plant(r, QStringLiteral("Global/Out"), QLatin1String(TEditorRig::OutputDevice));
+        Plant(r, QStringLiteral("Global/Multi"), QStringLiteral("1"));
+        Plant(r, QStringLiteral("Global/RevNum"), QStringLiteral("3"));
+        Plant(r, QStringLiteral("Global/Reverb"), QStringLiteral("0"));
+        Plant(r, QStringLiteral("Global/Master"), QStringLiteral("90"));
+        Plant(r, QStringLiteral("Global/PartNr"), QStringLiteral("4"));
+        Plant(r, QStringLiteral("Window/Left"), QStringLiteral("10"));
+        Plant(r, QStringLiteral("Window/Top"), QStringLiteral("20"));
+        for (int slot = 0; slot < SlotCount; ++slot) {
+            QByteArray block = EditedBlock(slot);
+            block[DrumModeOffset] = 1;
+            r.Settings.Values.insert(TSettingsStore::PartValueName(slot), block);
+        }
+        planted = r.Settings.Values;
+        // The request comes while the sending pauses, as a signal would.
+        const auto mark = r.Pump.OnPause;
+        r.Pump.OnPause = [&r, mark, &pauses] {
+            mark();
+            if (++pauses == PausesBeforeStop)
+                r.Pump.RequestStop();
+        };
+    });
+
+    // Nothing left after the pause that ended the last whole parameter number.
+    const QStringList trace = rig.Sent();
+    QCOMPARE(pauses, PausesBeforeStop);
+    QCOMPARE(trace.last(), QStringLiteral("pause"));
+    const QStringList messages = Messages(trace);
+    const QStringList group = messages.mid(messages.size() - 3);
+    QVERIFY2(group[0].mid(3, 2) == QLatin1String("63") &&
+                 group[1].mid(3, 2) == QLatin1String("62") &&
+                 group[2].mid(3, 2) == QLatin1String("06"),
+             qPrintable(group.join(QStringLiteral(", "))));
+    QVERIFY(rig.Window().WindowReady());
+    QVERIFY(rig.Window().isVisible());
+
+    rig.Stop();
+    QCOMPARE(rig.Settings.Values, planted);
+}
+
+void TstStartUp::failingWriteStoresNothing() {
     TEditorRig rig([](TEditorRig &) {});
+    const QMap<QString, QVariant> before = rig.Settings.Values;
+    rig.Window().move(12, 34);
     rig.Settings.Log.clear();
-    // The third write, "Multi", fails.
+    // The third write, "Multi", fails: the store keeps everything it held.
     rig.Settings.FailAtWrite(3);
     rig.Stop();
-    QCOMPARE(Writes(rig.Settings), QStringList({"write Global/In=[None]", "write Global/Out=[None]",
-                                                "write Global/Multi=1"}));
-    QCOMPARE(Harness::ShownErrors().Errors.size(), 1);
-    QVERIFY(Harness::ShownErrors().Errors.first().contains(QLatin1String("Multi")));
+    QCOMPARE(rig.Settings.Values, before);
+    QCOMPARE(Harness::ShownErrors().Errors,
+             QStringList{QLatin1String(TMemorySettingsBackend::Failure)});
     QCOMPARE(rig.Settings.Log.last(), QStringLiteral("close"));
-    QVERIFY(!rig.Settings.Values.contains(QStringLiteral("Global/Multi")));
 }
 
 void TstStartUp::quitAndClosingTheWindowStoreTheSame() {

@@ -7,6 +7,8 @@ namespace Harness {
 void TFakeEventPump::WaitUntil(std::uint32_t tick) {
     ++Waits;
     m_woken = false;
+    if (DuringWait)
+        DuringWait();
     QCoreApplication::processEvents();
     if (m_woken)
         return;

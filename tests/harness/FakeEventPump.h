@@ -24,6 +24,9 @@ public:
     int Waits = 0;
     // Called for every wait that ended by reaching its target.
     std::function<void()> OnPause;
+    // Called at the start of every wait, before its events are handled: what a user does
+    // while a send waits.
+    std::function<void()> DuringWait;
 
 private:
     bool m_woken = false;

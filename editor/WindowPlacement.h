@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+// Where a window's outer frame goes so that it can be reached: where it stands while its title
+// bar, the frame's top titleHeight rows, meets one of the screens; otherwise into the screen
+// nearest to the title bar, as far as the frame fits there, its top left corner first.
+QPoint PlacedOnScreen(const QRect &frame, int titleHeight, const QList<QRect> &screens);

@@ -1,0 +1,410 @@
+#include "controls/Knob.h"
+#include "controls/Panel.h"
+#include "controls/SpinEdit.h"
+#include "harness/EditorRig.h"
+#include "harness/EditorUser.h"
+#include "harness/TestMain.h"
+#include "platform/QtEventPump.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QMenu>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+using namespace Harness;
+
+namespace {
+
+const QColor Grey(128, 128, 128);
+const QColor Maroon(128, 0, 0);
+
+// The four drum NRPNs of one note on MIDI channel 10, each with the value 0.
+QStringList DrumNrpns(const QString &note) {
+    QStringList sent;
+    for (const char *number : {"18", "1A", "1C", "1D"})
+        sent << QStringLiteral("B9 63 ") + number << "B9 62 " + note << "B9 06 40"
+             << "pause";
+    return sent;
+}
+
+// What a click on P 10, the drum part of slot 9, sends: about 820 messages.
+QStringList DrumPartLoad() {
+    QStringList sent{
+        "F0 47 10 42 5D 40 10 02 09 F7",
+        "F0 41 10 42 12 40 10 15 01 1A F7",
+        "B9 7B 00",
+        "B9 00 00",
+        "F0 47 10 42 5D 40 10 19 64 F7",
+        "B9 5B 28",
+    };
+    const QStringList notes =
+        QStringLiteral("5F 5E 5D 5C 5B 5A 58 57 56 55 54 53 52 51 50 4F 4E 4D 4C 4B 4A 49 48 "
+                       "46 45 44 43 42 41 40 3F 3E 3D 3C 3B 3A 39 38 37 36 35 34 33 32 31 30 "
+                       "2F 2E 2D 2C 2B 2A 29 28 27 26 25 24 23 22 21 20 1F 1E 1D 1C 1B 1B")
+            .split(' ');
+    for (const QString &note : notes)
+        sent << DrumNrpns(note);
+    return sent;
+}
+
+// The sound offsets of a defaulted melodic part, on the status byte of its control changes.
+QStringList SoundOffsets(const QString &status) {
+    QStringList sent{status + " 10 40", status + " 11 40", status + " 12 40"};
+    const QStringList numbers{"63 01 62 20 40", "63 01 62 21 40", "65 00 64 00 02",
+                              "65 00 64 01 40", "65 00 64 02 40", "63 01 62 63 40",
+                              "63 01 62 64 40", "63 01 62 66 40", "63 01 62 08 40",
+                              "63 01 62 09 40", "63 01 62 0A 40"};
+    for (const QString &number : numbers) {
+        const QStringList bytes = number.split(' ');
+        sent << status + ' ' + bytes[0] + ' ' + bytes[1] << status + ' ' + bytes[2] + ' ' + bytes[3]
+             << status + " 06 " + bytes[4] << "pause";
+    }
+    return sent << status + " 41 00" << status + " 05 00";
+}
+
+// What a click on P 11, the melodic part of slot 10, sends.
+QStringList MelodicPartLoad() {
+    return QStringList{"F0 47 10 42 5D 40 1A 02 0A F7",
+                       "F0 41 10 42 12 40 1A 15 00 11 F7",
+                       "BA 7B 00",
+                       "BA 00 00",
+                       "CA 0A",
+                       "F0 47 10 42 5D 40 1A 19 64 F7",
+                       "BA 5B 28"}
+           << SoundOffsets("BA");
+}
+
+// What switching to single mode sends: the mode and the single-mode part, with its program
+// messages on MIDI channel 10.
+QStringList SingleModeSwitch() {
+    return QStringList{"F0 7E 7F 09 02 F7",
+                       "F0 47 10 42 5D 40 10 02 00 F7",
+                       "F0 41 10 42 12 40 10 15 00 1B F7",
+                       "B9 7B 00",
+                       "B9 00 00",
+                       "C9 00",
+                       "F0 47 10 42 5D 40 10 19 64 F7",
+                       "B0 5B 28"}
+           << SoundOffsets("B0");
+}
+
+QStringList Panic() {
+    QStringList sent;
+    for (const char *status : {"B0", "B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8", "B9", "BA",
+                               "BB", "BC", "BD", "BE", "BF"})
+        sent << QString::fromLatin1(status) + " 7B 00" << QString::fromLatin1(status) + " 78 00";
+    return sent;
+}
+
+// Lets the user act once, in the given pause (counted from 1) of the sends that follow.
+void InPause(TEditorRig &rig, int pause, std::function<void()> user) {
+    auto count = std::make_shared<int>(0);
+    rig.Pump.OnPause = [record = rig.Pump.OnPause, count, pause, user = std::move(user)] {
+        record();
+        if (++*count == pause)
+            user();
+    };
+}
+
+// Lets the user act once, in the first wait of the sends that follow.
+void InFirstWait(TEditorRig &rig, std::function<void()> user) {
+    auto done = std::make_shared<bool>(false);
+    rig.Pump.DuringWait = [done, user = std::move(user)] {
+        // What the user does may wait in its turn.
+        if (std::exchange(*done, true))
+            return;
+        user();
+    };
+}
+
+QPoint UpArrow(const TSpinEdit *spin) {
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.subControls = QStyle::SC_All;
+    option.buttonSymbols = QAbstractSpinBox::UpDownArrows;
+    option.frame = true;
+    return spin->style()
+        ->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin)
+        .center();
+}
+
+void ClickUpArrow(TEditorRig &rig, const QString &name) {
+    auto *spin = rig.Find<TSpinEdit>(name);
+    QTest::mouseClick(spin, Qt::LeftButton, {}, UpArrow(spin));
+}
+
+QAction *DrumKitItem(TEditorRig &rig, const QString &caption) {
+    const QMenu *popUp = rig.Find<QMenu>(QStringLiteral("pmProgram"));
+    for (const QAction *submenu : popUp->actions())
+        if (submenu->text() == QLatin1String("Drums"))
+            for (QAction *item : submenu->menu()->actions())
+                if (item->text() == caption)
+                    return item;
+    qFatal("The pop-up has no drum kit %s", qPrintable(caption));
+}
+
+} // namespace
+
+class TstEditingDuringSends : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void editsDuringADrumPartLoadRunAfterIt_data();
+    void editsDuringADrumPartLoadRunAfterIt();
+    void notHeldBackDuringALoad_data();
+    void notHeldBackDuringALoad();
+    void arrowClickThenUpKeyStepsOnce();
+    void knobDragEndsWithTheReleaseDuringASend();
+    void editsWaitForTheNestedEventLoopsOfRealWaits();
+};
+
+void TstEditingDuringSends::init() {
+    ShownErrors().Errors.clear();
+}
+
+void TstEditingDuringSends::editsDuringADrumPartLoadRunAfterIt_data() {
+    QTest::addColumn<QString>("edit");
+    // What follows the drum part's load, which the edits interrupted.
+    QTest::addColumn<QStringList>("after");
+    // The part that the controls show and edit afterwards.
+    QTest::addColumn<int>("slot");
+    // What a drag of one pixel upward on knLevel sends then, and what note 90 3C 64 on the
+    // input comes out as.
+    QTest::addColumn<QString>("levelMessage");
+    QTest::addColumn<QString>("passedThrough");
+
+    QTest::newRow("P 11, then Level dragged")
+        << "part and knob"
+        << (MelodicPartLoad() << "F0 47 10 42 5D 40 1A 19 65 F7"
+                              << "F0 47 10 42 5D 40 1A 19 66 F7")
+        << 10 << "F0 47 10 42 5D 40 1A 19 67 F7"
+        << "9A 3C 64";
+    QTest::newRow("Level dragged by 3")
+        << "knob"
+        << QStringList{"F0 47 10 42 5D 40 10 19 65 F7", "F0 47 10 42 5D 40 10 19 66 F7",
+                       "F0 47 10 42 5D 40 10 19 67 F7"}
+        << 9 << "F0 47 10 42 5D 40 10 19 68 F7"
+        << "99 3C 64";
+    QTest::newRow("Channel stepped twice")
+        << "spin arrow"
+        << QStringList{"F0 47 10 42 5D 40 10 02 0A F7", "F0 47 10 42 5D 40 10 02 0B F7"} << 9
+        << "F0 47 10 42 5D 40 10 19 65 F7"
+        << "9B 3C 64";
+    // "4" on the way to "40" is no drum note: it sends nothing and changes no knob.
+    QTest::newRow("drum note 40 typed")
+        << "note typed" << DrumNrpns("28") << 9 << "F0 47 10 42 5D 40 10 19 65 F7"
+        << "99 3C 64";
+    QTest::newRow("drum kit chosen for P 4")
+        << "pop-up" << QStringList{"F0 41 10 42 12 40 14 15 01 16 F7", "B3 7B 00", "B3 00 00"} << 9
+        << "F0 47 10 42 5D 40 10 19 65 F7"
+        << "99 3C 64";
+    QTest::newRow("Multi off") << "multi" << SingleModeSwitch() << 16
+                               << "F0 47 10 42 5D 40 10 19 65 F7"
+                               << "90 3C 64";
+}
+
+void TstEditingDuringSends::editsDuringADrumPartLoadRunAfterIt() {
+    QFETCH(QString, edit);
+    QFETCH(QStringList, after);
+    QFETCH(int, slot);
+    QFETCH(QString, levelMessage);
+    QFETCH(QString, passedThrough);
+
+    TEditorRig rig;
+    StartEditing(rig, true, 0);
+    TFrmAkai &window = rig.Window();
+    if (edit == QLatin1String("pop-up")) {
+        Click(rig, "paProg3");
+        QVERIFY(rig.Find<QMenu>("pmProgram")->isVisible());
+    }
+
+    InPause(rig, 5, [&] {
+        if (edit == QLatin1String("part and knob")) {
+            Click(rig, "paPart10");
+            DragKnob(rig, "knLevel", 2);
+        } else if (edit == QLatin1String("knob")) {
+            DragKnob(rig, "knLevel", 3);
+            // The knob shows what the user did at once.
+            QCOMPARE(rig.Find<TKnob>("knLevel")->Value(), 103);
+        } else if (edit == QLatin1String("spin arrow")) {
+            ClickUpArrow(rig, "seChannel");
+            ClickUpArrow(rig, "seChannel");
+        } else if (edit == QLatin1String("note typed")) {
+            TypeInto(rig, "seDrNote", "40");
+        } else if (edit == QLatin1String("pop-up")) {
+            DrumKitItem(rig, "Part 1")->trigger();
+            rig.Find<QMenu>("pmProgram")->close();
+        } else if (edit == QLatin1String("multi")) {
+            Click(rig, "buMulti");
+        }
+    });
+    Click(rig, "paPart9");
+
+    QTRY_COMPARE(rig.Sent(), DrumPartLoad() << after);
+    QCOMPARE(ShownErrors().Errors, QStringList());
+
+    // Shown, active and edited part are one, and the input plays it.
+    const TSgPart &part = window.PartSlots().Slot(slot);
+    QCOMPARE(&window.ActivePart(), &part);
+    QCOMPARE(rig.Find<QGroupBox>("gbAllParts")->isVisible(), slot < 16);
+    if (slot < 16) {
+        QCOMPARE(window.ActivePartIndex(), slot);
+        for (int row = 0; row < 16; ++row)
+            QCOMPARE(rig.Find<TPanel>("paPart" + QString::number(row))->Color(),
+                     row == slot ? Maroon : Grey);
+    }
+    QCOMPARE(rig.Find<TSpinEdit>("seChannel")->Value(), part.Get(PartField::Channel) + 1.0);
+    QCOMPARE(rig.Find<TKnob>("knLevel")->Value(), part.Get(PartField::Level));
+    QCOMPARE(rig.Find<QGroupBox>("gbDrums")->isVisible(), part.Get(PartField::DrumMode) != 0);
+
+    rig.ClearSent();
+    DragKnob(rig, "knLevel", 1);
+    QCOMPARE(rig.Sent(), QStringList{levelMessage});
+    rig.ClearSent();
+    QVERIFY(rig.Inject({0x90, 0x3C, 0x64}));
+    QTRY_COMPARE(rig.Sent(), QStringList{passedThrough});
+}
+
+void TstEditingDuringSends::notHeldBackDuringALoad_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("inCompletionWait");
+    // Where what the user's action sends stands in the drum part's load.
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QStringList>("sent");
+
+    // After the part channel message, whose completion it waits for.
+    QTest::newRow("Panik in a completion wait") << "panic" << true << 1 << Panic();
+    // After the first note's second NRPN and its pause.
+    QTest::newRow("Panik in a pause") << "panic" << false << 14 << Panic();
+    // The input is announced in the pause and passed on in the next one, on P 10's channel.
+    QTest::newRow("note played in a pause") << "note" << false << 17 << QStringList{"99 3C 64"};
+}
+
+void TstEditingDuringSends::notHeldBackDuringALoad() {
+    QFETCH(QString, user);
+    QFETCH(bool, inCompletionWait);
+    QFETCH(int, at);
+    QFETCH(QStringList, sent);
+
+    TEditorRig rig;
+    StartEditing(rig, true, 0);
+    const auto act = [&rig, user] {
+        if (user == QLatin1String("panic"))
+            Click(rig, "SpeedButton1");
+        else
+            QVERIFY(rig.Inject({0x90, 0x3C, 0x64}));
+    };
+    if (inCompletionWait)
+        InFirstWait(rig, act);
+    else
+        InPause(rig, 2, act);
+    Click(rig, "paPart9");
+
+    QStringList expected = DrumPartLoad();
+    for (int n = 0; n < sent.size(); ++n)
+        expected.insert(at + n, sent[n]);
+    QCOMPARE(rig.Sent(), expected);
+}
+
+// A press on an arrow steps the value inside the spin box's own handling of the press. The
+// user lets go while the step's message is still being sent; the Up key steps on from there.
+void TstEditingDuringSends::arrowClickThenUpKeyStepsOnce() {
+    TEditorRig rig;
+    StartEditing(rig, true, 0);
+    auto *spin = rig.Find<TSpinEdit>("seChannel");
+    const QPoint arrow = UpArrow(spin);
+
+    bool released = false;
+    const auto release = [&] {
+        released = true;
+        QTest::mouseRelease(spin, Qt::LeftButton, {}, arrow);
+    };
+    InFirstWait(rig, release);
+    QTest::mousePress(spin, Qt::LeftButton, {}, arrow);
+    rig.Pump.DuringWait = nullptr;
+    if (!released)
+        release();
+    QCOMPARE(spin->Text(), QStringLiteral("2"));
+    // The user takes longer than the buttons' repeat delay before pressing the key: a repeat
+    // left running from the press would have begun by then.
+    QTest::qWait(spin->style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatThreshold) +
+                 2 * spin->style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatRate));
+    QTest::keyClick(spin, Qt::Key_Up);
+    QCOMPARE(spin->Text(), QStringLiteral("3"));
+
+    // Part 1 on channels 2 and then 3, and no further step after them.
+    const QStringList expected{"F0 47 10 42 5D 40 11 02 01 F7", "F0 47 10 42 5D 40 11 02 02 F7"};
+    QTRY_COMPARE(rig.Sent(), expected);
+    QTest::keyClick(spin, Qt::Key_Down);
+    QTRY_COMPARE(rig.Sent(), expected + QStringList{"F0 47 10 42 5D 40 11 02 01 F7"});
+    QCOMPARE(spin->Text(), QStringLiteral("2"));
+    QCOMPARE(rig.Window().ActivePart().Get(PartField::Channel), 1);
+}
+
+// The knob's message is still being sent when the user lets go; moving on does not turn it.
+void TstEditingDuringSends::knobDragEndsWithTheReleaseDuringASend() {
+    TEditorRig rig;
+    StartEditing(rig, true, 0);
+    auto *knob = rig.Find<TKnob>("knLevel");
+    QWindow *window = rig.Window().windowHandle();
+    const QPoint start = knob->mapTo(&rig.Window(), knob->rect().center());
+
+    QTest::mousePress(window, Qt::LeftButton, {}, start);
+    InFirstWait(rig,
+                [&] { QTest::mouseRelease(window, Qt::LeftButton, {}, start - QPoint(0, 1)); });
+    QTest::mouseMove(window, start - QPoint(0, 1));
+    QTest::mouseMove(window, start - QPoint(0, 5));
+
+    QTRY_COMPARE(rig.Sent(), QStringList{"F0 47 10 42 5D 40 11 19 65 F7"});
+    QCOMPARE(knob->Value(), 101);
+    QCOMPARE(rig.Window().ActivePart().Get(PartField::Level), 101);
+}
+
+// The waits of the program itself, nested event loops on the real clock: a click on P 11 that
+// is already queued when P 10 is clicked is handled inside the first wait of P 10's load.
+void TstEditingDuringSends::editsWaitForTheNestedEventLoopsOfRealWaits() {
+    TFakeMidiDriver driver({QLatin1String(TEditorRig::InputDevice)},
+                           {QLatin1String(TEditorRig::OutputDevice)});
+    TQtEventPump pump;
+    TMemorySettingsBackend settings;
+    TSettingsStore store(settings);
+    TFrmAkai window(driver, pump, store);
+    auto *inputs = window.findChild<QComboBox *>("cbInDev");
+    auto *outputs = window.findChild<QComboBox *>("cbOutDev");
+    inputs->setCurrentIndex(inputs->findText(QLatin1String(TEditorRig::InputDevice)));
+    outputs->setCurrentIndex(outputs->findText(QLatin1String(TEditorRig::OutputDevice)));
+    window.cbDeviceChange(outputs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    driver.Sent.clear();
+
+    auto *p11 = window.findChild<TPanel *>("paPart10");
+    const QPointF centre = p11->rect().center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            p11, new QMouseEvent(type, centre, p11->mapToGlobal(centre), Qt::LeftButton,
+                                 type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                 Qt::NoModifier));
+    auto *p10 = window.findChild<TPanel *>("paPart9");
+    QTest::mouseClick(p10, Qt::LeftButton, {}, p10->rect().center());
+
+    QStringList expected = DrumPartLoad() << MelodicPartLoad();
+    expected.removeAll(QStringLiteral("pause"));
+    QCOMPARE(driver.Trace(QLatin1String(TEditorRig::OutputDevice)), expected);
+    QCOMPARE(&window.ActivePart(), &window.PartSlots().Slot(10));
+    QCOMPARE(window.ActivePartIndex(), 10);
+    QCOMPARE(window.findChild<TKnob *>("knLevel")->Value(), 100);
+}
+
+int main(int argc, char **argv) {
+    return Harness::RunTests<TstEditingDuringSends>(argc, argv);
+}
+
+#include "tst_editing_during_sends.moc"
