@@ -155,8 +155,8 @@ void TMidiInput::Queue(std::span<const std::uint8_t> bytes, bool passedOn) noexc
         return;
     const auto now = std::chrono::steady_clock::now();
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_startTime);
-    TQueueFeed feed(*m_queue, static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed.count())),
-                    passedOn);
+    TQueueFeed feed(
+        *m_queue, static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed.count())), passedOn);
     const TMidiSplitCounts counts = SplitMidiMessages(bytes, feed);
     if (counts.Malformed > 0)
         m_malformed.fetch_add(counts.Malformed, std::memory_order_relaxed);
