@@ -50,9 +50,10 @@ class TFrmAkai : public QMainWindow, private TSendGate {
     Q_OBJECT
 public:
     static constexpr int PartRows = 16;
-    // Ticks of ftLED that an activity LED stays lit after the last activity.
-    static constexpr int LedFlashTicks = 10;
-    static constexpr std::uint16_t LedTimerIntervalMs = 10;
+    // Ticks of ftLED that an activity LED stays lit after the last activity: 80 to 120 ms. The
+    // LEDs tick 25 times a second, and only while one is lit.
+    static constexpr int LedFlashTicks = 3;
+    static constexpr std::uint16_t LedTimerIntervalMs = 40;
 
     // The text of a device list's entry that stands for no device.
     static constexpr const char *NoDevice = "[None]";
