@@ -203,9 +203,8 @@ TPanel *Cell(QWidget *parent, const QString &name, int row, QRect bounds, TPanel
 
 } // namespace
 
-TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store,
-                   QWidget *parent)
-    : QMainWindow(parent), miMIDI(new TMidiInput(driver, this)),
+TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store, QWidget *parent)
+    : QMainWindow(parent), m_driver(driver), miMIDI(new TMidiInput(driver, this)),
       moMIDI(new TMidiOutput(driver, this)), m_encoder(*this, *moMIDI, pump), m_store(store) {
     // The images live in a static library; without this reference the linker drops them.
     Q_INIT_RESOURCE(glyphs);
@@ -241,6 +240,7 @@ TFrmAkai::~TFrmAkai() {
     miMIDI->OnMalformed = nullptr;
     miMIDI->OnOverflow = nullptr;
     moMIDI->Onmidioutput = nullptr;
+    m_driver.SetNotifications({});
 }
 
 void TFrmAkai::CreateControls() {
@@ -488,6 +488,10 @@ void TFrmAkai::CreateComponents() {
     miMIDI->OnOverflow = BoundAtOnce(&TFrmAkai::miMIDIOverflow);
     moMIDI->setObjectName(QStringLiteral("moMIDI"));
     moMIDI->Onmidioutput = BoundAtOnce(&TFrmAkai::moMIDImidioutput);
+    m_driver.SetNotifications({.Stopped = [this](const QString &text) { MidiSystemStopped(text); },
+                               .PortsChanged = {},
+                               .ConnectionsChanged = {}});
+    PassThroughChannelChanged();
 }
 
 TNotifyEvent TFrmAkai::Bound(THandler handler) {

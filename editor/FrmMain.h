@@ -50,9 +50,10 @@ class TFrmAkai : public QMainWindow, private TSendGate {
     Q_OBJECT
 public:
     static constexpr int PartRows = 16;
-    // Ticks of ftLED that an activity LED stays lit after the last activity.
-    static constexpr int LedFlashTicks = 10;
-    static constexpr std::uint16_t LedTimerIntervalMs = 10;
+    // Ticks of ftLED that an activity LED stays lit after the last activity: 80 to 120 ms. The
+    // LEDs tick 25 times a second, and only while one is lit.
+    static constexpr int LedFlashTicks = 3;
+    static constexpr std::uint16_t LedTimerIntervalMs = 40;
 
     // The text of a device list's entry that stands for no device.
     static constexpr const char *NoDevice = "[None]";
@@ -89,6 +90,8 @@ public:
     void OpenInput();
     void OpenOutput();
     void Panic();
+    // The MIDI system has stopped: both devices close, and the text is shown once.
+    void MidiSystemStopped(const QString &text);
 
     // Window events.
     virtual void FormCreate(QObject *sender);
@@ -186,7 +189,13 @@ private:
 
     // The MIDI channel that input is passed through on.
     std::uint8_t ActiveChannel() const;
+    // Tells the MIDI system the channel, for a system that passes input through itself; run
+    // whenever the active part or its channel changes.
+    void PassThroughChannelChanged();
+    // Input that the MIDI system has passed through itself: it is shown as sent, not sent again.
+    void PassedOn();
 
+    TMidiDriver &m_driver;
     // Created before the encoder, which sends through moMIDI.
     TMidiInput *miMIDI;
     TMidiOutput *moMIDI;

@@ -12,6 +12,7 @@
 #include "platform/MidiBytes.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
+#include "platform/MidiSystemError.h"
 
 #include <QComboBox>
 
@@ -143,6 +144,10 @@ void TFrmAkai::miMIDIMidiInput(QObject *) {
         const std::unique_ptr<TMyMidiEvent> event = miMIDI->GetMidiEvent();
         if (!event)
             break;
+        if (event->PassedOn) {
+            PassedOn();
+            continue;
+        }
         if (IsChannelMessage(event->StatusByte))
             event->StatusByte = OnChannel(event->StatusByte, ActiveChannel());
         try {
@@ -206,6 +211,21 @@ void TFrmAkai::buTestMouseDown(QObject *, Qt::MouseButton) {
 void TFrmAkai::buTestMouseUp(QObject *, Qt::MouseButton) {
     SendMidi(OnChannel(MidiMessage::NoteOn, ActiveChannel()), NoteNumber(seDrNote->Value()),
              NoteOffVelocity);
+}
+
+void TFrmAkai::MidiSystemStopped(const QString &text) {
+    CloseInput();
+    CloseOutput();
+    throw EMidiSystemError(text.toStdString());
+}
+
+void TFrmAkai::PassedOn() {
+    if (!IsUpdating() && HasOutputSelected())
+        OutputActivity();
+}
+
+void TFrmAkai::PassThroughChannelChanged() {
+    m_driver.SetPassThroughChannel(ActiveChannel());
 }
 
 std::uint8_t TFrmAkai::ActiveChannel() const {
