@@ -9,6 +9,7 @@
 #include "controls/Panel.h"
 #include "controls/SpinEdit.h"
 #include "editor/ControlState.h"
+#include "editor/DeviceWatcher.h"
 #include "module/AkaiData.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
@@ -428,6 +429,11 @@ void TFrmAkai::CreateMenus() {
 
     mnFile = MainMenu1->addMenu(QStringLiteral("&File"));
     mnFile->setObjectName(QStringLiteral("mnFile"));
+    mnSendSetUp = mnFile->addAction(QStringLiteral("&Send set-up"));
+    mnSendSetUp->setObjectName(QStringLiteral("mnSendSetUp"));
+    mnSendSetUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    connect(mnSendSetUp, &QAction::triggered, this,
+            [this] { Bound(&TFrmAkai::mnSendSetUpClick)(mnSendSetUp); });
     mnQuit = mnFile->addAction(QStringLiteral("&Quit"));
     mnQuit->setObjectName(QStringLiteral("mnQuit"));
     mnQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -488,9 +494,7 @@ void TFrmAkai::CreateComponents() {
     miMIDI->OnOverflow = BoundAtOnce(&TFrmAkai::miMIDIOverflow);
     moMIDI->setObjectName(QStringLiteral("moMIDI"));
     moMIDI->Onmidioutput = BoundAtOnce(&TFrmAkai::moMIDImidioutput);
-    m_driver.SetNotifications({.Stopped = [this](const QString &text) { MidiSystemStopped(text); },
-                               .PortsChanged = {},
-                               .ConnectionsChanged = {}});
+    WatchDevices();
     PassThroughChannelChanged();
 }
 
@@ -595,6 +599,7 @@ void TFrmAkai::FormCreate(QObject *) {
     // The drums group and the sound groups share one place; only one of them is shown.
     gbDrums->move(gbController->pos());
     FillDeviceLists();
+    m_deviceWatcher->Accept(miMIDI->Devices(), moMIDI->Devices());
     // Edits made while the start-up waits in its sends run once it is over.
     m_handlers.RunNow([this] { StartUp(); });
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -28,6 +29,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class TEventPump;
+class TDeviceWatcher;
 class TFastTimer;
 class TFrmAbout;
 class TFrmGauge;
@@ -92,6 +94,9 @@ public:
     void Panic();
     // The MIDI system has stopped: both devices close, and the text is shown once.
     void MidiSystemStopped(const QString &text);
+    // Sends the whole set-up to the open output as the start-up does, behind the progress
+    // window, and changes nothing.
+    void SendSetUp();
 
     // Window events.
     virtual void FormCreate(QObject *sender);
@@ -150,6 +155,7 @@ public:
     virtual void SetPrgByMenu(QObject *sender);
 
     // Menus.
+    virtual void mnSendSetUpClick(QObject *sender);
     virtual void mnQuitClick(QObject *sender);
     virtual void mnAboutClick(QObject *sender);
 
@@ -215,6 +221,7 @@ private:
     TPanel *paBack = nullptr;
     QMenuBar *MainMenu1 = nullptr;
     QMenu *mnFile = nullptr;
+    QAction *mnSendSetUp = nullptr;
     QAction *mnQuit = nullptr;
     QMenu *mnHelp = nullptr;
     QAction *mnAbout = nullptr;
@@ -409,6 +416,30 @@ private:
     void InitSlot(int slot, int progress, bool fromStore, bool storeOpen);
     void RestoreGlobalSettings();
     void StoreEverything();
+
+    // Hides the window behind the progress window while it lives.
+    class TProgressShown {
+    public:
+        explicit TProgressShown(TFrmAkai &window);
+        ~TProgressShown();
+        TProgressShown(const TProgressShown &) = delete;
+        TProgressShown &operator=(const TProgressShown &) = delete;
+
+    private:
+        TFrmAkai &m_window;
+    };
+    void ShowProgress(int first, int last, const QString &activity);
+    void StepProgress(int progress);
+
+    // The device lists follow the MIDI system's; a selected device that is back is opened
+    // again, and an output that is opened again gets the whole set-up.
+    void WatchDevices();
+    void DevicesChanged();
+    void RefreshDeviceLists();
+    void ReopenReturnedDevices();
+    bool MapperHasConnection() const;
+    void SetUpSent(bool mapperConnectedAtStart);
+    std::unique_ptr<TDeviceWatcher> m_deviceWatcher;
 
     // Device errors of the start-up, shown once the window is up.
     std::vector<std::exception_ptr> m_startUpErrors;

@@ -83,9 +83,12 @@ void TFrmAkai::FillDeviceLists() {
     cbOutDev->setCurrentIndex(0);
 }
 
-void TFrmAkai::cbDeviceChange(QObject *) {
+void TFrmAkai::cbDeviceChange(QObject *sender) {
     for (const std::exception_ptr &error : ReopenDevices())
         RunHandler([&] { std::rethrow_exception(error); });
+    // The module just chosen is brought in step with the editor at once.
+    if (sender == cbOutDev)
+        SendSetUp();
 }
 
 std::vector<std::exception_ptr> TFrmAkai::ReopenDevices() {

@@ -9,6 +9,7 @@
 #include "controls/Knob.h"
 #include "editor/DeviceList.h"
 #include "editor/WindowPlacement.h"
+#include "platform/MidiOut.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -24,6 +25,7 @@
 namespace {
 
 constexpr char InitializePartsText[] = "Initialize parts...";
+constexpr char SendSetUpText[] = "Sending set-up...";
 
 // Closes the store however the reading or writing ends.
 class TStoreSession {
@@ -65,19 +67,7 @@ void TFrmAkai::StartUp() {
 void TFrmAkai::InitParts(bool allParts, bool fromStore) {
     const bool restoreAll = allParts && fromStore;
 
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    if (isVisible())
-        hide();
-
-    struct TCleanUp {
-        TFrmAkai &Window;
-        ~TCleanUp() {
-            if (Window.m_gauge != nullptr)
-                Window.m_gauge->hide();
-            Window.show();
-            QGuiApplication::restoreOverrideCursor();
-        }
-    } cleanUp{*this};
+    const TProgressShown progress(*this);
 
     // Only a run from the store opens it: a reset leaves the store alone.
     std::optional<TStoreSession> session;
@@ -86,6 +76,7 @@ void TFrmAkai::InitParts(bool allParts, bool fromStore) {
 
     if (restoreAll && session)
         RunHandler([this] { RestoreDevices(); });
+    const bool mapperConnected = MapperHasConnection();
     // The mode goes first, so that every part's program goes out on the channel it gives.
     if (restoreAll)
         RunHandler([&] { RestoreMultiMode(session.has_value()); });
@@ -94,16 +85,7 @@ void TFrmAkai::InitParts(bool allParts, bool fromStore) {
     const int firstSlot = allParts ? 0 : ActivePartIndex();
     const int lastSlot = allParts ? TPartSlotTable::SlotCount - 1 : ActivePartIndex();
 
-    RunHandler([&] {
-        if (m_gauge == nullptr)
-            m_gauge = new TFrmGauge(this);
-        m_gauge->Gauge().SetProgress(0);
-        m_gauge->Gauge().SetMinValue(firstSlot);
-        m_gauge->Gauge().SetMaxValue(lastSlot);
-        m_gauge->SetActivity(QLatin1String(InitializePartsText));
-        m_gauge->show();
-        m_gauge->repaint();
-    });
+    RunHandler([&] { ShowProgress(firstSlot, lastSlot, QLatin1String(InitializePartsText)); });
 
     // The progress counts the slots done, whatever their order. A program asked to end stops
     // here, between two slots; the slots not reached keep their stored values.
@@ -117,6 +99,64 @@ void TFrmAkai::InitParts(bool allParts, bool fromStore) {
             TFrmAkai::paPartChange(this);
     });
     RunHandler([this] { ShowActivePart(); });
+    if (allParts)
+        SetUpSent(mapperConnected);
+}
+
+TFrmAkai::TProgressShown::TProgressShown(TFrmAkai &window) : m_window(window) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (m_window.isVisible())
+        m_window.hide();
+}
+
+TFrmAkai::TProgressShown::~TProgressShown() {
+    if (m_window.m_gauge != nullptr)
+        m_window.m_gauge->hide();
+    m_window.show();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void TFrmAkai::ShowProgress(int first, int last, const QString &activity) {
+    if (m_gauge == nullptr)
+        m_gauge = new TFrmGauge(this);
+    m_gauge->Gauge().SetProgress(0);
+    m_gauge->Gauge().SetMinValue(first);
+    m_gauge->Gauge().SetMaxValue(last);
+    m_gauge->SetActivity(activity);
+    m_gauge->show();
+    m_gauge->repaint();
+}
+
+void TFrmAkai::StepProgress(int progress) {
+    if (m_gauge != nullptr) {
+        m_gauge->Gauge().SetProgress(progress);
+        m_gauge->repaint();
+    }
+}
+
+// The start-up's sends from what the window holds: the mode, every slot in the start-up's
+// order, the module-wide settings and the active part again. Nothing is read or changed.
+void TFrmAkai::SendSetUp() {
+    if (!moMIDI->IsOpen())
+        return;
+    const bool mapperConnected = MapperHasConnection();
+    const TProgressShown progress(*this);
+    const std::vector<int> order = SlotOrder(true);
+    RunHandler([&] {
+        ShowProgress(0, static_cast<int>(order.size()) - 1, QLatin1String(SendSetUpText));
+    });
+    RunHandler([this] { m_catalogue.SendGmMode(MultiMode()); });
+    for (std::size_t done = 0; done < order.size() && !m_encoder.StopRequested(); ++done) {
+        StepProgress(static_cast<int>(done));
+        RunHandler([&] { ShowPart(PartSlots().Slot(order[done])); });
+    }
+    RunHandler([this] {
+        TFrmAkai::cbRevTypeChange(cbRevType);
+        TFrmAkai::buReverbClick(buReverb);
+        TFrmAkai::knMasterValueChange(knMaster);
+    });
+    RunHandler([this] { ShowActivePart(); });
+    SetUpSent(mapperConnected);
 }
 
 void TFrmAkai::RestoreDevices() {
@@ -152,10 +192,7 @@ std::vector<int> TFrmAkai::SlotOrder(bool allParts) const {
 }
 
 void TFrmAkai::InitSlot(int slot, int progress, bool fromStore, bool storeOpen) {
-    if (m_gauge != nullptr) {
-        m_gauge->Gauge().SetProgress(progress);
-        m_gauge->repaint();
-    }
+    StepProgress(progress);
     TSgPart &record = PartSlots().Slot(slot);
 
     // A slot whose stored value could not be read gets its defaults for this run, and its

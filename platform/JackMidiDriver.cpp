@@ -196,6 +196,10 @@ void TJackMidiDriver::SetNotifications(TMidiSystemNotifications notifications) {
     m_notifications = std::move(notifications);
 }
 
+bool TJackMidiDriver::MapperConnected() {
+    return m_client && m_client->OutputConnected();
+}
+
 void TJackMidiDriver::Notified() {
     const unsigned changes = m_changes.exchange(0);
     if ((changes & TJackMidiClient::PortsChanged) && m_notifications.PortsChanged)

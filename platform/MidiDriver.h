@@ -98,4 +98,7 @@ public:
     virtual void SetPassThroughChannel(std::uint8_t) {}
     // A system that tells nothing of itself never calls them.
     virtual void SetNotifications(TMidiSystemNotifications) {}
+    // Whether another program is connected to the mapper while it is open; a system that
+    // cannot tell answers false.
+    virtual bool MapperConnected() { return false; }
 };
