@@ -29,10 +29,6 @@ constexpr std::uint8_t ChannelMessageFirst = 0x80;
 constexpr std::uint8_t SystemMessageFirst = 0xF0;
 constexpr std::uint8_t MessageKindMask = 0xF0;
 constexpr std::uint8_t ChannelMask = 0x0F;
-constexpr int MidiChannels = 16;
-
-constexpr std::uint8_t AllSoundOffController = 120;
-constexpr std::uint8_t AllNotesOffController = 123;
 
 constexpr std::uint8_t TestNoteVelocity = 127;
 constexpr std::uint8_t NoteOffVelocity = 0;
@@ -59,7 +55,7 @@ void TFrmAkai::FillDeviceLists() {
         miMIDI->SetDeviceID(n);
         cbInDev->addItem(miMIDI->ProductName());
     }
-    cbInDev->addItem(QLatin1String(NoDevice));
+    cbInDev->addItem(DeviceList::NoDevice);
     cbInDev->setCurrentIndex(0);
 
     cbOutDev->clear();
@@ -67,7 +63,7 @@ void TFrmAkai::FillDeviceLists() {
         moMIDI->SetDeviceID(n);
         cbOutDev->addItem(moMIDI->ProductName());
     }
-    cbOutDev->addItem(QLatin1String(NoDevice));
+    cbOutDev->addItem(DeviceList::NoDevice);
     cbOutDev->setCurrentIndex(0);
 }
 
@@ -101,7 +97,7 @@ void TFrmAkai::CloseOutput() {
 
 void TFrmAkai::OpenInput() {
     const QString device = DeviceList::SelectedDevice(cbInDev);
-    if (device == QLatin1String(NoDevice))
+    if (device == DeviceList::NoDevice)
         return;
     miMIDI->SetProductName(device);
     miMIDI->Open();
@@ -111,7 +107,7 @@ void TFrmAkai::OpenInput() {
 
 void TFrmAkai::OpenOutput() {
     const QString device = DeviceList::SelectedDevice(cbOutDev);
-    if (device == QLatin1String(NoDevice))
+    if (device == DeviceList::NoDevice)
         return;
     moMIDI->SetProductName(device);
     moMIDI->Open();
@@ -149,10 +145,10 @@ void TFrmAkai::ftLEDTimer(QObject *) {
 }
 
 void TFrmAkai::Panic() {
-    for (int channel = 0; channel < MidiChannels; ++channel) {
+    for (int channel = 0; channel < MidiMessage::ChannelCount; ++channel) {
         const auto status = static_cast<std::uint8_t>(MidiMessage::ControlChange + channel);
-        SendMidi(status, AllNotesOffController, 0);
-        SendMidi(status, AllSoundOffController, 0);
+        SendMidi(status, MidiMessage::AllNotesOff, 0);
+        SendMidi(status, MidiMessage::AllSoundOff, 0);
     }
 }
 

@@ -113,7 +113,7 @@ void TFrmAkai::InitParts(bool allParts, bool fromStore) {
         if (restoreAll && session)
             RestoreGlobalSettings();
         else
-            TFrmAkai::paPartChange(this);
+            paPartChange(this);
     });
     RunHandler([this] { ShowActivePart(); });
 }
@@ -143,7 +143,7 @@ std::vector<int> TFrmAkai::SlotOrder(bool allParts) const {
     std::vector<int> order;
     if (MultiMode())
         order.push_back(TPartSlotTable::SingleModeSlot);
-    for (int slot = 0; slot < PartRows; ++slot)
+    for (int slot = 0; slot < TPartSlotTable::PartCount; ++slot)
         order.push_back(slot);
     if (!MultiMode())
         order.push_back(TPartSlotTable::SingleModeSlot);
@@ -183,11 +183,11 @@ void TFrmAkai::RestoreGlobalSettings() {
     using namespace SettingsKey;
     int partNr = m_store.ReadInteger(Global, PartNr, SettingsDefault::PartNr);
     // The strip only ever stores 0..15; anything else is damage.
-    if (partNr < 0 || partNr >= PartRows)
+    if (partNr < 0 || partNr >= TPartSlotTable::PartCount)
         partNr = SettingsDefault::PartNr;
     SetActivePartIndex(partNr);
     SetActivePart(MultiMode() ? partNr : TPartSlotTable::SingleModeSlot);
-    TFrmAkai::paPartChange(this);
+    paPartChange(this);
 
     // Placed at the size that the mode and the active part give the window. One that has not
     // been shown yet takes its size from its layout only when asked.

@@ -1,5 +1,6 @@
 #include "harness/EncoderRig.h"
 #include "harness/PartFields.h"
+#include "harness/PartStreams.h"
 #include "harness/TestMain.h"
 #include "module/Catalogue.h"
 #include "module/PartSlotTable.h"
@@ -10,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 
+using Harness::DefaultDrumPartHead;
 using Harness::TEncoderRig;
 
 namespace {
@@ -540,31 +542,25 @@ void TstCatalogue::wholeDrumPartStream() {
     rig.Catalogue.SendPart(part, true);
 
     const QStringList trace = rig.Trace();
-    QCOMPARE(trace.mid(0, 23), QStringList({
-                                   "F0 47 10 42 5D 40 10 02 09 F7",
-                                   "F0 41 10 42 12 40 10 15 01 1A F7",
-                                   "B9 7B 00",
-                                   "B9 00 00",
-                                   "F0 47 10 42 5D 40 10 19 64 F7",
-                                   "B9 5B 28",
-                                   "B9 63 18",
-                                   "B9 62 5F",
-                                   "B9 06 41",
-                                   "pause",
-                                   "B9 63 1A",
-                                   "B9 62 5F",
-                                   "B9 06 3F",
-                                   "pause",
-                                   "B9 63 1C",
-                                   "B9 62 5F",
-                                   "B9 06 4A",
-                                   "pause",
-                                   "B9 63 1D",
-                                   "B9 62 5F",
-                                   "B9 06 36",
-                                   "pause",
-                                   "B9 63 18",
-                               }));
+    QCOMPARE(trace.mid(0, 23), DefaultDrumPartHead() + QStringList({
+                                                           "B9 63 18",
+                                                           "B9 62 5F",
+                                                           "B9 06 41",
+                                                           "pause",
+                                                           "B9 63 1A",
+                                                           "B9 62 5F",
+                                                           "B9 06 3F",
+                                                           "pause",
+                                                           "B9 63 1C",
+                                                           "B9 62 5F",
+                                                           "B9 06 4A",
+                                                           "pause",
+                                                           "B9 63 1D",
+                                                           "B9 62 5F",
+                                                           "B9 06 36",
+                                                           "pause",
+                                                           "B9 63 18",
+                                                       }));
     QCOMPARE(trace.mid(trace.size() - 32),
              QStringList({
                  "B9 63 18", "B9 62 1B", "B9 06 72", "pause",    "B9 63 1A", "B9 62 1B", "B9 06 0E",
