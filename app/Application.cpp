@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "controls/ProgramIcon.h"
 #include "platform/ErrorDisplay.h"
 
 #include <QByteArray>
@@ -20,6 +21,9 @@ int &WithOwnEventDispatcher(int &argc) {
 TApplication::TApplication(int &argc, char **argv, TErrorDisplay &errorDisplay)
     : QApplication(WithOwnEventDispatcher(argc), argv), m_errorDisplay(&errorDisplay) {
     setApplicationName(QStringLiteral("Pultrion"));
+    // Every window shows the program's icon; the desktop finds its entry by this name.
+    setWindowIcon(ProgramIcon::FromResources());
+    setDesktopFileName(QStringLiteral("pultrion"));
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event) {

@@ -1,5 +1,6 @@
 #include "about/AkaiAbout.h"
 #include "app/Application.h"
+#include "app/CommandLine.h"
 #include "app/MessageBoxErrorDisplay.h"
 #include "app/QSettingsBackend.h"
 #include "app/QuitSignals.h"
@@ -15,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 // A request to end the program that comes while an inner event loop runs (a send pacing its
@@ -25,8 +27,15 @@ constexpr int MainLoopLevel = 1;
 } // namespace
 
 int main(int argc, char **argv) {
+    const TTableVersionSource versions;
+    const TCommandLine commandLine(versions);
+    if (const std::optional<TCommandLineRequest> answer = commandLine.Answer(argc, argv))
+        return TCommandLine::Finish(*answer);
     TMessageBoxErrorDisplay errorDisplay;
     TApplication app(argc, argv, errorDisplay);
+    if (const TCommandLineRequest request = commandLine.Parse(TApplication::arguments());
+        request.EndsProgram())
+        return TCommandLine::Finish(request);
     try {
         TRtMidiDriver driver;
         TQtEventPump pump;
@@ -60,7 +69,6 @@ int main(int argc, char **argv) {
         TQuitSignals quitSignals(requestQuit);
 
         window = std::make_unique<TFrmAkai>(driver, pump, store);
-        TTableVersionSource versions;
         try {
             about = std::make_unique<TFrmAbout>(store, versions, [&](TFrmAbout &shown) {
                 if (!quitRequested)

@@ -9,5 +9,9 @@ struct TVersionEntry {
     const char *Value;
 };
 
+// The block of the program's own version texts: language and code page as eight hexadecimal
+// digits.
+inline constexpr const char *ProgramVersionBlock = "040704E4";
+
 // The program's own version texts, generated at configure time from the project version.
 std::span<const TVersionEntry> ProgramVersionTable();

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   librtmidi-dev libjack-jackd2-dev jackd2
   fonts-liberation xvfb
+  desktop-file-utils appstream lintian man-db dpkg-dev
 )
 
 missing=()

@@ -1,0 +1,91 @@
+#include "app/CommandLine.h"
+
+#include "platform/VersionSource.h"
+#include "platform/VersionTable.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+constexpr const char *FallbackProgramName = "pultrion";
+
+QString ProgramName(const QStringList &arguments) {
+    const QString name = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
+    return name.isEmpty() ? QString::fromLatin1(FallbackProgramName) : name;
+}
+
+TCommandLineRequest UsageError(const QString &program, const QString &mistake) {
+    return {
+        TCommandLine::UsageErrorExitCode, QString(),
+        QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, mistake)};
+}
+
+// Qt's help text with a usage line of the program's own: it takes options only, and it is
+// named as in the error messages, also before the application object exists (Qt's line names
+// the path it was started by, and without an application object no program at all).
+QString HelpText(const QString &program, const QCommandLineParser &parser) {
+    const QString text = parser.helpText();
+    const qsizetype usageEnd = text.indexOf(QLatin1Char('\n'));
+    return QStringLiteral("Usage: %1 [options]").arg(program) +
+           (usageEnd < 0 ? QStringLiteral("\n") : text.mid(usageEnd));
+}
+
+void Print(const QString &text, std::FILE *stream) {
+    if (text.isEmpty())
+        return;
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+} // namespace
+
+TCommandLine::TCommandLine(const TVersionSource &versions) : m_versions(versions) {}
+
+TCommandLineRequest TCommandLine::Parse(const QStringList &arguments) const {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(VersionValue("Comments"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays help on commandline options."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Displays version information."));
+    parser.addOption(help);
+    parser.addOption(version);
+
+    const QString program = ProgramName(arguments);
+    if (!parser.parse(arguments))
+        return UsageError(program, parser.errorText());
+    if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty())
+        return UsageError(program, QStringLiteral("Unexpected argument '%1'.").arg(extra.first()));
+    if (parser.isSet(help))
+        return {0, HelpText(program, parser), QString()};
+    if (parser.isSet(version))
+        return {0, VersionText() + QLatin1Char('\n'), QString()};
+    return {};
+}
+
+std::optional<TCommandLineRequest> TCommandLine::Answer(int argc, char **argv) const {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const TCommandLineRequest request = Parse(arguments);
+    if (request.EndsProgram() && *request.ExitCode == 0)
+        return request;
+    return std::nullopt;
+}
+
+QString TCommandLine::VersionText() const {
+    return VersionValue("ProductName") + QLatin1Char(' ') + VersionValue("ProductVersion");
+}
+
+QString TCommandLine::VersionValue(const char *key) const {
+    return m_versions.Value(QString::fromLatin1(ProgramVersionBlock), QString::fromLatin1(key))
+        .value_or(QString());
+}
+
+int TCommandLine::Finish(const TCommandLineRequest &request) {
+    Print(request.Output, stdout);
+    Print(request.Error, stderr);
+    return request.ExitCode.value_or(0);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class TVersionSource;
+
+// What the command line asks of the program. A request to end at once (help, the version, or
+// a command line the program does not take) carries the texts to print and the exit code;
+// any other request starts the editor.
+struct TCommandLineRequest {
+    std::optional<int> ExitCode;
+    // Text for standard output and for standard error.
+    QString Output;
+    QString Error;
+
+    bool EndsProgram() const { return ExitCode.has_value(); }
+};
+
+// The program's command line. Every option of the program is declared and read here, and what
+// it asks for is handed on in the request.
+class TCommandLine {
+public:
+    static constexpr int UsageErrorExitCode = 2;
+
+    explicit TCommandLine(const TVersionSource &versions);
+
+    // arguments as QCoreApplication::arguments() gives them: the program's name first, the
+    // options of Qt itself already taken out by the application object.
+    TCommandLineRequest Parse(const QStringList &arguments) const;
+
+    // Help or the version for the command line as main() receives it, before the application
+    // object exists, so that they need no display. Only Qt knows its own options: for any other
+    // command line there is no answer yet, and Parse decides once the application object has
+    // taken Qt's options out.
+    std::optional<TCommandLineRequest> Answer(int argc, char **argv) const;
+
+    // The product name and version from the program's version texts: "Pultrion 1.0.0.0".
+    QString VersionText() const;
+
+    // Prints the texts of a request that ends the program and gives its exit code.
+    static int Finish(const TCommandLineRequest &request);
+
+private:
+    QString VersionValue(const char *key) const;
+
+    const TVersionSource &m_versions;
+};

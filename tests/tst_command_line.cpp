@@ -1,0 +1,212 @@
+#include "app/CommandLine.h"
+#include "harness/TestMain.h"
+#include "platform/TableVersionSource.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace {
+constexpr int ProgramDeadlineMs = 30000;
+
+constexpr std::array kOtherTable{
+    TVersionEntry{"040704E4", "ProductName", "Other product"},
+    TVersionEntry{"040704E4", "ProductVersion", "2.3.4.5"},
+    TVersionEntry{"040704E4", "Comments", "Other comment"},
+};
+
+QStringList Arguments(const QString &line) {
+    QStringList arguments{QStringLiteral("/usr/bin/pultrion")};
+    if (!line.isEmpty())
+        arguments += line.split(QLatin1Char(' '));
+    return arguments;
+}
+
+const QString Hint = QStringLiteral("Try 'pultrion --help' for more information.\n");
+} // namespace
+
+class TstCommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void requests_data();
+    void requests();
+    void helpNamesEveryOptionAndTheProgram();
+    void versionComesFromTheVersionTexts();
+    void answersBeforeTheApplicationOnlyHelpAndVersion_data();
+    void answersBeforeTheApplicationOnlyHelpAndVersion();
+    void programEndsWithoutWindow_data();
+    void programEndsWithoutWindow();
+};
+
+void TstCommandLine::requests_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("error");
+
+    const QString version = QStringLiteral("Pultrion 1.0.0.0\n");
+    QTest::newRow("nothing starts the editor") << QString() << false << 0 << QString() << QString();
+    QTest::newRow("--version") << "--version" << true << 0 << version << QString();
+    QTest::newRow("-v") << "-v" << true << 0 << version << QString();
+    QTest::newRow("unknown long option")
+        << "--bogus" << true << 2 << QString()
+        << QStringLiteral("pultrion: Unknown option 'bogus'.\n") + Hint;
+    QTest::newRow("unknown short option")
+        << "-x" << true << 2 << QString()
+        << QStringLiteral("pultrion: Unknown option 'x'.\n") + Hint;
+    QTest::newRow("an unknown option wins over --version")
+        << "--version --bogus" << true << 2 << QString()
+        << QStringLiteral("pultrion: Unknown option 'bogus'.\n") + Hint;
+    QTest::newRow("a value for an option without one")
+        << "--version=2" << true << 2 << QString()
+        << QStringLiteral("pultrion: Unexpected value after '--version'.\n") + Hint;
+    QTest::newRow("an argument the program does not take")
+        << "song.mid" << true << 2 << QString()
+        << QStringLiteral("pultrion: Unexpected argument 'song.mid'.\n") + Hint;
+}
+
+void TstCommandLine::requests() {
+    QFETCH(QString, line);
+    QFETCH(bool, ends);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+
+    const TTableVersionSource versions;
+    const TCommandLineRequest request = TCommandLine(versions).Parse(Arguments(line));
+    QCOMPARE(request.EndsProgram(), ends);
+    if (ends)
+        QCOMPARE(*request.ExitCode, exitCode);
+    QCOMPARE(request.Output, output);
+    QCOMPARE(request.Error, error);
+}
+
+void TstCommandLine::helpNamesEveryOptionAndTheProgram() {
+    const TTableVersionSource versions;
+    for (const QString &option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+        const TCommandLineRequest request = TCommandLine(versions).Parse(Arguments(option));
+        QVERIFY(request.EndsProgram());
+        QCOMPARE(*request.ExitCode, 0);
+        QCOMPARE(request.Error, QString());
+        QVERIFY2(request.Output.startsWith(QStringLiteral("Usage: pultrion [options]\n")),
+                 qPrintable(request.Output));
+        QVERIFY2(request.Output.contains(
+                     QStringLiteral("Editor for a 16-part multi-timbral MIDI sound module")),
+                 qPrintable(request.Output));
+        QVERIFY2(request.Output.contains(QStringLiteral("-h, --help")), qPrintable(request.Output));
+        QVERIFY2(request.Output.contains(QStringLiteral("-v, --version")),
+                 qPrintable(request.Output));
+    }
+}
+
+void TstCommandLine::versionComesFromTheVersionTexts() {
+    const TTableVersionSource versions(kOtherTable);
+    const TCommandLine commandLine(versions);
+    QCOMPARE(commandLine.VersionText(), QStringLiteral("Other product 2.3.4.5"));
+    QCOMPARE(commandLine.Parse(Arguments(QStringLiteral("--version"))).Output,
+             QStringLiteral("Other product 2.3.4.5\n"));
+    QVERIFY(commandLine.Parse(Arguments(QStringLiteral("--help")))
+                .Output.contains(QStringLiteral("Other comment")));
+}
+
+void TstCommandLine::answersBeforeTheApplicationOnlyHelpAndVersion_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("answered");
+
+    QTest::newRow("--version") << "--version" << true;
+    QTest::newRow("-h") << "-h" << true;
+    QTest::newRow("nothing") << QString() << false;
+    // Qt's own options are not known before the application object takes them out.
+    QTest::newRow("a Qt option") << "-platform offscreen --version" << false;
+    QTest::newRow("an unknown option") << "--bogus" << false;
+}
+
+void TstCommandLine::answersBeforeTheApplicationOnlyHelpAndVersion() {
+    QFETCH(QString, line);
+    QFETCH(bool, answered);
+
+    const QStringList arguments = Arguments(line);
+    std::vector<QByteArray> bytes;
+    for (const QString &argument : arguments)
+        bytes.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &argument : bytes)
+        argv.push_back(argument.data());
+
+    const TTableVersionSource versions;
+    const TCommandLine commandLine(versions);
+    const std::optional<TCommandLineRequest> answer =
+        commandLine.Answer(static_cast<int>(argv.size()), argv.data());
+    QCOMPARE(answer.has_value(), answered);
+    if (answered)
+        QCOMPARE(answer->Output, commandLine.Parse(arguments).Output);
+}
+
+void TstCommandLine::programEndsWithoutWindow_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QByteArray>("error");
+
+    // No display and no platform: help and the version are answered without either.
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << QString() << 0
+                               << QByteArray("Pultrion 1.0.0.0\n") << QByteArray();
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << QString() << 0
+                            << QByteArray("Usage: pultrion [options]\n") << QByteArray();
+    QTest::newRow("Qt's own options are left to Qt")
+        << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                       QStringLiteral("-v")}
+        << QString() << 0 << QByteArray("Pultrion 1.0.0.0\n") << QByteArray();
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")}
+                                    << QStringLiteral("offscreen") << 2 << QByteArray()
+                                    << QByteArray("pultrion: Unknown option 'bogus'.\n"
+                                                  "Try 'pultrion --help' for more information.\n");
+}
+
+// The real program prints, ends by itself with the exit code and writes no settings: it never
+// got as far as the editor's window. Help is compared by its first line.
+void TstCommandLine::programEndsWithoutWindow() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platform);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, output);
+    QFETCH(QByteArray, error);
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    environment.insert(QStringLiteral("JACK_NO_START_SERVER"), QStringLiteral("1"));
+    for (const QString &variable : {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                                    QStringLiteral("QT_QPA_PLATFORM")})
+        environment.remove(variable);
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion"), arguments);
+    QVERIFY(program.waitForStarted());
+    QVERIFY2(program.waitForFinished(ProgramDeadlineMs), "the program did not end by itself");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.readAllStandardError(), error);
+    QCOMPARE(program.exitCode(), exitCode);
+    const QByteArray printed = program.readAllStandardOutput();
+    QCOMPARE(printed.left(output.size()), output);
+    if (!output.startsWith("Usage:"))
+        QCOMPARE(printed, output);
+    QVERIFY(!QDir(home.filePath(QStringLiteral("config"))).exists());
+}
+
+int main(int argc, char **argv) {
+    return Harness::RunTests<TstCommandLine>(argc, argv);
+}
+
+#include "tst_command_line.moc"
