@@ -1,6 +1,5 @@
 #include "editor/FrmMain.h"
 
-#include "app/HandlerErrors.h"
 #include "controls/FastTime.h"
 #include "controls/GlyphButton.h"
 #include "controls/GroupBox.h"
@@ -10,6 +9,7 @@
 #include "controls/SpinEdit.h"
 #include "editor/ControlState.h"
 #include "module/AkaiData.h"
+#include "platform/HandlerErrors.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
 

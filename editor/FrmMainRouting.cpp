@@ -3,11 +3,11 @@
 
 #include "editor/FrmMain.h"
 
-#include "app/HandlerErrors.h"
 #include "controls/FastTime.h"
 #include "controls/Led.h"
 #include "controls/SpinEdit.h"
 #include "editor/DeviceList.h"
+#include "platform/HandlerErrors.h"
 #include "platform/MidiBytes.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"

@@ -2,13 +2,13 @@
 
 #include "app/AkaiGauge.h"
 #include "app/Gauge.h"
-#include "app/HandlerErrors.h"
 #include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
 #include "controls/GlyphButton.h"
 #include "controls/Knob.h"
 #include "editor/DeviceList.h"
 #include "editor/WindowPlacement.h"
+#include "platform/HandlerErrors.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

@@ -7,10 +7,10 @@
 #include "controls/SpinEdit.h"
 #include "editor/FrmMain.h"
 #include "harness/FakeEventPump.h"
+#include "harness/FakeMidiDriver.h"
 #include "harness/HandlerCalls.h"
 #include "harness/MemorySettingsBackend.h"
 #include "harness/TestMain.h"
-#include "platform/FakeMidiDriver.h"
 
 #include <QAction>
 #include <QCheckBox>

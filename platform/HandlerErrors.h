@@ -1,9 +1,17 @@
 #pragma once
 
+#include <exception>
 #include <utility>
 
-// Shows the exception being handled on the application's error display; rethrows it when
-// there is no application object of ours.
+// What the application object offers to show an exception that escaped an event handler.
+class THandlerErrorSink {
+public:
+    virtual ~THandlerErrorSink() = default;
+    virtual void ShowException(std::exception_ptr error) = 0;
+};
+
+// Shows the exception being handled on the application object's error display; rethrows it
+// when the application object offers none.
 void ShowCurrentError();
 
 // Runs an event handler bound to a toolkit signal or event, and shows an error that escapes
