@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "controls/ProgramIcon.h"
+#include "platform/CountedError.h"
 #include "platform/ErrorDisplay.h"
 
 #include <QByteArray>
@@ -38,6 +39,9 @@ bool TApplication::notify(QObject *receiver, QEvent *event) {
 void TApplication::ShowException(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
+    } catch (const ECountedError &e) {
+        m_errorDisplay->ShowCountedError(QString::fromUtf8(e.what()),
+                                         QString::fromStdString(e.MorePhrase()), e.Count());
     } catch (const std::exception &e) {
         m_errorDisplay->ShowError(QString::fromUtf8(e.what()));
     } catch (...) {

@@ -1,5 +1,7 @@
 #include "app/QSettingsBackend.h"
 
+#include "app/SettingsFile.h"
+
 #include <stdexcept>
 
 namespace {
@@ -23,7 +25,23 @@ void TQSettingsBackend::Open() {
 }
 
 void TQSettingsBackend::Close() {
+    m_batch.reset();
     m_settings.reset();
+}
+
+void TQSettingsBackend::BeginBatch() {
+    Settings();
+    m_batch.emplace();
+}
+
+bool TQSettingsBackend::CommitBatch() {
+    if (!m_batch)
+        throw std::logic_error("No batch of settings writes is under way");
+    const QMap<QString, QVariant> batch = std::move(*m_batch);
+    m_batch.reset();
+    for (auto value = batch.cbegin(); value != batch.cend(); ++value)
+        Settings().setValue(value.key(), value.value());
+    return Commit();
 }
 
 QSettings &TQSettingsBackend::Settings() {
@@ -32,8 +50,17 @@ QSettings &TQSettingsBackend::Settings() {
     return *m_settings;
 }
 
+QVariant TQSettingsBackend::Value(const QString &key) {
+    if (m_batch) {
+        const auto staged = m_batch->constFind(key);
+        if (staged != m_batch->cend())
+            return *staged;
+    }
+    return Settings().value(key);
+}
+
 std::optional<QString> TQSettingsBackend::ReadText(const QString &section, const QString &name) {
-    const QVariant value = Settings().value(SectionKey(section, name));
+    const QVariant value = Value(SectionKey(section, name));
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     return value.toString();
@@ -41,25 +68,40 @@ std::optional<QString> TQSettingsBackend::ReadText(const QString &section, const
 
 bool TQSettingsBackend::WriteText(const QString &section, const QString &name,
                                   const QString &text) {
-    Settings().setValue(SectionKey(section, name), text);
-    return Commit();
+    return Write(SectionKey(section, name), text);
 }
 
 std::optional<QByteArray> TQSettingsBackend::ReadBytes(const QString &name) {
-    const QVariant value = Settings().value(name);
+    const QVariant value = Value(name);
     if (value.typeId() != QMetaType::QByteArray)
         return std::nullopt;
     return value.toByteArray();
 }
 
 bool TQSettingsBackend::WriteBytes(const QString &name, const QByteArray &bytes) {
-    Settings().setValue(name, bytes);
+    return Write(name, bytes);
+}
+
+bool TQSettingsBackend::Write(const QString &key, const QVariant &value) {
+    if (m_batch) {
+        Settings();
+        m_batch->insert(key, value);
+        return true;
+    }
+    Settings().setValue(key, value);
     return Commit();
 }
 
 bool TQSettingsBackend::Commit() {
+    const QString file = m_settings->fileName();
+    SettingsFile::RemoveStaleLocks(file);
     // sync() replaces the whole file at once. A format error only concerns what was read
     // from the file; the write itself went through.
     m_settings->sync();
-    return m_settings->status() != QSettings::AccessError;
+    if (m_settings->status() != QSettings::AccessError) {
+        m_failure.clear();
+        return true;
+    }
+    m_failure = SettingsFile::WriteFailure(file);
+    return false;
 }

@@ -2,12 +2,18 @@
 
 #include "app/SettingsBackend.h"
 
+#include <QMap>
 #include <QSettings>
+#include <QVariant>
 
 #include <memory>
+#include <optional>
 
 // The settings of the current user in the platform's native place: organisation "Zorvek",
 // application "Pultrion" (on Linux Zorvek/Pultrion.conf in the user's configuration folder).
+// Each commit replaces the whole file at once (a new file, flushed, renamed over the old), so
+// a program killed at any moment leaves the old store or the new one, each whole. Values that
+// the program does not know are kept.
 class TQSettingsBackend : public TSettingsBackend {
 public:
     TQSettingsBackend();
@@ -15,6 +21,9 @@ public:
 
     void Open() override;
     void Close() override;
+    void BeginBatch() override;
+    bool CommitBatch() override;
+    QString FailureReason() const override { return m_failure; }
 
     std::optional<QString> ReadText(const QString &section, const QString &name) override;
     bool WriteText(const QString &section, const QString &name, const QString &text) override;
@@ -23,7 +32,13 @@ public:
 
 private:
     QSettings &Settings();
+    QVariant Value(const QString &key);
+    bool Write(const QString &key, const QVariant &value);
     bool Commit();
 
     std::unique_ptr<QSettings> m_settings;
+    // The writes of the batch under way, kept here: QSettings would write what it holds when
+    // it is closed, a batch cut short included.
+    std::optional<QMap<QString, QVariant>> m_batch;
+    QString m_failure;
 };

@@ -53,6 +53,15 @@ void TSettingsStore::Close() {
     m_backend.Close();
 }
 
+void TSettingsStore::BeginBatch() {
+    Backend().BeginBatch();
+}
+
+void TSettingsStore::CommitBatch() {
+    if (!Backend().CommitBatch())
+        throw ESettingsWriteError(m_backend.FailureReason());
+}
+
 TSettingsBackend &TSettingsStore::Backend() {
     if (!m_open)
         throw std::logic_error("The settings store is not open");
@@ -66,7 +75,7 @@ QString TSettingsStore::ReadString(const QString &section, const QString &name,
 
 void TSettingsStore::WriteString(const QString &section, const QString &name, const QString &text) {
     if (!Backend().WriteText(section, name, text))
-        throw ESettingsWriteError(section, name);
+        throw ESettingsWriteError(section, name, m_backend.FailureReason());
 }
 
 int TSettingsStore::ReadInteger(const QString &section, const QString &name, int defaultValue) {
@@ -102,7 +111,7 @@ void TSettingsStore::WriteBlock(const QString &name,
     const QByteArray bytes(reinterpret_cast<const char *>(block.data()),
                            static_cast<qsizetype>(block.size()));
     if (!Backend().WriteBytes(name, bytes))
-        throw ESettingsWriteError(QString(), name);
+        throw ESettingsWriteError(QString(), name, m_backend.FailureReason());
 }
 
 QString TSettingsStore::PartValueName(int slot) {

@@ -23,6 +23,12 @@ public:
     void Open();
     void Close();
     bool IsOpen() const { return m_open; }
+    // The writes from here to CommitBatch are stored together, all or none, in one
+    // replacement of the stored place; closing before the commit stores none of them.
+    void BeginBatch();
+    // Raises ESettingsWriteError, naming the stored place and the reason, when none could be
+    // stored.
+    void CommitBatch();
 
     QString ReadString(const QString &section, const QString &name, const QString &defaultText);
     void WriteString(const QString &section, const QString &name, const QString &text);

@@ -1,37 +1,30 @@
 #include "about/AkaiAbout.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/ErrorFloodLimiter.h"
 #include "app/MessageBoxErrorDisplay.h"
 #include "app/QSettingsBackend.h"
+#include "app/QuitRequest.h"
 #include "app/QuitSignals.h"
 #include "app/SettingsStore.h"
+#include "app/StandardErrorDisplay.h"
 #include "editor/FrmMain.h"
 #include "platform/QtEventPump.h"
 #include "platform/RtMidiDriver.h"
 #include "platform/TableVersionSource.h"
 
-#include <QThread>
-#include <QTimer>
-
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
-
-namespace {
-// A request to end the program that comes while an inner event loop runs (a send pacing its
-// messages, a modal window) is put off until the main event loop runs alone: ending the loops
-// would cut the waits of the sends short.
-constexpr int QuitRetryMs = 50;
-constexpr int MainLoopLevel = 1;
-} // namespace
 
 int main(int argc, char **argv) {
     const TTableVersionSource versions;
     const TCommandLine commandLine(versions);
     if (const std::optional<TCommandLineRequest> answer = commandLine.Answer(argc, argv))
         return TCommandLine::Finish(*answer);
-    TMessageBoxErrorDisplay errorDisplay;
+    TMessageBoxErrorDisplay messageBoxes;
+    TStandardErrorDisplay standardError;
+    TErrorFloodLimiter errorDisplay(messageBoxes);
     TApplication app(argc, argv, errorDisplay);
     if (const TCommandLineRequest request = commandLine.Parse(TApplication::arguments());
         request.EndsProgram())
@@ -45,33 +38,16 @@ int main(int argc, char **argv) {
         std::unique_ptr<TFrmAbout> about;
 
         // Signals and the end of the session close the program as its Quit command does, so
-        // that the window stores everything when it is destroyed.
-        bool quitRequested = false;
-        bool retryPending = false;
-        std::function<void()> requestQuit = [&] {
-            quitRequested = true;
-            if (QWidget *modal = QApplication::activeModalWidget())
-                modal->close();
-            if (window == nullptr || QThread::currentThread()->loopLevel() > MainLoopLevel) {
-                if (!retryPending) {
-                    retryPending = true;
-                    QTimer::singleShot(QuitRetryMs, &app, [&] {
-                        retryPending = false;
-                        requestQuit();
-                    });
-                }
-                return;
-            }
-            window->mnQuitClick(nullptr);
-        };
-        // Caught until the window has been destroyed, so a second signal cannot cut the
-        // storing short.
-        TQuitSignals quitSignals(requestQuit);
+        // that the window stores everything when it is destroyed. Caught until the window has
+        // been destroyed, so a second signal cannot cut the storing short.
+        TQuitRequest quitRequest(pump, errorDisplay, standardError);
+        TQuitSignals quitSignals([&] { quitRequest.Request(); });
 
         window = std::make_unique<TFrmAkai>(driver, pump, store);
+        quitRequest.SetWindow(window.get());
         try {
             about = std::make_unique<TFrmAbout>(store, versions, [&](TFrmAbout &shown) {
-                if (!quitRequested)
+                if (!quitRequest.Requested())
                     shown.exec();
             });
         } catch (const std::exception &) {
@@ -81,9 +57,10 @@ int main(int argc, char **argv) {
         }
         window->SetAboutWindow(about.get());
 
-        if (!quitRequested)
+        if (!quitRequest.Requested())
             TApplication::exec();
 
+        quitRequest.SetWindow(nullptr);
         window->SetAboutWindow(nullptr);
         about.reset();
         window.reset();

@@ -242,6 +242,8 @@ TFrmAkai::~TFrmAkai() {
     // The ports are freed with the window's children, after the window's own parts; nothing
     // they report may reach it any more.
     miMIDI->OnMidiInput = nullptr;
+    miMIDI->OnMalformed = nullptr;
+    miMIDI->OnOverflow = nullptr;
     moMIDI->Onmidioutput = nullptr;
 }
 
@@ -500,6 +502,8 @@ void TFrmAkai::CreateComponents() {
     miMIDI->setObjectName(QStringLiteral("miMIDI"));
     miMIDI->SetSysexBufferSize(SysexBufferSize);
     miMIDI->OnMidiInput = BoundAtOnce(&TFrmAkai::miMIDIMidiInput);
+    miMIDI->OnMalformed = BoundAtOnce(&TFrmAkai::miMIDIMalformed);
+    miMIDI->OnOverflow = BoundAtOnce(&TFrmAkai::miMIDIOverflow);
     moMIDI->setObjectName(QStringLiteral("moMIDI"));
     moMIDI->Onmidioutput = BoundAtOnce(&TFrmAkai::moMIDImidioutput);
 }

@@ -161,6 +161,9 @@ public:
 
     // Components without a view.
     void miMIDIMidiInput(QObject *sender);
+    // Input dropped by the input component: malformed, or more than its queue holds.
+    void miMIDIMalformed(QObject *sender);
+    void miMIDIOverflow(QObject *sender);
     void moMIDImidioutput(QObject *sender);
     void ftLEDTimer(QObject *sender);
 

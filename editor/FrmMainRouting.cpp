@@ -7,6 +7,7 @@
 #include "controls/Led.h"
 #include "controls/SpinEdit.h"
 #include "editor/DeviceList.h"
+#include "platform/CountedError.h"
 #include "platform/HandlerErrors.h"
 #include "platform/MidiBytes.h"
 #include "platform/MidiIn.h"
@@ -16,8 +17,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,6 +32,14 @@ constexpr std::uint8_t ChannelMessageFirst = 0x80;
 constexpr std::uint8_t SystemMessageFirst = 0xF0;
 constexpr std::uint8_t MessageKindMask = 0xF0;
 constexpr std::uint8_t ChannelMask = 0x0F;
+
+constexpr const char *MalformedInputText = "A malformed MIDI input message was dropped.";
+constexpr const char *MalformedInputMore = "more malformed input messages were dropped";
+constexpr const char *DroppedInputText =
+    "A MIDI input message was dropped: it was too long, or more came at once than the input "
+    "holds.";
+constexpr const char *DroppedInputMore = "more input messages were dropped";
+constexpr const char *NotPassedOnMore = "more input messages could not be passed on";
 
 constexpr std::uint8_t TestNoteVelocity = 127;
 constexpr std::uint8_t NoteOffVelocity = 0;
@@ -117,6 +128,11 @@ void TFrmAkai::miMIDIMidiInput(QObject *) {
     ledIn->SetLedOn(true);
     m_inCountdown = LedFlashTicks;
     ftLED->SetEnabled(true);
+    // An event that cannot be passed on is counted and the next one goes on: one error for
+    // the whole burst is reported at the end.
+    std::size_t malformed = 0;
+    std::size_t failed = 0;
+    std::string firstFailure;
     // A send may wait and handle window messages, a device change among them; the mark and the
     // queue are therefore looked at again before every event.
     while (miMIDI->Tag == InputOpen && miMIDI->MessageCount() > 0) {
@@ -125,8 +141,30 @@ void TFrmAkai::miMIDIMidiInput(QObject *) {
             break;
         if (IsChannelMessage(event->StatusByte))
             event->StatusByte = OnChannel(event->StatusByte, ActiveChannel());
-        SendMidi(0, 0, 0, event.get());
+        try {
+            SendMidi(0, 0, 0, event.get());
+        } catch (const EMidiDataError &) {
+            ++malformed;
+        } catch (const std::exception &error) {
+            if (failed++ == 0)
+                firstFailure = error.what();
+        }
     }
+    if (malformed > 0)
+        ShowError(std::make_exception_ptr(
+            ECountedError(MalformedInputText, MalformedInputMore, malformed)));
+    if (failed > 0)
+        throw ECountedError(firstFailure, NotPassedOnMore, failed);
+}
+
+void TFrmAkai::miMIDIMalformed(QObject *) {
+    throw ECountedError(MalformedInputText, MalformedInputMore,
+                        static_cast<std::size_t>(miMIDI->NewlyMalformed()));
+}
+
+void TFrmAkai::miMIDIOverflow(QObject *) {
+    throw ECountedError(DroppedInputText, DroppedInputMore,
+                        static_cast<std::size_t>(miMIDI->NewlyDropped()));
 }
 
 void TFrmAkai::moMIDImidioutput(QObject *) {

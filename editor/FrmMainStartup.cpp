@@ -105,8 +105,9 @@ void TFrmAkai::InitParts(bool allParts, bool fromStore) {
         m_gauge->repaint();
     });
 
-    // The progress counts the slots done, whatever their order.
-    for (std::size_t done = 0; done < order.size(); ++done)
+    // The progress counts the slots done, whatever their order. A program asked to end stops
+    // here, between two slots; the slots not reached keep their stored values.
+    for (std::size_t done = 0; done < order.size() && !m_encoder.StopRequested(); ++done)
         InitSlot(order[done], firstSlot + static_cast<int>(done), fromStore, session.has_value());
 
     RunHandler([&] {
@@ -238,6 +239,8 @@ void TFrmAkai::FormDestroy(QObject *) {
 void TFrmAkai::StoreEverything() {
     using namespace SettingsKey;
     TStoreSession session(m_store);
+    // The whole set-up replaces the stored one at once, or none of it does.
+    m_store.BeginBatch();
     m_store.WriteString(Global, In, DeviceList::SelectedDevice(cbInDev));
     m_store.WriteString(Global, Out, DeviceList::SelectedDevice(cbOutDev));
     m_store.WriteBool(Global, Multi, buMulti->isChecked());
@@ -250,4 +253,5 @@ void TFrmAkai::StoreEverything() {
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
         if (m_slotInitialised[static_cast<std::size_t>(slot)])
             m_store.WriteBlock(TSettingsStore::PartValueName(slot), PartSlots().Slot(slot).Data());
+    m_store.CommitBatch();
 }

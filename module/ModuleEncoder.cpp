@@ -56,8 +56,19 @@ void RefuseIfMalformed(const TMyMidiEvent &event) {
 TModuleEncoder::TModuleEncoder(TSendGate &gate, TMidiOutputBackend &port, TEventPump &pump)
     : m_gate(gate), m_port(port), m_pump(pump) {}
 
+bool TModuleEncoder::StopRequested() const {
+    return m_pump.StopRequested();
+}
+
 void TModuleEncoder::SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
                               const TMyMidiEvent *event) {
+    if (StopRequested())
+        return;
+    Send(status, data1, data2, event);
+}
+
+void TModuleEncoder::Send(std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
+                          const TMyMidiEvent *event) {
     if (m_gate.IsUpdating() || !m_gate.HasOutputSelected())
         return;
     m_gate.OutputActivity();
@@ -143,7 +154,7 @@ void TModuleEncoder::SendGmMode(bool on) {
 void TModuleEncoder::SendParameterNumber(std::uint8_t channel, std::uint8_t msbController,
                                          std::uint8_t lsbController, std::uint8_t msb,
                                          std::uint8_t lsb, std::uint8_t value) {
-    if (m_gate.IsUpdating())
+    if (m_gate.IsUpdating() || StopRequested())
         return;
     const auto status = static_cast<std::uint8_t>(MidiMessage::ControlChange + channel);
     // Refused whole: a selected parameter number without its value would leave the module
@@ -155,9 +166,10 @@ void TModuleEncoder::SendParameterNumber(std::uint8_t channel, std::uint8_t msbC
                              MidiBytes::Hex(std::array{value}).toStdString() +
                              " on channel index " + std::to_string(channel) +
                              " not sent: every byte must be a data byte");
-    SendMidi(status, msbController, msb);
-    SendMidi(status, lsbController, lsb);
-    SendMidi(status, MidiMessage::DataEntry, value);
+    // A stop request that comes while these go out waits for the whole number.
+    Send(status, msbController, msb);
+    Send(status, lsbController, lsb);
+    Send(status, MidiMessage::DataEntry, value);
     PauseMs(ParameterPauseMs);
 }
 

@@ -70,6 +70,8 @@ public:
     bool SysExInFlight() const { return m_sysExInFlight; }
     // Whether a send is inside its pause or its completion wait, where window events are handled.
     bool IsWaiting() const { return m_waits > 0; }
+    // Set once the program is ending; every send is dropped from then on.
+    bool StopRequested() const;
 
     static std::uint8_t GsChecksum(std::uint8_t a, std::uint8_t b, std::uint8_t d);
 
@@ -80,6 +82,9 @@ public:
     std::array<std::uint8_t, GmModeLength> GmModeMessage{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
 
 private:
+    // SendMidi without looking at a stop request, for the messages of a parameter number.
+    void Send(std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
+              const TMyMidiEvent *event = nullptr);
     void SendParameterNumber(std::uint8_t channel, std::uint8_t msbController,
                              std::uint8_t lsbController, std::uint8_t msb, std::uint8_t lsb,
                              std::uint8_t value);

@@ -14,4 +14,15 @@ public:
     virtual void WaitUntil(std::uint32_t tick) = 0;
     // Ends every wait under way, so that each waiter looks at its condition again.
     virtual void Wake() = 0;
+
+    // The program has been asked to end: from here on nothing more is sent (a message or
+    // parameter number under way is finished first), and a run of sends stops where it is.
+    void RequestStop() {
+        m_stopRequested = true;
+        Wake();
+    }
+    bool StopRequested() const { return m_stopRequested; }
+
+private:
+    bool m_stopRequested = false;
 };

@@ -3,8 +3,12 @@
 #include <QCoreApplication>
 
 void ShowCurrentError() {
+    ShowError(std::current_exception());
+}
+
+void ShowError(std::exception_ptr error) {
     auto *sink = dynamic_cast<THandlerErrorSink *>(QCoreApplication::instance());
     if (sink == nullptr)
-        throw;
-    sink->ShowException(std::current_exception());
+        std::rethrow_exception(error);
+    sink->ShowException(error);
 }

@@ -13,6 +13,8 @@ public:
 // Shows the exception being handled on the application object's error display; rethrows it
 // when the application object offers none.
 void ShowCurrentError();
+// The same for an error that is not being handled.
+void ShowError(std::exception_ptr error);
 
 // Runs an event handler bound to a toolkit signal or event, and shows an error that escapes
 // it. Errors must not unwind through the toolkit's event dispatch, which is built without

@@ -1,12 +1,13 @@
 #include "platform/MidiIn.h"
 
 #include "platform/CrossThreadSignal.h"
-#include "platform/MidiBytes.h"
 #include "platform/MidiInputError.h"
 #include "platform/MidiInputQueue.h"
+#include "platform/MidiMessageSplitter.h"
 
 #include <QTimerEvent>
 
+#include <exception>
 #include <string>
 
 namespace {
@@ -14,6 +15,21 @@ void RequirePositive(int value, const char *property) {
     if (value < 1)
         throw EMidiInputError(std::string(property) + " must be at least 1");
 }
+
+// Queues the complete messages of one received event, all with the event's time stamp.
+class TQueueFeed : public TMidiInputSink {
+public:
+    TQueueFeed(TMidiInputQueue &queue, std::int32_t timeStamp)
+        : m_queue(queue), m_timeStamp(timeStamp) {}
+
+    void MidiReceived(std::span<const std::uint8_t> message) noexcept override {
+        m_queue.Push(message, m_timeStamp);
+    }
+
+private:
+    TMidiInputQueue &m_queue;
+    std::int32_t m_timeStamp;
+};
 } // namespace
 
 TMidiInput::TMidiInput(TMidiDriver &driver, QObject *parent)
@@ -78,6 +94,8 @@ void TMidiInput::Open() {
                                                 static_cast<std::size_t>(m_sysexBufferSize) *
                                                     static_cast<std::size_t>(m_sysexBufferCount));
     m_droppedReported = 0;
+    m_malformed.store(0);
+    m_malformedReported = 0;
     try {
         m_connection = m_driver.OpenInput(m_productName, *this);
     } catch (const EMidiDriverError &) {
@@ -123,15 +141,16 @@ std::uint64_t TMidiInput::DroppedCount() const {
     return IsOpen() ? m_queue->Dropped() : 0;
 }
 
-void TMidiInput::MidiReceived(std::span<const std::uint8_t> message) noexcept {
-    if (!m_started.load(std::memory_order_acquire))
-        return;
-    // Without a status byte in front it is not a message that could be passed on.
-    if (message.empty() || message.front() <= MidiBytes::DataMax)
+void TMidiInput::MidiReceived(std::span<const std::uint8_t> bytes) noexcept {
+    if (!m_started.load(std::memory_order_acquire) || bytes.empty())
         return;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - m_startTime);
-    m_queue->Push(message, static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed.count())));
+    TQueueFeed feed(*m_queue,
+                    static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed.count())));
+    const TMidiSplitCounts counts = SplitMidiMessages(bytes, feed);
+    if (counts.Malformed > 0)
+        m_malformed.fetch_add(counts.Malformed, std::memory_order_relaxed);
     // Pairs with the fence in InputWaiting: either the GUI thread sees this event or this
     // thread sees that no notification is pending and raises one.
     std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -144,14 +163,40 @@ void TMidiInput::InputWaiting() {
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (!IsOpen())
         return;
-    const std::uint64_t dropped = m_queue->Dropped();
-    if (dropped != m_droppedReported) {
-        m_droppedReported = dropped;
-        if (OnOverflow)
-            OnOverflow(this);
+    // Each notification runs even when one before it fails, so that an error about dropped
+    // input never holds back the input that did arrive.
+    std::exception_ptr failure;
+    const auto raise = [&](const TNotifyEvent &event) {
+        if (!event)
+            return;
+        try {
+            event(this);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    if (MessageCount() > 0)
+        raise(OnMidiInput);
+    // A handler may have closed the input meanwhile.
+    if (IsOpen()) {
+        const std::uint64_t dropped = m_queue->Dropped();
+        if (dropped != m_droppedReported) {
+            m_newlyDropped = dropped - m_droppedReported;
+            m_droppedReported = dropped;
+            raise(OnOverflow);
+        }
     }
-    if (MessageCount() > 0 && OnMidiInput)
-        OnMidiInput(this);
+    if (IsOpen()) {
+        const std::uint64_t malformed = m_malformed.load(std::memory_order_relaxed);
+        if (malformed != m_malformedReported) {
+            m_newlyMalformed = malformed - m_malformedReported;
+            m_malformedReported = malformed;
+            raise(OnMalformed);
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TMidiInput::timerEvent(QTimerEvent *event) {

@@ -60,11 +60,19 @@ public:
     std::unique_ptr<TMyMidiEvent> GetMidiEvent();
     // Input dropped because the queue was full, since the device was opened.
     std::uint64_t DroppedCount() const;
+    // Pieces of input dropped because they were no complete message (see SplitMidiMessages),
+    // since the device was opened.
+    std::uint64_t MalformedCount() const { return m_malformed.load(std::memory_order_relaxed); }
+    // While OnOverflow or OnMalformed runs: what was dropped since the one before.
+    std::uint64_t NewlyDropped() const { return m_newlyDropped; }
+    std::uint64_t NewlyMalformed() const { return m_newlyMalformed; }
 
     // Raised on the GUI thread when events are waiting.
     TNotifyEvent OnMidiInput;
     // Raised on the GUI thread when input has been dropped since the last time.
     TNotifyEvent OnOverflow;
+    // Raised on the GUI thread when malformed input has been dropped since the last time.
+    TNotifyEvent OnMalformed;
     int Tag = 0;
 
 protected:
@@ -90,5 +98,9 @@ private:
     std::atomic<bool> m_notifyPending{false};
     std::chrono::steady_clock::time_point m_startTime;
     std::uint64_t m_droppedReported = 0;
+    std::uint64_t m_newlyDropped = 0;
+    std::atomic<std::uint64_t> m_malformed{0};
+    std::uint64_t m_malformedReported = 0;
+    std::uint64_t m_newlyMalformed = 0;
     int m_presenceTimer = 0;
 };

@@ -102,11 +102,11 @@ public:
     TPortFinder(bool alsa, const TOwnClients &own, const QString &device)
         : m_alsa(alsa), m_own(own), m_device(device) {}
 
-    std::optional<unsigned> Find(RtMidi &object, TErrorTrap &trap) {
+    std::optional<TPort> Find(RtMidi &object, TErrorTrap &trap) {
         for (const TPort &port : Ports(object, trap, m_alsa, m_own))
             if (port.Name == m_device) {
                 m_last = port;
-                return port.Number;
+                return port;
             }
         m_last.reset();
         return std::nullopt;
@@ -130,6 +130,37 @@ private:
 EMidiDriverError NotThere(const QString &device) {
     return EMidiDriverError(RtMidiError::INVALID_DEVICE,
                             "the MIDI device " + device.toStdString() + " is not there");
+}
+
+// RtMidi opens a port by its position in the port list, which it reads again: when another
+// client comes or goes between finding the device and opening it, the position holds another
+// port. So the position is looked at again once the port is open, and a port that turns out
+// to be another device is closed and the device looked up anew. A device that is gone gives
+// the error of a missing device; it never opens another one.
+constexpr int OpenAttempts = 5;
+
+bool IsPortAt(RtMidi &object, const TPort &port) {
+    return port.Number < object.getPortCount() && object.getPortName(port.Number) == port.RawName;
+}
+
+void OpenByName(RtMidi &object, TErrorTrap &trap, TPortFinder &finder, const QString &device,
+                const std::string &portName) {
+    for (int attempt = 0; attempt < OpenAttempts; ++attempt) {
+        const std::optional<TPort> port = finder.Find(object, trap);
+        if (!port)
+            throw NotThere(device);
+        object.openPort(port->Number, portName);
+        const bool failed = trap.Failed();
+        if (!failed && object.isPortOpen() && IsPortAt(object, *port))
+            return;
+        // A position that no longer exists fails the opening; that too is a list that moved.
+        if (object.isPortOpen())
+            object.closePort();
+        if (attempt + 1 == OpenAttempts && failed)
+            trap.ThrowIfFailed();
+        trap.Clear();
+    }
+    throw NotThere(device);
 }
 
 EMidiDriverError AsDriverError(const RtMidiError &error) {
@@ -157,13 +188,7 @@ public:
         // RtMidi drops system exclusive, timing clock and active sensing unless told not to.
         m_input->ignoreTypes(false, false, false);
         m_input->setCallback(&TRtInput::Received, &sink);
-        const auto port = m_finder.Find(*m_input, m_trap);
-        if (!port)
-            throw NotThere(device);
-        m_input->openPort(*port, TRtMidiDriver::InputPortName);
-        m_trap.ThrowIfFailed();
-        if (!m_input->isPortOpen())
-            throw NotThere(device);
+        OpenByName(*m_input, m_trap, m_finder, device, TRtMidiDriver::InputPortName);
     }
 
     bool IsPresent() override {
@@ -200,16 +225,11 @@ public:
         m_trap->Attach(*m_output);
         if (device) {
             m_finder.emplace(api == RtMidi::LINUX_ALSA, own, *device);
-            const auto port = m_finder->Find(*m_output, *m_trap);
-            if (!port)
-                throw NotThere(*device);
-            m_output->openPort(*port, TRtMidiDriver::OutputPortName);
+            OpenByName(*m_output, *m_trap, *m_finder, *device, TRtMidiDriver::OutputPortName);
         } else {
             m_output->openVirtualPort(TRtMidiDriver::OutputPortName);
+            m_trap->ThrowIfFailed();
         }
-        m_trap->ThrowIfFailed();
-        if (!m_output->isPortOpen() && device)
-            throw NotThere(*device);
         // RtMidi's JACK output waits for room in its buffer without end, and once the server
         // has stopped none comes; so its sends run where a deadline can end the wait. The
         // send owns the port and its error trap: a send that never returns keeps them.

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -61,6 +62,7 @@ private slots:
     void inputFromASenderArrivesThroughTheComponent();
     void receiverThatVanishesClosesTheOutputWithAnError();
     void portThatMovesInTheListIsStillThere();
+    void outputOpensTheNamedPortWhileOthersComeAndGo();
     void serverThatStopsFreezesNothing();
 };
 
@@ -231,6 +233,43 @@ void TstMidiPortsJack::portThatMovesInTheListIsStillThere() {
     device.Stop();
     QTRY_VERIFY(!JackPortExists(device.Port()));
     QVERIFY(!connection->IsPresent());
+}
+
+void TstMidiPortsJack::outputOpensTheNamedPortWhileOthersComeAndGo() {
+    constexpr int Opens = 30;
+    constexpr int ChurnMs = 15;
+    // The churning client's port is registered first, so that each time it comes or goes
+    // the target moves by one place in the port list.
+    TJackDump churn(Prefix() + "-churn");
+    QVERIFY(churn.Start());
+    QTRY_VERIFY(JackPortExists(churn.Port()));
+    TJackDump target(Prefix() + "-target");
+    QVERIFY(target.Start());
+    QTRY_VERIFY(JackPortExists(target.Port()));
+
+    bool churnRunning = true;
+    QTimer churning;
+    churning.setInterval(ChurnMs);
+    connect(&churning, &QTimer::timeout, [&] {
+        if (churnRunning)
+            churn.Stop();
+        else
+            churn.Start();
+        churnRunning = !churnRunning;
+    });
+    churning.start();
+
+    TRtMidiDriver driver({RtMidi::UNIX_JACK}, Prefix().toStdString());
+    QStringList sent;
+    for (int open = 0; open < Opens; ++open) {
+        const auto connection = driver.OpenOutput(target.Port());
+        const std::vector<std::uint8_t> note{0x90, 0x3C, static_cast<std::uint8_t>(open)};
+        connection->Send(note);
+        sent.append(MidiBytes::Hex(note));
+        QTRY_COMPARE(target.Messages(), sent);
+    }
+    churning.stop();
+    QVERIFY(churn.Messages().isEmpty());
 }
 
 void TstMidiPortsJack::serverThatStopsFreezesNothing() {

@@ -63,11 +63,14 @@ private slots:
 
     void channelMessagesMoveToTheActivePartsChannel_data();
     void channelMessagesMoveToTheActivePartsChannel();
+    void malformedInputIsDroppedAndCountedNeverCompleted_data();
+    void malformedInputIsDroppedAndCountedNeverCompleted();
+    void systemExclusiveUpTo64KiBPassesLongerIsDroppedAndCounted();
     void everyQueuedEventPassesInOrder();
     void theActivePartIsReadForEveryEvent();
     void systemExclusivePassesWholeAndTheNextEventWaitsForItsReport();
     void noneAsOutputSendsNothingButFlashesBothLeds();
-    void sendErrorEndsThePassThroughAndTheRestFollowsWithTheNextInput();
+    void sendErrorIsShownOnceForTheBurstAndTheNextInputPasses();
 
     void ledsGoOffOnTheTenthTickAfterTheLastActivity_data();
     void ledsGoOffOnTheTenthTickAfterTheLastActivity();
@@ -232,6 +235,74 @@ void TstMidiRouting::channelMessagesMoveToTheActivePartsChannel() {
     QCOMPARE(rig.Driver.Trace(Harness::TEditorRig::OutputDevice), QStringList{output});
 }
 
+void TstMidiRouting::malformedInputIsDroppedAndCountedNeverCompleted_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("output");
+    QTest::addColumn<bool>("malformed");
+
+    const QStringList nothing;
+    QTest::newRow("program change without its program") << QByteArray("C0") << nothing << true;
+    QTest::newRow("controller without its value") << QByteArray("B007") << nothing << true;
+    QTest::newRow("pitch bend cut short") << QByteArray("E000") << nothing << true;
+    QTest::newRow("song position cut short") << QByteArray("F210") << nothing << true;
+    QTest::newRow("data bytes without a status") << QByteArray("3C64") << nothing << true;
+    QTest::newRow("lone end of system exclusive") << QByteArray("F7") << nothing << true;
+    QTest::newRow("undefined status") << QByteArray("F4") << nothing << true;
+    QTest::newRow("system exclusive never ended") << QByteArray("F0411042") << nothing << true;
+    QTest::newRow("clock inside a system exclusive") << QByteArray("F041F842F7") << nothing << true;
+    QTest::newRow("running status expanded")
+        << QByteArray("90407F417F427F") << QStringList{"96 40 7F", "96 41 7F", "96 42 7F"} << false;
+    QTest::newRow("running status cut short")
+        << QByteArray("90407F41") << QStringList{"96 40 7F"} << true;
+    QTest::newRow("stray data, then a message")
+        << QByteArray("3C64803C00") << QStringList{"86 3C 00"} << true;
+    QTest::newRow("clock inside a note")
+        << QByteArray("903CF864") << QStringList{"F8", "96 3C 64"} << false;
+    QTest::newRow("whole system exclusive")
+        << QByteArray("F0411042F7") << QStringList{"F0 41 10 42 F7"} << false;
+}
+
+void TstMidiRouting::malformedInputIsDroppedAndCountedNeverCompleted() {
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, output);
+    QFETCH(bool, malformed);
+
+    Harness::TEditorRig rig;
+    SetActiveChannel(rig, 6);
+    QVERIFY(rig.Inject(Bytes(input)));
+    // A well-formed event after it shows when the input has been handled.
+    QVERIFY(rig.Inject({0x80, 0x30, 0x00}));
+    QTRY_VERIFY(rig.Sent().contains(QStringLiteral("86 30 00")));
+    QCOMPARE(rig.Sent(), output + QStringList{"86 30 00"});
+    const QStringList errors =
+        malformed ? QStringList{"A malformed MIDI input message was dropped."} : QStringList{};
+    QTRY_COMPARE(Harness::ShownErrors().Errors, errors);
+}
+
+void TstMidiRouting::systemExclusiveUpTo64KiBPassesLongerIsDroppedAndCounted() {
+    Harness::TEditorRig rig;
+    SetActiveChannel(rig, 6);
+    auto *input = rig.Find<TMidiInput>("miMIDI");
+    const auto sysEx = [](std::size_t size) {
+        TBytes bytes(size, 0x55);
+        bytes.front() = 0xF0;
+        bytes.back() = 0xF7;
+        return bytes;
+    };
+    QVERIFY(rig.Inject(sysEx(64 * 1024)));
+    QTRY_COMPARE(rig.Driver.Sent.size(), std::size_t{1});
+    QCOMPARE(rig.Driver.Sent.front().Bytes.size(), qsizetype{64 * 1024});
+
+    QVERIFY(rig.Inject(sysEx(64 * 1024 + 1)));
+    QVERIFY(rig.Inject({0x80, 0x30, 0x00}));
+    QTRY_COMPARE(rig.Driver.Sent.size(), std::size_t{2});
+    QCOMPARE(rig.Sent().last(), QStringLiteral("86 30 00"));
+    QCOMPARE(input->DroppedCount(), std::uint64_t{1});
+    QTRY_COMPARE(Harness::ShownErrors().Errors,
+                 QStringList{"A MIDI input message was dropped: it was too long, or more came at "
+                             "once than the input holds."});
+}
+
 void TstMidiRouting::everyQueuedEventPassesInOrder() {
     Harness::TEditorRig rig;
     SetActiveChannel(rig, 2);
@@ -309,22 +380,23 @@ void TstMidiRouting::noneAsOutputSendsNothingButFlashesBothLeds() {
     QCOMPARE(rig.Sent(), QStringList());
 }
 
-void TstMidiRouting::sendErrorEndsThePassThroughAndTheRestFollowsWithTheNextInput() {
+void TstMidiRouting::sendErrorIsShownOnceForTheBurstAndTheNextInputPasses() {
     Harness::TEditorRig rig;
     SetActiveChannel(rig, 6);
     rig.Driver.SendFailure = RtMidiError::DRIVER_ERROR;
+    // Injected before the window handles events: the three arrive in one notification.
     QVERIFY(rig.Inject({0x90, 0x3C, 0x64}));
     QVERIFY(rig.Inject({0x90, 0x3E, 0x64}));
     QVERIFY(rig.Inject({0x90, 0x40, 0x64}));
 
-    // One error, for the first event; the handler ended there.
+    // One error for all three, and none of them is left waiting.
     QTRY_COMPARE(Harness::ShownErrors().Errors.size(), 1);
-    QCOMPARE(rig.Find<TMidiInput>("miMIDI")->MessageCount(), 2);
+    QCOMPARE(rig.Find<TMidiInput>("miMIDI")->MessageCount(), 0);
     QCOMPARE(rig.Sent(), QStringList());
 
     rig.Driver.SendFailure.reset();
     QVERIFY(rig.Inject({0x80, 0x3C, 0x00}));
-    QTRY_COMPARE(rig.Sent(), QStringList({"96 3E 64", "96 40 64", "86 3C 00"}));
+    QTRY_COMPARE(rig.Sent(), QStringList({"86 3C 00"}));
     QCOMPARE(Harness::ShownErrors().Errors.size(), 1);
 }
 

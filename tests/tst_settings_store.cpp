@@ -5,8 +5,11 @@
 #include "harness/MemorySettingsBackend.h"
 #include "harness/TestMain.h"
 
+#include "app/SettingsFile.h"
+
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -87,6 +90,12 @@ private slots:
     void locationThatCannotBeCreated_data();
     void locationThatCannotBeCreated();
     void closedStoreRefusesAccess();
+    void batchReplacesTheFileOnceAndKeepsUnknownValues();
+    void batchClosedBeforeItsCommitStoresNothing();
+    void failedCommitNamesTheFileAndTheReason();
+    void staleLockFilesAreRemoved_data();
+    void staleLockFilesAreRemoved();
+    void lockOfALiveHolderStays();
 };
 
 void TstSettingsStore::readsStoredValues_data() {
@@ -467,6 +476,119 @@ void TstSettingsStore::closedStoreRefusesAccess() {
     QVERIFY_THROWS_EXCEPTION(std::logic_error,
                              store.WriteBool(SettingsKey::Global, SettingsKey::Multi, true));
     QCOMPARE(backend.Log, (QStringList{"open", "close"}));
+}
+
+void TstSettingsStore::batchReplacesTheFileOnceAndKeepsUnknownValues() {
+    TSettingsFolder folder;
+    const QByteArray planted = "[Global]\nForeign=kept\nIn=Old\n\n[Other]\nX=1\n";
+    folder.Plant(planted);
+    const auto onDisk = [&] {
+        QFile file(folder.FilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    TQSettingsBackend backend;
+    TSettingsStore store(backend);
+    store.Open();
+    store.BeginBatch();
+    store.WriteString(SettingsKey::Global, SettingsKey::In, QStringLiteral("Keyboard"));
+    store.WriteInteger(SettingsKey::Global, SettingsKey::Master, 90);
+    TBuffer block{};
+    block[0] = 7;
+    store.WriteBlock(QStringLiteral("Part00"), block);
+    QCOMPARE(onDisk(), planted);
+    // What the batch holds is what the store reads meanwhile.
+    QCOMPARE(store.ReadInteger(SettingsKey::Global, SettingsKey::Master, 65), 90);
+    store.CommitBatch();
+    store.Close();
+
+    QCOMPARE(folder.SectionLines(QStringLiteral("Global")),
+             (QStringList{"Foreign=kept", "In=Keyboard", "Master=90"}));
+    QCOMPARE(folder.SectionLines(QStringLiteral("Other")), QStringList{"X=1"});
+    QSettings stored(folder.FilePath(), QSettings::IniFormat);
+    QCOMPARE(stored.value(QStringLiteral("Part00")).toByteArray(), ToBytes(block, block.size()));
+}
+
+void TstSettingsStore::batchClosedBeforeItsCommitStoresNothing() {
+    TSettingsFolder folder;
+    const QByteArray planted = "[Global]\nIn=Old\n";
+    folder.Plant(planted);
+    {
+        TQSettingsBackend backend;
+        TSettingsStore store(backend);
+        store.Open();
+        store.BeginBatch();
+        store.WriteString(SettingsKey::Global, SettingsKey::In, QStringLiteral("Keyboard"));
+        store.Close();
+    }
+    QCOMPARE(folder.SectionLines(QStringLiteral("Global")), QStringList{"In=Old"});
+}
+
+void TstSettingsStore::failedCommitNamesTheFileAndTheReason() {
+    // The settings folder would have to be created below a regular file.
+    TSettingsFolder folder(QStringLiteral("/blocker/config"));
+    QFile blocker(folder.Path() + QStringLiteral("/blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString file = folder.Path() + QStringLiteral("/blocker/config/Zorvek/Pultrion.conf");
+
+    TQSettingsBackend backend;
+    TSettingsStore store(backend);
+    store.Open();
+    store.BeginBatch();
+    store.WriteString(SettingsKey::Global, SettingsKey::In, QStringLiteral("Keyboard"));
+    try {
+        store.CommitBatch();
+        QFAIL("the commit was reported as done");
+    } catch (const ESettingsWriteError &error) {
+        const QString message = QString::fromUtf8(error.what());
+        const QString named = QStringLiteral("Could not write \"%1\": ").arg(file);
+        QVERIFY2(message.startsWith(named), qPrintable(message));
+        QVERIFY2(message.size() > named.size(), qPrintable(message));
+    }
+}
+
+void TstSettingsStore::staleLockFilesAreRemoved_data() {
+    QTest::addColumn<QString>("lockFile");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::newRow("empty lock") << QStringLiteral(".lock") << QByteArray();
+    QTest::newRow("empty removal lock") << QStringLiteral(".lock.rmlock") << QByteArray();
+    QTest::newRow("lock of a process that is gone")
+        << QStringLiteral(".lock") << QByteArray("2147483646\npultrion\nnowhere\n");
+}
+
+void TstSettingsStore::staleLockFilesAreRemoved() {
+    QFETCH(QString, lockFile);
+    QFETCH(QByteArray, contents);
+
+    // A killed program left it; the next write must go through without waiting on it.
+    TSettingsFolder folder;
+    folder.Plant("[Global]\nIn=Old\n");
+    QFile lock(folder.FilePath() + lockFile);
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(contents);
+    lock.close();
+
+    SettingsFile::RemoveStaleLocks(folder.FilePath());
+    QVERIFY(!lock.exists());
+
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    TQSettingsBackend backend;
+    TSettingsStore store(backend);
+    store.Open();
+    store.WriteString(SettingsKey::Global, SettingsKey::In, QStringLiteral("Keyboard"));
+    QCOMPARE(folder.SectionLines(QStringLiteral("Global")), QStringList{"In=Keyboard"});
+    QVERIFY(!lock.exists());
+}
+
+void TstSettingsStore::lockOfALiveHolderStays() {
+    TSettingsFolder folder;
+    folder.Plant("[Global]\nIn=Old\n");
+    QLockFile held(folder.FilePath() + QStringLiteral(".lock"));
+    QVERIFY(held.tryLock(0));
+    SettingsFile::RemoveStaleLocks(folder.FilePath());
+    QVERIFY(QFile::exists(folder.FilePath() + QStringLiteral(".lock")));
 }
 
 int main(int argc, char **argv) {

@@ -150,14 +150,6 @@ int SelectedPartCells(TEditorRig &rig) {
 }
 
 // The writes of the shutdown, in their order.
-QStringList Writes(const TMemorySettingsBackend &settings) {
-    QStringList writes;
-    for (const QString &entry : settings.Log)
-        if (entry.startsWith(QLatin1String("write ")))
-            writes.append(entry);
-    return writes;
-}
-
 constexpr std::array kVersions{TVersionEntry{"040704E4", "ProductVersion", "1.2.3.4"}};
 
 // The about window as the program creates it after the main window; counts how often it shows
@@ -210,7 +202,8 @@ private slots:
     void missingDeviceKeepsItsNameAndTheOtherOpens_data();
     void missingDeviceKeepsItsNameAndTheOtherOpens();
     void unreadablePartValueIsNeverWrittenOver();
-    void failingWriteEndsTheStoring();
+    void failingWriteStoresNothing();
+    void stopRequestDuringStartUpStopsAtAWholeMessage();
     void quitAndClosingTheWindowStoreTheSame();
 };
 
@@ -467,6 +460,7 @@ void TstStartUp::shutdownWritesInItsOrder() {
     rig.Settings.Log.clear();
     rig.Stop();
     QStringList expected{"open",
+                         "begin batch",
                          "write Global/In=[None]",
                          "write Global/Out=[None]",
                          "write Global/Multi=1",
@@ -478,6 +472,7 @@ void TstStartUp::shutdownWritesInItsOrder() {
                          "write Window/Top=34"};
     for (int slot = 0; slot < SlotCount; ++slot)
         expected.append(QStringLiteral("write Part%1 (578 bytes)").arg(slot, 2, 10, QChar('0')));
+    expected.append("commit batch");
     expected.append("close");
     QCOMPARE(rig.Settings.Log, expected);
 }
@@ -847,18 +842,65 @@ void TstStartUp::unreadablePartValueIsNeverWrittenOver() {
     QCOMPARE(settings.Values.value(QStringLiteral("Part07")).toByteArray(), EditedBlock(7));
 }
 
-void TstStartUp::failingWriteEndsTheStoring() {
+void TstStartUp::stopRequestDuringStartUpStopsAtAWholeMessage() {
+    constexpr int PausesBeforeStop = 40;
+    constexpr int DrumModeOffset = 8;
+    QMap<QString, QVariant> planted;
+    int pauses = 0;
+    TEditorRig rig([&](TEditorRig &r) {
+        Plant(r, QStringLiteral("Global/In"), QLatin1String(TEditorRig::InputDevice));
+        Plant(r, QStringLiteral("Global/Out"), QLatin1String(TEditorRig::OutputDevice));
+        Plant(r, QStringLiteral("Global/Multi"), QStringLiteral("1"));
+        Plant(r, QStringLiteral("Global/RevNum"), QStringLiteral("3"));
+        Plant(r, QStringLiteral("Global/Reverb"), QStringLiteral("0"));
+        Plant(r, QStringLiteral("Global/Master"), QStringLiteral("90"));
+        Plant(r, QStringLiteral("Global/PartNr"), QStringLiteral("4"));
+        Plant(r, QStringLiteral("Window/Left"), QStringLiteral("10"));
+        Plant(r, QStringLiteral("Window/Top"), QStringLiteral("20"));
+        for (int slot = 0; slot < SlotCount; ++slot) {
+            QByteArray block = EditedBlock(slot);
+            block[DrumModeOffset] = 1;
+            r.Settings.Values.insert(TSettingsStore::PartValueName(slot), block);
+        }
+        planted = r.Settings.Values;
+        // The request comes while the sending pauses, as a signal would.
+        const auto mark = r.Pump.OnPause;
+        r.Pump.OnPause = [&r, mark, &pauses] {
+            mark();
+            if (++pauses == PausesBeforeStop)
+                r.Pump.RequestStop();
+        };
+    });
+
+    // Nothing left after the pause that ended the last whole parameter number.
+    const QStringList trace = rig.Sent();
+    QCOMPARE(pauses, PausesBeforeStop);
+    QCOMPARE(trace.last(), QStringLiteral("pause"));
+    const QStringList messages = Messages(trace);
+    const QStringList group = messages.mid(messages.size() - 3);
+    QVERIFY2(group[0].mid(3, 2) == QLatin1String("63") &&
+                 group[1].mid(3, 2) == QLatin1String("62") &&
+                 group[2].mid(3, 2) == QLatin1String("06"),
+             qPrintable(group.join(QStringLiteral(", "))));
+    QVERIFY(rig.Window().WindowReady());
+    QVERIFY(rig.Window().isVisible());
+
+    rig.Stop();
+    QCOMPARE(rig.Settings.Values, planted);
+}
+
+void TstStartUp::failingWriteStoresNothing() {
     TEditorRig rig([](TEditorRig &) {});
+    const QMap<QString, QVariant> before = rig.Settings.Values;
+    rig.Window().move(12, 34);
     rig.Settings.Log.clear();
-    // The third write, "Multi", fails.
+    // The third write, "Multi", fails: the store keeps everything it held.
     rig.Settings.FailAtWrite(3);
     rig.Stop();
-    QCOMPARE(Writes(rig.Settings), QStringList({"write Global/In=[None]", "write Global/Out=[None]",
-                                                "write Global/Multi=1"}));
-    QCOMPARE(Harness::ShownErrors().Errors.size(), 1);
-    QVERIFY(Harness::ShownErrors().Errors.first().contains(QLatin1String("Multi")));
+    QCOMPARE(rig.Settings.Values, before);
+    QCOMPARE(Harness::ShownErrors().Errors,
+             QStringList{QLatin1String(TMemorySettingsBackend::Failure)});
     QCOMPARE(rig.Settings.Log.last(), QStringLiteral("close"));
-    QVERIFY(!rig.Settings.Values.contains(QStringLiteral("Global/Multi")));
 }
 
 void TstStartUp::quitAndClosingTheWindowStoreTheSame() {

@@ -15,7 +15,7 @@ using THandler = TFrmAkai::THandler;
 using TButtonHandler = TFrmAkai::TButtonHandler;
 
 // clang-format off
-const std::array<std::pair<THandler, const char *>, 41> HandlerNames{{
+const std::array<std::pair<THandler, const char *>, 43> HandlerNames{{
     {&TFrmAkai::cbDeviceChange, "cbDeviceChange"},
     {&TFrmAkai::cbRevTypeChange, "cbRevTypeChange"},
     {&TFrmAkai::buReverbClick, "buReverbClick"},
@@ -55,6 +55,8 @@ const std::array<std::pair<THandler, const char *>, 41> HandlerNames{{
     {&TFrmAkai::mnQuitClick, "mnQuitClick"},
     {&TFrmAkai::mnAboutClick, "mnAboutClick"},
     {&TFrmAkai::miMIDIMidiInput, "miMIDIMidiInput"},
+    {&TFrmAkai::miMIDIMalformed, "miMIDIMalformed"},
+    {&TFrmAkai::miMIDIOverflow, "miMIDIOverflow"},
     {&TFrmAkai::moMIDImidioutput, "moMIDImidioutput"},
     {&TFrmAkai::ftLEDTimer, "ftLEDTimer"},
 }};

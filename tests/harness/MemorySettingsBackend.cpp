@@ -11,7 +11,26 @@ void TMemorySettingsBackend::Open() {
 }
 
 void TMemorySettingsBackend::Close() {
+    m_batch.reset();
     Log.append(QStringLiteral("close"));
+}
+
+void TMemorySettingsBackend::BeginBatch() {
+    Log.append(QStringLiteral("begin batch"));
+    m_batch.emplace();
+    m_batchFailed = false;
+}
+
+bool TMemorySettingsBackend::CommitBatch() {
+    Log.append(QStringLiteral("commit batch"));
+    const QMap<QString, QVariant> batch = m_batch.value_or(QMap<QString, QVariant>());
+    m_batch.reset();
+    if (m_batchFailed) {
+        m_failure = QLatin1String(Failure);
+        return false;
+    }
+    Values.insert(batch);
+    return true;
 }
 
 std::optional<QString> TMemorySettingsBackend::ReadText(const QString &section,
@@ -28,10 +47,7 @@ bool TMemorySettingsBackend::WriteText(const QString &section, const QString &na
                                        const QString &text) {
     const QString key = SectionKey(section, name);
     Log.append(QStringLiteral("write %1=%2").arg(key, text));
-    if (WriteFails())
-        return false;
-    Values.insert(key, text);
-    return true;
+    return Write(key, text);
 }
 
 std::optional<QByteArray> TMemorySettingsBackend::ReadBytes(const QString &name) {
@@ -44,9 +60,21 @@ std::optional<QByteArray> TMemorySettingsBackend::ReadBytes(const QString &name)
 
 bool TMemorySettingsBackend::WriteBytes(const QString &name, const QByteArray &bytes) {
     Log.append(QStringLiteral("write %1 (%2 bytes)").arg(name).arg(bytes.size()));
-    if (WriteFails())
+    return Write(name, bytes);
+}
+
+bool TMemorySettingsBackend::Write(const QString &key, const QVariant &value) {
+    const bool fails = WriteFails();
+    if (m_batch) {
+        m_batchFailed = m_batchFailed || fails;
+        m_batch->insert(key, value);
+        return true;
+    }
+    if (fails) {
+        m_failure = QLatin1String(Failure);
         return false;
-    Values.insert(name, bytes);
+    }
+    Values.insert(key, value);
     return true;
 }
 

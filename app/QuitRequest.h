@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+
+class TErrorDisplay;
+class TErrorFloodLimiter;
+class TEventPump;
+class TFrmAkai;
+
+// Ends the program through the main window's Quit command when it is asked to from outside
+// (a signal, the end of the session). A modal window is closed; while an inner event loop
+// runs (a send pacing its messages, the window's creation) the request waits, as ending the
+// loops would cut the waits of the sends short, and is looked at again every RetryMs.
+// From the first request on, no one may be there to close a message box: errors go to
+// standard error, and a start-up under way stops sending at the next whole message.
+class TQuitRequest : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int RetryMs = 50;
+
+    TQuitRequest(TEventPump &pump, TErrorFloodLimiter &errors, TErrorDisplay &standardError,
+                 QObject *parent = nullptr);
+
+    // The window whose Quit command ends the program, once it has been created.
+    void SetWindow(TFrmAkai *window) { m_window = window; }
+    void Request();
+    bool Requested() const { return m_requested; }
+
+private:
+    void TryToQuit();
+
+    TEventPump &m_pump;
+    TErrorFloodLimiter &m_errors;
+    TErrorDisplay &m_standardError;
+    TFrmAkai *m_window = nullptr;
+    bool m_requested = false;
+    bool m_retryPending = false;
+};
