@@ -1,5 +1,6 @@
 #include "editor/FrmMain.h"
 
+#include "app/StartUpAndShutdown.h"
 #include "controls/FastTime.h"
 #include "controls/GlyphButton.h"
 #include "controls/GroupBox.h"
@@ -8,6 +9,7 @@
 #include "controls/Panel.h"
 #include "controls/SpinEdit.h"
 #include "editor/ControlState.h"
+#include "editor/MidiRouting.h"
 #include "module/AkaiData.h"
 #include "platform/HandlerErrors.h"
 #include "platform/MidiIn.h"
@@ -210,7 +212,8 @@ TPanel *Cell(QWidget *parent, const QString &name, int row, QRect bounds, TPanel
 
 TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store, QWidget *parent)
     : QMainWindow(parent), miMIDI(new TMidiInput(driver, this)),
-      moMIDI(new TMidiOutput(driver, this)), m_encoder(*this, *moMIDI, pump), m_store(store) {
+      moMIDI(new TMidiOutput(driver, this)), m_encoder(*this, *moMIDI, pump),
+      m_startUp(std::make_unique<TStartUpAndShutdown>(*this, store)) {
     // The images live in a static library; without this reference the linker drops them.
     Q_INIT_RESOURCE(glyphs);
 
@@ -506,6 +509,10 @@ void TFrmAkai::CreateComponents() {
     miMIDI->OnOverflow = BoundAtOnce(&TFrmAkai::miMIDIOverflow);
     moMIDI->setObjectName(QStringLiteral("moMIDI"));
     moMIDI->Onmidioutput = BoundAtOnce(&TFrmAkai::moMIDImidioutput);
+
+    m_routing = std::make_unique<TMidiRouting>(
+        *miMIDI, *moMIDI, m_encoder, TMidiRouting::TViews{cbInDev, cbOutDev, ledIn, ledOut, ftLED},
+        [this] { return ActivePart().Get(PartField::Channel); });
 }
 
 TNotifyEvent TFrmAkai::Bound(THandler handler) {
@@ -585,9 +592,7 @@ bool TFrmAkai::HasOutputSelected() const {
 }
 
 void TFrmAkai::OutputActivity() {
-    ledOut->SetLedOn(true);
-    m_outCountdown = LedFlashTicks;
-    ftLED->SetEnabled(true);
+    m_routing->OutputActivity();
 }
 
 void TFrmAkai::SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
@@ -631,5 +636,5 @@ void TFrmAkai::FormCreate(QObject *) {
     gbDrums->move(gbController->pos());
     FillDeviceLists();
     // Edits made while the start-up waits in its sends run once it is over.
-    m_handlers.RunNow([this] { StartUp(); });
+    m_handlers.RunNow([this] { m_startUp->StartUp(); });
 }

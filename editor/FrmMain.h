@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <variant>
@@ -39,9 +40,11 @@ class TLED;
 class TMidiDriver;
 class TMidiInput;
 class TMidiOutput;
+class TMidiRouting;
 class TPanel;
 class TSettingsStore;
 class TSpinEdit;
+class TStartUpAndShutdown;
 
 // The editor's main window. It holds every control of the editor, named as the component
 // names that the editing code looks up, and binds each control event to the handler method of
@@ -49,8 +52,6 @@ class TSpinEdit;
 class TFrmAkai : public QMainWindow, private TSendGate {
     Q_OBJECT
 public:
-    // Ticks of ftLED that an activity LED stays lit after the last activity.
-    static constexpr int LedFlashTicks = 10;
     static constexpr std::uint16_t LedTimerIntervalMs = 10;
     static constexpr int SysexBufferSize = 4096;
 
@@ -77,13 +78,7 @@ public:
     // The MIDI devices: both device lists are filled at creation; a device change closes both
     // ports and opens the ones selected in the lists.
     void FillDeviceLists();
-    // Closes both ports and opens each selected one on its own; the errors of the directions
-    // that did not open, in the order input, output.
-    std::vector<std::exception_ptr> ReopenDevices();
-    void CloseInput();
     void CloseOutput();
-    void OpenInput();
-    void OpenOutput();
     void Panic();
 
     using THandler = void (TFrmAkai::*)(QObject *sender);
@@ -215,9 +210,6 @@ private:
 
     void SetClientSize(int width, int height);
 
-    // The MIDI channel that input is passed through on.
-    std::uint8_t ActiveChannel() const;
-
     // Created before the encoder, which sends through moMIDI.
     TMidiInput *miMIDI;
     TMidiOutput *moMIDI;
@@ -226,13 +218,11 @@ private:
     // Set while a kept edit gives its control back what it showed; the control's report of
     // that is no edit.
     bool m_restoringControl = false;
-    // Read when the window is created, written when it is destroyed.
-    TSettingsStore &m_store;
 
     // While set, controls are brought up to date without sending anything.
     bool m_updating = false;
-    int m_inCountdown = 0;
-    int m_outCountdown = 0;
+    // Created once the controls that it shows the devices and the activity on exist.
+    std::unique_ptr<TMidiRouting> m_routing;
 
     TPanel *paBack = nullptr;
     QMenuBar *MainMenu1 = nullptr;
@@ -250,16 +240,20 @@ private:
     QLabel *laOut = nullptr;
     QComboBox *cbOutDev = nullptr;
     TLED *ledOut = nullptr;
+    // "Reverb:".
     QLabel *Label2 = nullptr;
     QComboBox *cbRevType = nullptr;
     TGlyphButton *buReverb = nullptr;
     QLabel *laSystem = nullptr;
+    // "Master:".
     QLabel *Label1 = nullptr;
     TKnob *knMaster = nullptr;
     QLineEdit *meMaster = nullptr;
+    // The Panik button.
     TGlyphButton *SpeedButton1 = nullptr;
     TGlyphButton *buResetAll = nullptr;
     TGlyphButton *buMulti = nullptr;
+    // The caption under the Panik, Reset and Multi buttons.
     QLabel *Label3 = nullptr;
 
     QGroupBox *gbActive = nullptr;
@@ -297,6 +291,7 @@ private:
 
     QGroupBox *gbDrums = nullptr;
     TSpinEdit *seDrNote = nullptr;
+    // MaskEdit1 to MaskEdit4: the value displays of the drum pitch, volume, pan and reverb.
     QLineEdit *MaskEdit1 = nullptr;
     TKnob *knDrPitch = nullptr;
     QLineEdit *MaskEdit2 = nullptr;
@@ -408,40 +403,22 @@ private:
     // The part whose program cell opened the program pop-up.
     TSgPart *m_popUpTarget = nullptr;
 
-    // Start-up and shutdown: the initialisation of the parts behind the progress window, and
-    // the storing of the whole set-up when the window is destroyed.
+    // Start-up and shutdown, carried out by their own unit: the initialisation of the parts
+    // behind the progress window, and the storing of the whole set-up when the window is
+    // destroyed.
 public:
-    // All parts: slots 0..16, otherwise only the slot of the active part index. From store:
-    // each slot from its stored value where that is usable, otherwise its defaults; with both,
-    // the devices and the module-wide settings are restored as well. The window is hidden
-    // behind the progress window meanwhile. A step that fails is shown and skipped, and the
-    // rest runs.
+    // All parts: slots 0..16, otherwise only the slot of the active part index; from the store
+    // or from the defaults.
     void InitParts(bool allParts, bool fromStore);
     // The progress window, once InitParts has created it.
-    TFrmGauge *ProgressWindow() const { return m_gauge; }
+    TFrmGauge *ProgressWindow() const;
     // The about window that the Help menu shows; the program creates it after this window.
     TFrmAbout *AboutWindow() const { return m_aboutWindow; }
     void SetAboutWindow(TFrmAbout *about) { m_aboutWindow = about; }
 
 private:
-    // The creation's steps after the layout: the part records, their initialisation from the
-    // store, the stored multi mode; then the window is ready.
-    void StartUp();
-    void RestoreDevices();
-    // Reads the stored multi mode when the store is open, and sends the mode's GM message.
-    void RestoreMultiMode(bool storeOpen);
-    // The slots that InitParts sends, in the order that they go out.
-    std::vector<int> SlotOrder(bool allParts) const;
-    // progress is what the progress bar shows while the slot is sent.
-    void InitSlot(int slot, int progress, bool fromStore, bool storeOpen);
-    void RestoreGlobalSettings();
-    void StoreEverything();
+    friend class TStartUpAndShutdown;
 
-    // Device errors of the start-up, shown once the window is up.
-    std::vector<std::exception_ptr> m_startUpErrors;
-    TFrmGauge *m_gauge = nullptr;
+    std::unique_ptr<TStartUpAndShutdown> m_startUp;
     TFrmAbout *m_aboutWindow = nullptr;
-    // The slots whose records were loaded or defaulted; only these are stored at shutdown, so
-    // that a slot whose stored value could not be read keeps it.
-    std::array<bool, TPartSlotTable::SlotCount> m_slotInitialised{};
 };
