@@ -48,7 +48,8 @@ class TStartUpAndShutdown;
 
 // The editor's main window. It holds every control of the editor, named as the component
 // names that the editing code looks up, and binds each control event to the handler method of
-// the same name. It owns the MIDI ports and the message encoder, and is the encoder's send gate.
+// the same name. It owns the MIDI ports, the message encoder, whose send gate it is, its MIDI
+// routing and the unit of its start-up and shutdown.
 class TFrmAkai : public QMainWindow, private TSendGate {
     Q_OBJECT
 public:
