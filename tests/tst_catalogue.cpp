@@ -124,6 +124,8 @@ private slots:
     void soundParameterMessages();
     void soundParameterTable();
     void fieldThatIsNoSoundParameterIsRefused();
+    void controlRanges_data();
+    void controlRanges();
     void drumNrpnsComeFromTheKitOfTheDrumMode();
     void notesWithoutDrumNrpns_data();
     void notesWithoutDrumNrpns();
@@ -375,6 +377,41 @@ void TstCatalogue::fieldThatIsNoSoundParameterIsRefused() {
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                              rig.Catalogue.SendSoundParameter(part, PartField::Level));
     QVERIFY(rig.Trace().isEmpty());
+}
+
+void TstCatalogue::controlRanges_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("defaultValue");
+
+    QTest::newRow("knMaster") << "knMaster" << 0 << 127 << 100;
+    QTest::newRow("seChannel") << "seChannel" << 1 << 16 << 1;
+    QTest::newRow("knLevel") << "knLevel" << 0 << 127 << 100;
+    QTest::newRow("knReverb") << "knReverb" << 0 << 127 << 40;
+    QTest::newRow("seProgNr") << "seProgNr" << 1 << 128 << 1;
+    QTest::newRow("seBank") << "seBank" << 0 << 1 << 0;
+    QTest::newRow("seDrNote") << "seDrNote" << 27 << 95 << 27;
+    QTest::newRow("knDrPitch") << "knDrPitch" << -50 << 50 << 0;
+    QTest::newRow("knDrRev") << "knDrRev" << -50 << 50 << 0;
+    QTest::newRow("a sound parameter's control") << "knCoarse" << -24 << 24 << 0;
+    QTest::newRow("sePitchSens") << "sePitchSens" << 0 << 24 << 2;
+}
+
+// The ranges and form defaults that the window's controls take.
+void TstCatalogue::controlRanges() {
+    QFETCH(QString, control);
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    QFETCH(int, defaultValue);
+
+    const TControlRange range = TParameterCatalogue::RangeOf(control.toStdString());
+    QCOMPARE(range.Minimum, minimum);
+    QCOMPARE(range.Maximum, maximum);
+    QCOMPARE(range.Default, defaultValue);
+    QCOMPARE(TParameterCatalogue::SoundParameterOf(control.toStdString()) != nullptr,
+             control == QLatin1String("knCoarse") || control == QLatin1String("sePitchSens"));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, TParameterCatalogue::RangeOf("laNote"));
 }
 
 void TstCatalogue::drumNrpnsComeFromTheKitOfTheDrumMode() {
