@@ -10,7 +10,7 @@
 #include "app/StandardErrorDisplay.h"
 #include "editor/FrmMain.h"
 #include "platform/QtEventPump.h"
-#include "platform/RtMidiDriver.h"
+#include "platform/SystemMidiDriver.h"
 #include "platform/TableVersionSource.h"
 
 #include <exception>
@@ -30,7 +30,7 @@ int main(int argc, char **argv) {
         request.EndsProgram())
         return TCommandLine::Finish(request);
     try {
-        TRtMidiDriver driver;
+        const std::unique_ptr<TMidiDriver> driver = CreateSystemMidiDriver();
         TQtEventPump pump;
         TQSettingsBackend backend;
         TSettingsStore store(backend);
@@ -43,7 +43,7 @@ int main(int argc, char **argv) {
         TQuitRequest quitRequest(pump, errorDisplay, standardError);
         TQuitSignals quitSignals([&] { quitRequest.Request(); });
 
-        window = std::make_unique<TFrmAkai>(driver, pump, store);
+        window = std::make_unique<TFrmAkai>(*driver, pump, store);
         quitRequest.SetWindow(window.get());
         try {
             about = std::make_unique<TFrmAbout>(store, versions, [&](TFrmAbout &shown) {

@@ -1,32 +1,21 @@
-// The pass-through on a JACK server: a sender client plays 1000 note events per second for
-// 10 s into the editor's input while a receiver client takes the editor's output; the same
-// stream goes over a direct JACK connection in the same run. Prints the latency p50 and p99 of
-// both paths, the loss and the editor's CPU share, and checks them against the targets: no
-// event lost, the editor's p99 at most one JACK period above the direct path's, CPU under 5 %
-// of one core.
+// The pass-through on a JACK server of the benchmark's own at 256 frames and 48 kHz: a sending
+// client plays 1000 note events per second for 10 s, each on three paths in the same cycle and
+// at the same frame: through the program itself (the built pultrion, started as a user starts
+// it, its input and output stored in a settings folder of its own), through a bare relay (an
+// RtMidi input callback that sends each event to an RtMidi output: this benchmark started
+// with --relay), and over a direct connection. A receiving client on libjack takes each path.
 //
-// Latency is measured twice. In stream time: from the frame at which an event was sent to the
-// frame at which it stands in the receiver's input, the time at which a synth plays it. This
-// is what the latency target is checked on, in whole frames. In callback time: from the send
-// to the moment the receiver's process callback ran, which also holds where in the cycle the
-// server happened to run that client; it is printed for comparison.
-//
-// The editor runs as a process of its own (this program started with --editor), so that its
-// CPU time is its alone. A JACK server must be running (the dummy driver will do).
-#include "app/Application.h"
-#include "app/QSettingsBackend.h"
-#include "app/SettingsStore.h"
-#include "editor/FrmMain.h"
-#include "platform/ErrorDisplay.h"
-#include "platform/MidiIn.h"
-#include "platform/MidiOut.h"
-#include "platform/QtEventPump.h"
-#include "platform/RtMidiDriver.h"
-
-#include <QComboBox>
+// Latency is counted in stream time: from the frame at which the sender was handed an event to
+// the frame at which it stands in the receiver's input, the time at which a synth plays it.
+// Targets: the program's p99 and mean latency at most 16 frames above the direct path's, no
+// event lost or out of order where the direct path lost none, and the program's CPU time at
+// most 1.5 times the bare relay's. Every figure is printed side by side; the server's xruns
+// during the measurement are counted from its log. Exits non-zero when a target is missed.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 
@@ -36,6 +25,7 @@
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,6 +36,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,79 +47,74 @@ using TClock = std::chrono::steady_clock;
 
 constexpr int EventCount = 10000;
 constexpr std::chrono::microseconds EventSpacing{1000};
+constexpr int PeriodFrames = 256;
+constexpr int SampleRate = 48000;
 constexpr std::uint8_t NoteOn = 0x90;
-constexpr std::uint8_t Controller = 0xB0;
+constexpr std::uint8_t WarmUp = 0xA0;
 constexpr std::uint8_t MessageKindMask = 0xF0;
 constexpr std::uint8_t DataBits = 7;
 constexpr std::uint8_t DataMask = 0x7F;
-constexpr int ToolDeadlineMs = 5000;
-constexpr int EditorStartDeadlineMs = 60000;
+constexpr int DeadlineMs = 5000;
+constexpr int ProgramStartDeadlineMs = 60000;
+// The program's start-up sends the whole set-up; the measurement begins once it has been
+// quiet this long.
+constexpr auto StartUpQuiet = std::chrono::milliseconds(1000);
 constexpr auto DrainTime = std::chrono::seconds(2);
-constexpr double CpuLimitPercent = 5.0;
+constexpr std::int64_t ExtraFramesAllowed = 16;
+constexpr double CpuRatioAllowed = 1.5;
 
-// Editor side: errors are printed, since nobody looks at a message box here.
-class TPrintedErrors : public TErrorDisplay {
-public:
-    void ShowError(const QString &text) override {
-        std::fprintf(stderr, "editor error: %s\n", qPrintable(text));
-    }
-};
-
-int RunEditor(int argc, char **argv, const QString &input, const QString &output) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings of this run only; the user's own stay untouched.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    TPrintedErrors errors;
-    TApplication app(argc, argv, errors);
-
-    TRtMidiDriver driver({RtMidi::UNIX_JACK},
-                         QStringLiteral("pultrion-bench-editor-%1").arg(getpid()).toStdString());
-    TQtEventPump pump;
-    TQSettingsBackend settings;
-    TSettingsStore store(settings);
-    TFrmAkai window(driver, pump, store);
-
-    auto *inputs = window.findChild<QComboBox *>(QStringLiteral("cbInDev"));
-    auto *outputs = window.findChild<QComboBox *>(QStringLiteral("cbOutDev"));
-    inputs->setCurrentIndex(inputs->findText(input));
-    outputs->setCurrentIndex(outputs->findText(output));
-    window.cbDeviceChange(outputs);
-    if (!window.findChild<TMidiInput *>(QStringLiteral("miMIDI"))->IsOpen() ||
-        !window.findChild<TMidiOutput *>(QStringLiteral("moMIDI"))->IsOpen()) {
-        std::fprintf(stderr, "editor: the devices %s and %s did not open\n", qPrintable(input),
-                     qPrintable(output));
+// The bare relay: every event that its RtMidi input receives goes straight to its RtMidi
+// output, from the input's callback.
+int RunRelay(const std::string &from, const std::string &to) {
+    RtMidiOut output(RtMidi::UNIX_JACK, "bench-relay-out");
+    RtMidiIn input(RtMidi::UNIX_JACK, "bench-relay-in");
+    input.ignoreTypes(false, false, false);
+    const auto portOf = [](RtMidi &midi, const std::string &name) {
+        for (unsigned port = 0; port < midi.getPortCount(); ++port)
+            if (midi.getPortName(port) == name)
+                return static_cast<int>(port);
+        return -1;
+    };
+    const int in = portOf(input, from);
+    const int out = portOf(output, to);
+    if (in < 0 || out < 0) {
+        std::fprintf(stderr, "relay: %s or %s is not there\n", from.c_str(), to.c_str());
         return 1;
     }
+    output.openPort(static_cast<unsigned>(out), "out");
+    input.setCallback([](double, std::vector<unsigned char> *message,
+                         void *output) { static_cast<RtMidiOut *>(output)->sendMessage(message); },
+                      &output);
+    input.openPort(static_cast<unsigned>(in), "in");
     std::printf("ready\n");
     std::fflush(stdout);
-
-    // Ends when the measuring side closes the editor's standard input.
-    QSocketNotifier quit(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&quit, &QSocketNotifier::activated, &app, [&app] { app.quit(); });
-    return app.exec();
+    // Ends when the measuring side closes the relay's standard input.
+    char byte = 0;
+    while (::read(STDIN_FILENO, &byte, 1) > 0) {
+    }
+    return 0;
 }
 
 std::int64_t Nanoseconds(TClock::time_point t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
-// One path's send and arrival times, in the steady clock's nanoseconds and in JACK frames.
-// Arrivals are written by the receiver's process callback.
+// One path's arrivals, written by its receiver's process callback.
 struct TPath {
-    TPath()
-        : Sent(EventCount, 0), SentFrame(EventCount, 0), Received(EventCount),
-          ReceivedFrame(EventCount) {}
+    TPath() : Received(EventCount), ReceivedFrame(EventCount) {}
 
-    std::vector<std::int64_t> Sent;
-    std::vector<jack_nframes_t> SentFrame;
     std::vector<std::atomic<std::int64_t>> Received;
     std::vector<std::atomic<jack_nframes_t>> ReceivedFrame;
     std::atomic<int> Count{0};
+    std::atomic<int> Duplicates{0};
+    std::atomic<int> OutOfOrder{0};
+    std::atomic<int> LastId{-1};
     std::atomic<bool> WarmedUp{false};
+    // Anything else: the program's start-up.
+    std::atomic<std::int64_t> OtherAt{0};
 };
 
-// A receiving client on JACK itself, so that each event comes with its frame in the stream.
+// A receiving client on libjack.
 class TReceiver {
 public:
     TReceiver(const std::string &name, TPath &path) : m_path(path) {
@@ -150,7 +136,6 @@ public:
     TReceiver &operator=(const TReceiver &) = delete;
 
     bool IsOpen() const { return m_client != nullptr; }
-    jack_nframes_t FrameNow() const { return jack_frame_time(m_client); }
     jack_client_t *Client() const { return m_client; }
 
 private:
@@ -166,21 +151,30 @@ private:
         const jack_nframes_t count = jack_midi_get_event_count(buffer);
         for (jack_nframes_t index = 0; index < count; ++index) {
             jack_midi_event_t event;
-            if (jack_midi_event_get(&event, buffer, index) != 0 || event.size != 3)
+            if (jack_midi_event_get(&event, buffer, index) != 0)
                 continue;
             const auto kind = static_cast<std::uint8_t>(event.buffer[0] & MessageKindMask);
-            if (kind == Controller) {
-                m_path.WarmedUp.store(true);
+            if (event.size == 3 && kind == WarmUp) {
+                m_path.WarmedUp = true;
                 continue;
             }
-            if (kind != NoteOn)
+            if (event.size != 3 || kind != NoteOn) {
+                m_path.OtherAt = now;
                 continue;
+            }
             const int id = event.buffer[1] | (event.buffer[2] << DataBits);
+            if (id >= EventCount)
+                continue;
             std::int64_t none = 0;
-            if (id < EventCount && m_path.Received[id].compare_exchange_strong(none, now)) {
-                m_path.ReceivedFrame[id].store(cycleStart + event.time);
-                m_path.Count.fetch_add(1);
+            if (!m_path.Received[id].compare_exchange_strong(none, now)) {
+                ++m_path.Duplicates;
+                continue;
             }
+            m_path.ReceivedFrame[id] = cycleStart + event.time;
+            ++m_path.Count;
+            if (id < m_path.LastId)
+                ++m_path.OutOfOrder;
+            m_path.LastId = std::max(m_path.LastId.load(), id);
         }
     }
 
@@ -189,70 +183,28 @@ private:
     jack_port_t *m_port = nullptr;
 };
 
-struct TFigures {
-    double P50Ms = 0;
-    double P99Ms = 0;
-    std::int64_t P50Frames = 0;
-    std::int64_t P99Frames = 0;
-    int Lost = 0;
-};
-
-template <class T> T Percentile(std::vector<T> &values, double share) {
-    std::sort(values.begin(), values.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(share * values.size()));
-    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
-}
-
-TFigures Figures(const TPath &path) {
-    std::vector<double> latencies;
-    std::vector<std::int64_t> frames;
-    for (int id = 0; id < EventCount; ++id) {
-        const std::int64_t received = path.Received[id].load();
-        if (received == 0)
-            continue;
-        latencies.push_back(static_cast<double>(received - path.Sent[id]) / 1e6);
-        // Frame counters wrap; the difference of two nearby ones does not.
-        frames.push_back(
-            static_cast<std::int32_t>(path.ReceivedFrame[id].load() - path.SentFrame[id]));
-    }
-    TFigures figures;
-    figures.Lost = EventCount - static_cast<int>(latencies.size());
-    if (latencies.empty())
-        return figures;
-    figures.P50Ms = Percentile(latencies, 0.50);
-    figures.P99Ms = Percentile(latencies, 0.99);
-    figures.P50Frames = Percentile(frames, 0.50);
-    figures.P99Frames = Percentile(frames, 0.99);
-    return figures;
-}
-
-// User and system time of a process, all its threads, in seconds.
-double CpuSeconds(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    // The fields after the command name, which is in parentheses and may hold spaces.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble();
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// The sending client, on JACK itself: each message goes out on both of its ports in the same
-// cycle, one towards the editor and one over the direct connection, so that both paths start
-// from the same frame.
+// The sending client on libjack: each event goes out on all its ports in the next cycle, at
+// the frame at which it was handed over plus one period, so that every path starts from the
+// same frame.
 class TSender {
 public:
+    static constexpr std::size_t Paths = 3;
+
     explicit TSender(const std::string &name) : m_ring(jack_ringbuffer_create(RingBytes)) {
         m_client = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
         if (!m_client)
             return;
-        m_toEditor =
-            jack_port_register(m_client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        m_toDirect =
-            jack_port_register(m_client, "direct", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        if (!m_toEditor || !m_toDirect ||
-            jack_set_process_callback(m_client, &TSender::Process, this) != 0 ||
+        for (std::size_t path = 0; path < Paths; ++path) {
+            const std::string port = "out" + std::to_string(path);
+            m_ports[path] = jack_port_register(m_client, port.c_str(), JACK_DEFAULT_MIDI_TYPE,
+                                               JackPortIsOutput, 0);
+            if (!m_ports[path]) {
+                jack_client_close(m_client);
+                m_client = nullptr;
+                return;
+            }
+        }
+        if (jack_set_process_callback(m_client, &TSender::Process, this) != 0 ||
             jack_activate(m_client) != 0) {
             jack_client_close(m_client);
             m_client = nullptr;
@@ -267,19 +219,25 @@ public:
     TSender &operator=(const TSender &) = delete;
 
     bool IsOpen() const { return m_client != nullptr; }
+    jack_client_t *Client() const { return m_client; }
 
-    // From the one sending thread; false when the ring is full.
-    bool Send(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
-        const std::array<char, MessageBytes> message{
-            static_cast<char>(status), static_cast<char>(data1), static_cast<char>(data2)};
-        if (jack_ringbuffer_write_space(m_ring) < MessageBytes)
-            return false;
-        jack_ringbuffer_write(m_ring, message.data(), MessageBytes);
-        return true;
+    // From the one sending thread; the frame at which the event was handed over, or nothing
+    // when the ring is full.
+    std::optional<jack_nframes_t> Send(std::uint8_t status, std::uint8_t data1,
+                                       std::uint8_t data2) {
+        const jack_nframes_t frame = jack_frame_time(m_client);
+        const TEvent event{frame, {status, data1, data2}};
+        if (jack_ringbuffer_write_space(m_ring) < sizeof event)
+            return std::nullopt;
+        jack_ringbuffer_write(m_ring, reinterpret_cast<const char *>(&event), sizeof event);
+        return frame;
     }
 
 private:
-    static constexpr std::size_t MessageBytes = 3;
+    struct TEvent {
+        jack_nframes_t Frame;
+        std::array<jack_midi_data_t, 3> Bytes;
+    };
     static constexpr std::size_t RingBytes = 1 << 16;
 
     static int Process(jack_nframes_t frames, void *self) {
@@ -288,180 +246,327 @@ private:
     }
 
     void Emit(jack_nframes_t frames) {
-        void *toEditor = jack_port_get_buffer(m_toEditor, frames);
-        void *toDirect = jack_port_get_buffer(m_toDirect, frames);
-        jack_midi_clear_buffer(toEditor);
-        jack_midi_clear_buffer(toDirect);
-        std::array<char, MessageBytes> message{};
-        while (jack_ringbuffer_read_space(m_ring) >= MessageBytes) {
-            jack_ringbuffer_read(m_ring, message.data(), MessageBytes);
-            const auto *bytes = reinterpret_cast<const jack_midi_data_t *>(message.data());
-            jack_midi_event_write(toEditor, 0, bytes, MessageBytes);
-            jack_midi_event_write(toDirect, 0, bytes, MessageBytes);
+        const jack_nframes_t cycleStart = jack_last_frame_time(m_client);
+        std::array<void *, Paths> buffers{};
+        for (std::size_t path = 0; path < Paths; ++path) {
+            buffers[path] = jack_port_get_buffer(m_ports[path], frames);
+            jack_midi_clear_buffer(buffers[path]);
+        }
+        jack_nframes_t last = 0;
+        TEvent event{};
+        while (jack_ringbuffer_read_space(m_ring) >= sizeof event) {
+            jack_ringbuffer_peek(m_ring, reinterpret_cast<char *>(&event), sizeof event);
+            const auto due = static_cast<std::int32_t>(event.Frame + frames - cycleStart);
+            if (due >= static_cast<std::int32_t>(frames))
+                break;
+            jack_ringbuffer_read_advance(m_ring, sizeof event);
+            last = std::max(last, static_cast<jack_nframes_t>(std::max(due, 0)));
+            for (void *buffer : buffers)
+                jack_midi_event_write(buffer, last, event.Bytes.data(), event.Bytes.size());
         }
     }
 
     jack_ringbuffer_t *m_ring;
     jack_client_t *m_client = nullptr;
-    jack_port_t *m_toEditor = nullptr;
-    jack_port_t *m_toDirect = nullptr;
+    std::array<jack_port_t *, Paths> m_ports{};
+};
+
+struct TFigures {
+    double MeanFrames = 0;
+    std::int64_t P50Frames = 0;
+    std::int64_t P99Frames = 0;
+    int Lost = 0;
+    int Duplicates = 0;
+    int OutOfOrder = 0;
+};
+
+template <class T> T Percentile(std::vector<T> values, double share) {
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(share * values.size()));
+    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+}
+
+TFigures Figures(const TPath &path, const std::vector<jack_nframes_t> &sentFrames) {
+    std::vector<std::int64_t> frames;
+    for (int id = 0; id < EventCount; ++id)
+        if (path.Received[id].load() != 0)
+            // Frame counters wrap; the difference of two nearby ones does not.
+            frames.push_back(
+                static_cast<std::int32_t>(path.ReceivedFrame[id].load() - sentFrames[id]));
+    TFigures figures;
+    figures.Lost = EventCount - static_cast<int>(frames.size());
+    figures.Duplicates = path.Duplicates;
+    figures.OutOfOrder = path.OutOfOrder;
+    if (frames.empty())
+        return figures;
+    double sum = 0;
+    for (const std::int64_t value : frames)
+        sum += static_cast<double>(value);
+    figures.MeanFrames = sum / static_cast<double>(frames.size());
+    figures.P50Frames = Percentile(frames, 0.50);
+    figures.P99Frames = Percentile(frames, 0.99);
+    return figures;
+}
+
+// The time that all threads of a process have run on a CPU, in seconds, to the nanosecond
+// (the scheduler's own count; a thread that has ended is no longer counted, and none of the
+// measured processes ends a thread while it is measured).
+double CpuSeconds(qint64 pid) {
+    double total = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
+        if (schedstat.open(QIODevice::ReadOnly))
+            total += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    return total;
+}
+
+// Waits for "ready" on a process's standard output.
+bool AwaitReady(QProcess &process, int deadlineMs) {
+    QByteArray output;
+    const auto deadline = TClock::now() + std::chrono::milliseconds(deadlineMs);
+    while (!output.contains("ready") && TClock::now() < deadline &&
+           process.state() == QProcess::Running) {
+        process.waitForReadyRead(100);
+        output += process.readAllStandardOutput();
+    }
+    return output.contains("ready");
+}
+
+int CountXruns(const QString &log) {
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return static_cast<int>(file.readAll().count("XRun"));
+}
+
+// The server of the benchmark's own: real-time where that is allowed.
+class TServer {
+public:
+    TServer(const QString &name, const QString &log) : m_name(name), m_log(log) {}
+    ~TServer() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(DeadlineMs))
+            m_process.kill();
+        m_process.waitForFinished(DeadlineMs);
+    }
+
+    bool Start() {
+        for (const char *mode : {"--realtime", "--no-realtime"}) {
+            m_process.setStandardOutputFile(m_log, QIODevice::Append);
+            m_process.setStandardErrorFile(m_log, QIODevice::Append);
+            m_process.start(QStringLiteral("jackd"),
+                            {mode, "-n", m_name, "-d", "dummy", "-r", QString::number(SampleRate),
+                             "-p", QString::number(PeriodFrames)});
+            if (!m_process.waitForStarted(DeadlineMs))
+                continue;
+            QProcess wait;
+            wait.start(QStringLiteral("jack_wait"), {"-s", m_name, "-w", "-t", "5"});
+            if (wait.waitForFinished(2 * DeadlineMs) && wait.exitCode() == 0 &&
+                m_process.state() == QProcess::Running) {
+                RealTime = QByteArray(mode) == "--realtime";
+                return true;
+            }
+            m_process.kill();
+            m_process.waitForFinished(DeadlineMs);
+        }
+        return false;
+    }
+
+    bool RealTime = false;
+
+private:
+    QString m_name;
+    QString m_log;
+    QProcess m_process;
 };
 
 int Measure(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     qputenv("JACK_NO_START_SERVER", "1");
     const QString prefix = QStringLiteral("pultrion-bench-%1").arg(getpid());
-    {
-        const TRtMidiDriver probe({RtMidi::UNIX_JACK}, (prefix + "-probe").toStdString());
-        if (probe.Api() != RtMidi::UNIX_JACK) {
-            std::fprintf(stderr, "No JACK server can be reached; start one, for example "
-                                 "jackd -d dummy -r 48000 -p 1024\n");
-            return 1;
-        }
+    const QString programPath = QCoreApplication::applicationDirPath() + "/pultrion";
+    if (!QFile::exists(programPath)) {
+        std::fprintf(stderr, "%s is not built\n", qPrintable(programPath));
+        return 2;
     }
-    TPath editorPath;
+    QTemporaryDir home;
+    const QString serverLog = home.filePath("jackd.log");
+    TServer server(prefix, serverLog);
+    if (!server.Start()) {
+        std::fprintf(stderr, "the benchmark's JACK server did not start:\n");
+        QFile log(serverLog);
+        if (log.open(QIODevice::ReadOnly))
+            std::fprintf(stderr, "%s\n", log.readAll().constData());
+        return 2;
+    }
+    qputenv("JACK_DEFAULT_SERVER", prefix.toLocal8Bit());
+
+    TPath programPath_;
+    TPath relayPath;
     TPath directPath;
-    TReceiver fromEditor((prefix + "-receiver").toStdString(), editorPath);
-    TReceiver fromDirect((prefix + "-direct-receiver").toStdString(), directPath);
-    if (!fromEditor.IsOpen() || !fromDirect.IsOpen()) {
-        std::fprintf(stderr, "the receiving JACK clients did not open\n");
-        return 1;
+    TReceiver fromProgram((prefix + "-program").toStdString(), programPath_);
+    TReceiver fromRelay((prefix + "-relay").toStdString(), relayPath);
+    TReceiver fromDirect((prefix + "-direct").toStdString(), directPath);
+    TSender sender((prefix + "-sender").toStdString());
+    if (!fromProgram.IsOpen() || !fromRelay.IsOpen() || !fromDirect.IsOpen() || !sender.IsOpen()) {
+        std::fprintf(stderr, "the benchmark's JACK clients did not open\n");
+        return 2;
     }
-    jack_client_t *jack = fromDirect.Client();
-    const std::int64_t periodFrames = jack_get_buffer_size(jack);
+    jack_client_t *jack = sender.Client();
+    const jack_nframes_t period = jack_get_buffer_size(jack);
     const jack_nframes_t rate = jack_get_sample_rate(jack);
     const double frameMs = 1000.0 / rate;
-    const double periodMs = static_cast<double>(periodFrames) * frameMs;
-
-    TSender sender((prefix + "-sender").toStdString());
-    if (!sender.IsOpen()) {
-        std::fprintf(stderr, "the sending JACK client did not open\n");
-        return 1;
-    }
-
-    const QString senderPort = prefix + "-sender:out";
-    const QString receiverPort = prefix + "-receiver:in";
-    for (const QString &port :
-         {senderPort, receiverPort, prefix + "-sender:direct", prefix + "-direct-receiver:in"})
-        if (!jack_port_by_name(jack, qPrintable(port))) {
-            std::fprintf(stderr, "JACK port %s is not there\n", qPrintable(port));
-            return 1;
-        }
-    if (jack_connect(jack, qPrintable(prefix + "-sender:direct"),
-                     qPrintable(prefix + "-direct-receiver:in")) != 0) {
+    const auto senderPort = [&](int path) {
+        return prefix + "-sender:out" + QString::number(path);
+    };
+    if (jack_connect(jack, qPrintable(senderPort(2)), qPrintable(prefix + "-direct:in")) != 0) {
         std::fprintf(stderr, "the direct connection could not be made\n");
-        return 1;
+        return 2;
     }
 
-    QProcess editor;
-    editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    editor.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--editor"), senderPort, receiverPort});
-    if (!editor.waitForStarted(ToolDeadlineMs)) {
-        std::fprintf(stderr, "the editor did not start\n");
-        return 1;
-    }
-    QByteArray ready;
-    const auto startDeadline = TClock::now() + std::chrono::milliseconds(EditorStartDeadlineMs);
-    while (!ready.contains("ready") && TClock::now() < startDeadline &&
-           editor.state() == QProcess::Running) {
-        editor.waitForReadyRead(100);
-        ready += editor.readAllStandardOutput();
-    }
-    if (!ready.contains("ready")) {
-        std::fprintf(stderr, "the editor did not get ready\n");
-        return 1;
+    QProcess relay;
+    relay.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    relay.start(QCoreApplication::applicationFilePath(),
+                {"--relay", senderPort(1), prefix + "-relay:in"});
+    if (!relay.waitForStarted(DeadlineMs) || !AwaitReady(relay, DeadlineMs)) {
+        std::fprintf(stderr, "the bare relay did not get ready\n");
+        return 2;
     }
 
-    // Both paths carry a message before the clock starts.
-    const auto warmDeadline = TClock::now() + std::chrono::milliseconds(ToolDeadlineMs);
-    while ((!editorPath.WarmedUp || !directPath.WarmedUp) && TClock::now() < warmDeadline) {
-        sender.Send(Controller, 0, 0);
+    // The program as a user starts it, with its devices stored.
+    const QString config = home.filePath("config");
+    QDir().mkpath(config + "/Zorvek");
+    {
+        QSettings planted(config + "/Zorvek/Pultrion.conf", QSettings::IniFormat);
+        planted.setValue("Global/In", senderPort(0));
+        planted.setValue("Global/Out", prefix + "-program:in");
+        planted.setValue("About/First start", "0");
+    }
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", config);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(programPath, {});
+    if (!program.waitForStarted(DeadlineMs)) {
+        std::fprintf(stderr, "%s did not start\n", qPrintable(programPath));
+        return 2;
+    }
+
+    // Every path carries a message, and the program's start-up is over, before the clock
+    // starts.
+    const auto startDeadline = TClock::now() + std::chrono::milliseconds(ProgramStartDeadlineMs);
+    const auto quiet = [&] {
+        const std::int64_t other = programPath_.OtherAt;
+        return other != 0 &&
+               Nanoseconds(TClock::now()) - other > std::chrono::nanoseconds(StartUpQuiet).count();
+    };
+    while ((!programPath_.WarmedUp || !relayPath.WarmedUp || !directPath.WarmedUp || !quiet()) &&
+           TClock::now() < startDeadline && program.state() == QProcess::Running) {
+        sender.Send(WarmUp, 0, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (!editorPath.WarmedUp || !directPath.WarmedUp) {
-        std::fprintf(stderr, "no message came through before the measurement\n");
-        return 1;
+    if (!programPath_.WarmedUp || !relayPath.WarmedUp || !directPath.WarmedUp || !quiet()) {
+        std::fprintf(stderr, "the paths did not all carry a message before the measurement\n");
+        program.kill();
+        return 2;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
-    const double cpuBefore = CpuSeconds(editor.processId());
+    const int xrunsBefore = CountXruns(serverLog);
+    const double programCpuBefore = CpuSeconds(program.processId());
+    const double relayCpuBefore = CpuSeconds(relay.processId());
+    std::vector<jack_nframes_t> sentFrames(EventCount, 0);
     const TClock::time_point start = TClock::now();
     for (int id = 0; id < EventCount; ++id) {
         std::this_thread::sleep_until(start + id * EventSpacing);
-        const auto note = static_cast<std::uint8_t>(id & DataMask);
-        const auto high = static_cast<std::uint8_t>((id >> DataBits) & DataMask);
-        const std::int64_t now = Nanoseconds(TClock::now());
-        const jack_nframes_t frame = fromDirect.FrameNow();
-        directPath.Sent[id] = editorPath.Sent[id] = now;
-        directPath.SentFrame[id] = editorPath.SentFrame[id] = frame;
-        if (!sender.Send(NoteOn, note, high)) {
+        const auto frame = sender.Send(NoteOn, static_cast<std::uint8_t>(id & DataMask),
+                                       static_cast<std::uint8_t>((id >> DataBits) & DataMask));
+        if (!frame) {
             std::fprintf(stderr, "the sender's ring is full\n");
-            return 1;
+            return 2;
         }
+        sentFrames[id] = *frame;
     }
     const TClock::time_point end = TClock::now();
-    const double cpuAfter = CpuSeconds(editor.processId());
+    const double programCpu = CpuSeconds(program.processId()) - programCpuBefore;
+    const double relayCpu = CpuSeconds(relay.processId()) - relayCpuBefore;
     const auto drainDeadline = TClock::now() + DrainTime;
-    while ((editorPath.Count < EventCount || directPath.Count < EventCount) &&
+    while ((programPath_.Count < EventCount || relayPath.Count < EventCount ||
+            directPath.Count < EventCount) &&
            TClock::now() < drainDeadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int xruns = CountXruns(serverLog) - xrunsBefore;
 
-    editor.closeWriteChannel();
-    if (!editor.waitForFinished(ToolDeadlineMs))
-        editor.kill();
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    if (!program.waitForFinished(DeadlineMs))
+        program.kill();
+    relay.closeWriteChannel();
+    if (!relay.waitForFinished(DeadlineMs))
+        relay.kill();
 
     const double seconds = std::chrono::duration<double>(end - start).count();
-    const double cpuPercent = (cpuAfter - cpuBefore) / seconds * 100.0;
-    const TFigures direct = Figures(directPath);
-    const TFigures passed = Figures(editorPath);
+    const TFigures direct = Figures(directPath, sentFrames);
+    const TFigures bare = Figures(relayPath, sentFrames);
+    const TFigures passed = Figures(programPath_, sentFrames);
+    const double programPercent = programCpu / seconds * 100.0;
+    const double relayPercent = relayCpu / seconds * 100.0;
 
-    std::printf("JACK period: %lld frames at %u Hz = %.2f ms\n",
-                static_cast<long long>(periodFrames), rate, periodMs);
-    std::printf("stream: %d note events per path in %.2f s\n", EventCount, seconds);
-    const auto print = [&](const char *name, const TFigures &path) {
-        std::printf("%s: stream time p50 %.2f ms, p99 %.2f ms (%lld frames); callback time p50 "
-                    "%.2f ms, p99 %.2f ms; lost %d\n",
-                    name, static_cast<double>(path.P50Frames) * frameMs,
-                    static_cast<double>(path.P99Frames) * frameMs,
-                    static_cast<long long>(path.P99Frames), path.P50Ms, path.P99Ms, path.Lost);
+    std::printf("JACK server of the benchmark's own (%s): %u frames at %u Hz = %.2f ms a "
+                "period; %d note events per path in %.2f s; xruns during the measurement: %d\n",
+                server.RealTime ? "real-time" : "not real-time", period, rate, period * frameMs,
+                EventCount, seconds, xruns);
+    std::printf("%-22s %12s %12s %12s %6s %10s %12s %10s\n", "path", "mean", "p50", "p99", "lost",
+                "duplicated", "out of order", "CPU");
+    const auto row = [&](const char *name, const TFigures &path, const char *cpu) {
+        std::printf("%-22s %5.1f frames %5lld frames %5lld frames %6d %10d %12d %10s\n", name,
+                    path.MeanFrames, static_cast<long long>(path.P50Frames),
+                    static_cast<long long>(path.P99Frames), path.Lost, path.Duplicates,
+                    path.OutOfOrder, cpu);
     };
-    print("direct connection", direct);
-    print("through the editor", passed);
-    // An event that the editor relays in the cycle after the one in which it came in stands
-    // one period later than its twin on the direct path; count those that came later still.
-    int relayedLate = 0;
-    for (int id = 0; id < EventCount; ++id) {
-        if (editorPath.Received[id].load() == 0 || directPath.Received[id].load() == 0)
-            continue;
-        const auto extra = static_cast<std::int32_t>(editorPath.ReceivedFrame[id].load() -
-                                                     directPath.ReceivedFrame[id].load());
-        relayedLate += extra > periodFrames + periodFrames / 2;
-    }
-    std::printf("events relayed later than the next cycle: %d of %d\n", relayedLate, EventCount);
-    std::printf("editor CPU: %.2f %% of one core\n", cpuPercent);
+    const QByteArray programCpuText = QByteArray::number(programPercent, 'f', 2) + " %";
+    const QByteArray relayCpuText = QByteArray::number(relayPercent, 'f', 2) + " %";
+    row("direct connection", direct, "-");
+    row("bare RtMidi relay", bare, relayCpuText.constData());
+    row("the program", passed, programCpuText.constData());
 
-    const std::int64_t extraP99Frames = passed.P99Frames - direct.P99Frames;
-    const bool noLoss = direct.Lost == 0 && passed.Lost == 0;
-    const bool latencyMet = extraP99Frames <= periodFrames;
-    const bool cpuMet = cpuPercent < CpuLimitPercent;
-    std::printf("target no event lost: %s\n", noLoss ? "met" : "MISSED");
-    std::printf("target editor p99 at most one period (%lld frames) above direct, in stream time "
-                "(%lld frames = %.2f ms above; in callback time %.2f ms above): %s\n",
-                static_cast<long long>(periodFrames), static_cast<long long>(extraP99Frames),
-                static_cast<double>(extraP99Frames) * frameMs, passed.P99Ms - direct.P99Ms,
-                latencyMet ? "met" : "MISSED");
-    std::printf("target CPU under %.0f %%: %s\n", CpuLimitPercent, cpuMet ? "met" : "MISSED");
-    return noLoss && latencyMet && cpuMet ? 0 : 1;
+    const bool directClean = direct.Lost == 0 && direct.OutOfOrder == 0 && direct.Duplicates == 0;
+    const bool complete =
+        !directClean || (passed.Lost == 0 && passed.OutOfOrder == 0 && passed.Duplicates == 0);
+    const bool p99Met = passed.P99Frames <= direct.P99Frames + ExtraFramesAllowed;
+    const bool meanMet = passed.MeanFrames <= direct.MeanFrames + ExtraFramesAllowed;
+    const bool cpuMet = programCpu <= CpuRatioAllowed * relayCpu;
+    std::printf(
+        "target p99 at most direct + %lld frames (%lld <= %lld): %s\n",
+        static_cast<long long>(ExtraFramesAllowed), static_cast<long long>(passed.P99Frames),
+        static_cast<long long>(direct.P99Frames + ExtraFramesAllowed), p99Met ? "met" : "MISSED");
+    std::printf("target mean at most direct + %lld frames (%.1f <= %.1f): %s\n",
+                static_cast<long long>(ExtraFramesAllowed), passed.MeanFrames,
+                direct.MeanFrames + static_cast<double>(ExtraFramesAllowed),
+                meanMet ? "met" : "MISSED");
+    std::printf("target nothing lost, duplicated or out of order where the direct path lost "
+                "none%s: %s\n",
+                directClean ? "" : " (the direct path did lose some: not checked)",
+                complete ? "met" : "MISSED");
+    std::printf("target CPU at most %.1f x the bare relay's (%.3f s against %.3f s = %.2f x): "
+                "%s\n",
+                CpuRatioAllowed, programCpu, relayCpu, relayCpu > 0 ? programCpu / relayCpu : 0.0,
+                cpuMet ? "met" : "MISSED");
+    if (xruns > 0)
+        std::printf("the server had %d xruns during the measurement (see its log)\n", xruns);
+    return p99Met && meanMet && complete && cpuMet ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc == 4 && QByteArray(argv[1]) == "--editor") {
-        int editorArgc = 1;
-        return RunEditor(editorArgc, argv, QString::fromLocal8Bit(argv[2]),
-                         QString::fromLocal8Bit(argv[3]));
-    }
+    if (argc == 4 && QByteArray(argv[1]) == "--relay")
+        return RunRelay(argv[2], argv[3]);
     return Measure(argc, argv);
 }

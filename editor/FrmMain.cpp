@@ -211,7 +211,7 @@ TPanel *Cell(QWidget *parent, const QString &name, int row, QRect bounds, TPanel
 } // namespace
 
 TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store, QWidget *parent)
-    : QMainWindow(parent), miMIDI(new TMidiInput(driver, this)),
+    : QMainWindow(parent), m_driver(driver), miMIDI(new TMidiInput(driver, this)),
       moMIDI(new TMidiOutput(driver, this)), m_encoder(*this, *moMIDI, pump),
       m_startUp(std::make_unique<TStartUpAndShutdown>(*this, store)) {
     // The images live in a static library; without this reference the linker drops them.
@@ -248,6 +248,7 @@ TFrmAkai::~TFrmAkai() {
     miMIDI->OnMalformed = nullptr;
     miMIDI->OnOverflow = nullptr;
     moMIDI->Onmidioutput = nullptr;
+    m_driver.SetNotifications({});
 }
 
 void TFrmAkai::CreateControls() {
@@ -511,8 +512,14 @@ void TFrmAkai::CreateComponents() {
     moMIDI->Onmidioutput = BoundAtOnce(&TFrmAkai::moMIDImidioutput);
 
     m_routing = std::make_unique<TMidiRouting>(
-        *miMIDI, *moMIDI, m_encoder, TMidiRouting::TViews{cbInDev, cbOutDev, ledIn, ledOut, ftLED},
-        [this] { return ActivePart().Get(PartField::Channel); });
+        *miMIDI, *moMIDI, m_driver, m_encoder,
+        TMidiRouting::TViews{cbInDev, cbOutDev, ledIn, ledOut, ftLED},
+        TMidiRouting::TWindowLinks{[this] { return ActivePart().Get(PartField::Channel); },
+                                   [this] { PassedOn(); }});
+    m_driver.SetNotifications({.Stopped = [this](const QString &text) { MidiSystemStopped(text); },
+                               .PortsChanged = {},
+                               .ConnectionsChanged = {}});
+    PassThroughChannelChanged();
 }
 
 TNotifyEvent TFrmAkai::Bound(THandler handler) {

@@ -53,7 +53,8 @@ class TStartUpAndShutdown;
 class TFrmAkai : public QMainWindow, private TSendGate {
     Q_OBJECT
 public:
-    static constexpr std::uint16_t LedTimerIntervalMs = 10;
+    // The LEDs tick 25 times a second, and only while one is lit.
+    static constexpr std::uint16_t LedTimerIntervalMs = 40;
     static constexpr int SysexBufferSize = 4096;
 
     // The driver and the store must outlive the window. Creating the window restores the
@@ -81,6 +82,8 @@ public:
     void FillDeviceLists();
     void CloseOutput();
     void Panic();
+    // The MIDI system has stopped: both devices close, and the text is shown once.
+    void MidiSystemStopped(const QString &text);
 
     using THandler = void (TFrmAkai::*)(QObject *sender);
     using TButtonHandler = void (TFrmAkai::*)(QObject *sender, Qt::MouseButton button);
@@ -211,6 +214,13 @@ private:
 
     void SetClientSize(int width, int height);
 
+    // Tells the MIDI system the channel, for a system that passes input through itself; run
+    // whenever the active part or its channel changes.
+    void PassThroughChannelChanged();
+    // Input that the MIDI system has passed through itself: it is shown as sent, not sent again.
+    void PassedOn();
+
+    TMidiDriver &m_driver;
     // Created before the encoder, which sends through moMIDI.
     TMidiInput *miMIDI;
     TMidiOutput *moMIDI;

@@ -130,6 +130,7 @@ void TFrmAkai::SetActivePartIndex(int index) {
 
 void TFrmAkai::SetActivePart(int slot) {
     m_activePart = &m_parts.Slot(slot);
+    PassThroughChannelChanged();
 }
 
 bool TFrmAkai::MultiMode() const {
@@ -304,6 +305,7 @@ void TFrmAkai::ShowPart(TSgPart &part) {
         ~TRestore() {
             Window.m_activePart = Active;
             Window.m_updating = false;
+            Window.PassThroughChannelChanged();
         }
     } restore{*this, m_activePart};
     m_updating = false;
@@ -325,6 +327,7 @@ void TFrmAkai::ShowChannel(TSgPart &part) {
         mute->SetFontColor(muted ? MutedMuteColour : SoundingMuteColour);
     if (TPanel *channel = StripCell(paChan, part))
         channel->SetCaption(QString::number(part.Get(PartField::Channel) + ShownOffset));
+    PassThroughChannelChanged();
     m_catalogue.SendPartChannel(part);
 
     TFlagHold updating(m_updating);
@@ -406,8 +409,10 @@ void TFrmAkai::paPartChange(QObject *sender) {
     if (row)
         m_activePartIndex = *row;
     paPart[static_cast<std::size_t>(m_activePartIndex)]->SetColor(SelectedPartColour);
-    if (m_windowReady)
+    if (m_windowReady) {
         m_activePart = &m_parts.Slot(m_activePartIndex);
+        PassThroughChannelChanged();
+    }
     if (row)
         ShowActivePart();
 }

@@ -7,6 +7,7 @@
 #include "platform/CountedError.h"
 #include "platform/HandlerErrors.h"
 #include "platform/MidiBytes.h"
+#include "platform/MidiDriver.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
 
@@ -58,10 +59,10 @@ std::uint8_t OnChannel(std::uint8_t kind, std::uint8_t channel) {
 }
 } // namespace
 
-TMidiRouting::TMidiRouting(TMidiInput &input, TMidiOutput &output, TModuleEncoder &encoder,
-                           TViews views, std::function<int()> activeChannel)
-    : m_input(input), m_output(output), m_encoder(encoder), m_views(views),
-      m_activeChannel(std::move(activeChannel)) {}
+TMidiRouting::TMidiRouting(TMidiInput &input, TMidiOutput &output, TMidiDriver &driver,
+                           TModuleEncoder &encoder, TViews views, TWindowLinks window)
+    : m_input(input), m_output(output), m_driver(driver), m_encoder(encoder), m_views(views),
+      m_window(std::move(window)) {}
 
 void TMidiRouting::FillDeviceLists() {
     m_views.InDevices->clear();
@@ -137,6 +138,10 @@ void TMidiRouting::PassInputThrough() {
         const std::unique_ptr<TMyMidiEvent> event = m_input.GetMidiEvent();
         if (!event)
             break;
+        if (event->PassedOn) {
+            m_window.PassedOn();
+            continue;
+        }
         if (IsChannelMessage(event->StatusByte))
             event->StatusByte = OnChannel(event->StatusByte, ActiveChannel());
         try {
@@ -195,6 +200,10 @@ void TMidiRouting::TestNote(double noteField, bool on) {
                        on ? TestNoteVelocity : NoteOffVelocity);
 }
 
+void TMidiRouting::PassThroughChannelChanged() {
+    m_driver.SetPassThroughChannel(ActiveChannel());
+}
+
 std::uint8_t TMidiRouting::ActiveChannel() const {
-    return static_cast<std::uint8_t>(m_activeChannel() & ChannelMask);
+    return static_cast<std::uint8_t>(m_window.ActiveChannel() & ChannelMask);
 }

@@ -8,6 +8,7 @@
 class QComboBox;
 class TFastTimer;
 class TLED;
+class TMidiDriver;
 class TMidiInput;
 class TMidiOutput;
 class TModuleEncoder;
@@ -17,8 +18,9 @@ class TModuleEncoder;
 // the drum editor's test note.
 class TMidiRouting {
 public:
-    // Ticks of the LED timer that an activity LED stays lit after the last activity.
-    static constexpr int LedFlashTicks = 10;
+    // Ticks of the LED timer that an activity LED stays lit after the last activity: 80 to
+    // 120 ms at the window's LED timer interval.
+    static constexpr int LedFlashTicks = 3;
 
     struct TViews {
         QComboBox *InDevices;
@@ -28,9 +30,15 @@ public:
         TFastTimer *LedTimer;
     };
 
-    // activeChannel tells the channel index of the part being edited.
-    TMidiRouting(TMidiInput &input, TMidiOutput &output, TModuleEncoder &encoder, TViews views,
-                 std::function<int()> activeChannel);
+    struct TWindowLinks {
+        // The channel index of the part being edited.
+        std::function<int()> ActiveChannel;
+        // Input that the MIDI system has passed through itself has gone out.
+        std::function<void()> PassedOn;
+    };
+
+    TMidiRouting(TMidiInput &input, TMidiOutput &output, TMidiDriver &driver,
+                 TModuleEncoder &encoder, TViews views, TWindowLinks window);
 
     // Both lists: every device, then "[None]"; the first entry selected.
     void FillDeviceLists();
@@ -42,7 +50,11 @@ public:
     void OpenInput();
     void OpenOutput();
 
-    // Passes every queued input event on, channel messages moved to the active part's channel.
+    // Tells the MIDI system the active part's channel, for a system that passes input through
+    // itself.
+    void PassThroughChannelChanged();
+    // Passes every queued input event on, channel messages moved to the active part's channel;
+    // an event that the MIDI system passed through itself is only reported.
     // An event that cannot go out does not stop the others: the malformed ones are shown
     // together at the end, and the others end it with one error.
     void PassInputThrough();
@@ -64,9 +76,10 @@ private:
 
     TMidiInput &m_input;
     TMidiOutput &m_output;
+    TMidiDriver &m_driver;
     TModuleEncoder &m_encoder;
     TViews m_views;
-    std::function<int()> m_activeChannel;
+    TWindowLinks m_window;
     int m_inCountdown = 0;
     int m_outCountdown = 0;
 };

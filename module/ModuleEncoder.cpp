@@ -166,10 +166,14 @@ void TModuleEncoder::SendParameterNumber(std::uint8_t channel, std::uint8_t msbC
                              MidiBytes::Hex(std::array{value}).toStdString() +
                              " on channel index " + std::to_string(channel) +
                              " not sent: every byte must be a data byte");
-    // A stop request that comes while these go out waits for the whole number.
-    Send(status, msbController, msb);
-    Send(status, lsbController, lsb);
-    Send(status, MidiMessage::DataEntry, value);
+    {
+        // Nothing passed through from the input may stand inside the parameter number, and a
+        // stop request that comes while these go out waits for the whole number.
+        const TMessageGroup group(m_port);
+        Send(status, msbController, msb);
+        Send(status, lsbController, lsb);
+        Send(status, MidiMessage::DataEntry, value);
+    }
     PauseMs(ParameterPauseMs);
 }
 

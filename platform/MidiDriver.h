@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -31,6 +32,11 @@ public:
     virtual ~TMidiInputSink() = default;
     // One complete message: a channel or system message, or a whole system-exclusive message.
     virtual void MidiReceived(std::span<const std::uint8_t> message) noexcept = 0;
+    // One complete message, as received, that the MIDI system has already passed on to the
+    // open output itself (see TMidiDriver::SetPassThroughChannel).
+    virtual void MidiPassedOn(std::span<const std::uint8_t> message) noexcept {
+        MidiReceived(message);
+    }
 };
 
 // An opened device. Destroying it closes the device; once the destructor of an input has
@@ -46,12 +52,27 @@ class TMidiOutputConnection : public TMidiConnection {
 public:
     // Hands one complete message over to the MIDI system; throws EMidiDriverError.
     virtual void Send(std::span<const std::uint8_t> message) = 0;
+    // The messages sent between the two belong together: nothing that the MIDI system passes
+    // on from the input stands between them.
+    virtual void BeginGroup() {}
+    virtual void EndGroup() noexcept {}
 };
 
 namespace MidiDevices {
 // The name of the program's own output port in the output device list.
 inline constexpr const char *MapperName = "Pultrion virtual port";
 } // namespace MidiDevices
+
+// What the MIDI system tells of itself, on the GUI thread. Any of them may be empty.
+struct TMidiSystemNotifications {
+    // The system has stopped: its devices are gone, and the connections to them stay quiet
+    // until they are closed. The text tells the user so.
+    std::function<void(const QString &text)> Stopped;
+    // A port has appeared or gone away.
+    std::function<void()> PortsChanged;
+    // Two ports have been connected or disconnected.
+    std::function<void()> ConnectionsChanged;
+};
 
 // The MIDI system as the port components see it: devices are known by name.
 class TMidiDriver {
@@ -69,4 +90,12 @@ public:
                                                        TMidiInputSink &sink) = 0;
     virtual std::unique_ptr<TMidiOutputConnection> OpenOutput(const QString &device) = 0;
     virtual std::unique_ptr<TMidiOutputConnection> OpenMapper() = 0;
+
+    // A system that can pass what its open input receives on to its open output itself, as it
+    // arrives, does so on this channel (0-15): channel messages move to it, system messages
+    // stay as they are. It hands each such message to the input's sink as passed on. Others
+    // ignore the channel.
+    virtual void SetPassThroughChannel(std::uint8_t) {}
+    // A system that tells nothing of itself never calls them.
+    virtual void SetNotifications(TMidiSystemNotifications) {}
 };

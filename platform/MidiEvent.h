@@ -13,6 +13,8 @@ struct TMyMidiEvent {
     std::int32_t TimeStamp = 0;
     // The whole system-exclusive message from F0 to F7; empty for a short event.
     std::vector<std::uint8_t> ExclusiveData;
+    // Set on input that the MIDI system has already passed on to the output itself.
+    bool PassedOn = false;
 
     std::size_t ExclusiveLength() const { return ExclusiveData.size(); }
     bool HasExclusiveData() const { return !ExclusiveData.empty(); }

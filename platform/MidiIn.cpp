@@ -19,16 +19,17 @@ void RequirePositive(int value, const char *property) {
 // Queues the complete messages of one received event, all with the event's time stamp.
 class TQueueFeed : public TMidiInputSink {
 public:
-    TQueueFeed(TMidiInputQueue &queue, std::int32_t timeStamp)
-        : m_queue(queue), m_timeStamp(timeStamp) {}
+    TQueueFeed(TMidiInputQueue &queue, std::int32_t timeStamp, bool passedOn)
+        : m_queue(queue), m_timeStamp(timeStamp), m_passedOn(passedOn) {}
 
     void MidiReceived(std::span<const std::uint8_t> message) noexcept override {
-        m_queue.Push(message, m_timeStamp);
+        m_queue.Push(message, m_timeStamp, m_passedOn);
     }
 
 private:
     TMidiInputQueue &m_queue;
     std::int32_t m_timeStamp;
+    bool m_passedOn;
 };
 } // namespace
 
@@ -142,20 +143,36 @@ std::uint64_t TMidiInput::DroppedCount() const {
 }
 
 void TMidiInput::MidiReceived(std::span<const std::uint8_t> bytes) noexcept {
+    Queue(bytes, false);
+}
+
+void TMidiInput::MidiPassedOn(std::span<const std::uint8_t> bytes) noexcept {
+    Queue(bytes, true);
+}
+
+void TMidiInput::Queue(std::span<const std::uint8_t> bytes, bool passedOn) noexcept {
     if (!m_started.load(std::memory_order_acquire) || bytes.empty())
         return;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - m_startTime);
-    TQueueFeed feed(*m_queue,
-                    static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed.count())));
+    const auto now = std::chrono::steady_clock::now();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_startTime);
+    TQueueFeed feed(
+        *m_queue, static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed.count())), passedOn);
     const TMidiSplitCounts counts = SplitMidiMessages(bytes, feed);
     if (counts.Malformed > 0)
         m_malformed.fetch_add(counts.Malformed, std::memory_order_relaxed);
+    // What the MIDI system has passed on itself only lights the LED: it is announced with the
+    // next notification once one has been raised of late.
+    const std::int64_t ticks = now.time_since_epoch().count();
+    if (passedOn && ticks - m_lastRaised.load(std::memory_order_relaxed) <
+                        std::chrono::steady_clock::duration(PassedOnNotifyInterval).count())
+        return;
     // Pairs with the fence in InputWaiting: either the GUI thread sees this event or this
     // thread sees that no notification is pending and raises one.
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (!m_notifyPending.exchange(true))
+    if (!m_notifyPending.exchange(true)) {
+        m_lastRaised.store(ticks, std::memory_order_relaxed);
         m_signal->Raise();
+    }
 }
 
 void TMidiInput::InputWaiting() {

@@ -27,6 +27,9 @@ public:
     static constexpr int DefaultCapacity = 1024;
     // How often an open device is checked for being still there.
     static constexpr int PresenceCheckMs = 1000;
+    // Input that the MIDI system has passed on to the output itself is announced no more often
+    // (25 times a second).
+    static constexpr std::chrono::milliseconds PassedOnNotifyInterval{40};
 
     // Takes the device list from the driver, which must outlive the component.
     explicit TMidiInput(TMidiDriver &driver, QObject *parent = nullptr);
@@ -80,6 +83,8 @@ protected:
 
 private:
     void MidiReceived(std::span<const std::uint8_t> message) noexcept override;
+    void MidiPassedOn(std::span<const std::uint8_t> message) noexcept override;
+    void Queue(std::span<const std::uint8_t> message, bool passedOn) noexcept;
     void InputWaiting();
     void RefuseWhileOpen(bool changed, const char *property) const;
 
@@ -96,6 +101,8 @@ private:
     std::unique_ptr<TMidiConnection> m_connection;
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_notifyPending{false};
+    // When a notification was last raised, in steady clock ticks; the MIDI system's thread only.
+    std::atomic<std::int64_t> m_lastRaised{0};
     std::chrono::steady_clock::time_point m_startTime;
     std::uint64_t m_droppedReported = 0;
     std::uint64_t m_newlyDropped = 0;

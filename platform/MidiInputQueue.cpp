@@ -28,7 +28,8 @@ TMidiInputQueue::TMidiInputQueue(std::size_t capacity, std::size_t exclusiveByte
       m_slots(std::make_unique<TSlot[]>(capacity)),
       m_exclusive(std::make_unique<std::uint8_t[]>(exclusiveBytes)) {}
 
-bool TMidiInputQueue::Push(std::span<const std::uint8_t> message, std::int32_t timeStamp) noexcept {
+bool TMidiInputQueue::Push(std::span<const std::uint8_t> message, std::int32_t timeStamp,
+                           bool passedOn) noexcept {
     const std::uint64_t tail = m_tail.load(std::memory_order_relaxed);
     if (message.empty() || tail - m_head.load(std::memory_order_acquire) >= m_capacity) {
         Drop();
@@ -37,6 +38,7 @@ bool TMidiInputQueue::Push(std::span<const std::uint8_t> message, std::int32_t t
     TSlot slot;
     slot.Status = message[0];
     slot.TimeStamp = timeStamp;
+    slot.PassedOn = passedOn;
     if (message[0] == MidiBytes::SysExStart) {
         const std::uint64_t used =
             m_exclusiveWrite - m_exclusiveRead.load(std::memory_order_acquire);
@@ -71,6 +73,7 @@ bool TMidiInputQueue::Take(TMyMidiEvent &event) {
     event.FirstData = slot.Data1;
     event.SecondData = slot.Data2;
     event.TimeStamp = slot.TimeStamp;
+    event.PassedOn = slot.PassedOn;
     event.ExclusiveData.resize(slot.ExclusiveLength);
     if (slot.ExclusiveLength > 0) {
         CopyOutOfRing(m_exclusive.get(), m_exclusiveSize, slot.ExclusiveStart, event.ExclusiveData);

@@ -16,7 +16,8 @@ public:
     TMidiInputQueue(std::size_t capacity, std::size_t exclusiveBytes);
 
     // Producer side, one thread. False when the message was dropped for lack of room.
-    bool Push(std::span<const std::uint8_t> message, std::int32_t timeStamp) noexcept;
+    bool Push(std::span<const std::uint8_t> message, std::int32_t timeStamp,
+              bool passedOn = false) noexcept;
 
     // Consumer side, one thread.
     std::size_t Count() const noexcept;
@@ -34,6 +35,7 @@ private:
         std::uint8_t Data1 = 0;
         std::uint8_t Data2 = 0;
         std::int32_t TimeStamp = 0;
+        bool PassedOn = false;
         std::uint64_t ExclusiveStart = 0;
         std::size_t ExclusiveLength = 0;
     };

@@ -122,6 +122,16 @@ void TMidiOutput::SetCompletionHandler(std::function<void()> handler) {
         Onmidioutput = nullptr;
 }
 
+void TMidiOutput::BeginGroup() {
+    if (IsOpen())
+        m_connection->BeginGroup();
+}
+
+void TMidiOutput::EndGroup() noexcept {
+    if (IsOpen())
+        m_connection->EndGroup();
+}
+
 void TMidiOutput::timerEvent(QTimerEvent *event) {
     if (event->timerId() != m_presenceTimer || !IsOpen() || m_connection->IsPresent())
         return;

@@ -49,6 +49,8 @@ public:
     void SendLong(std::span<const std::uint8_t> bytes) override;
     // Binds the handler to Onmidioutput.
     void SetCompletionHandler(std::function<void()> handler) override;
+    void BeginGroup() override;
+    void EndGroup() noexcept override;
 
     // Raised on the GUI thread, queued, once for every long message handed over.
     TNotifyEvent Onmidioutput;

@@ -16,4 +16,20 @@ public:
     // once the bytes have been handed over.
     virtual void SendLong(std::span<const std::uint8_t> bytes) = 0;
     virtual void SetCompletionHandler(std::function<void()> handler) = 0;
+    // The messages sent between the two belong together: nothing that the port passes on from
+    // an input itself stands between them.
+    virtual void BeginGroup() {}
+    virtual void EndGroup() noexcept {}
+};
+
+// Holds a group of messages open on a port while it lives.
+class TMessageGroup {
+public:
+    explicit TMessageGroup(TMidiOutputBackend &port) : m_port(port) { m_port.BeginGroup(); }
+    ~TMessageGroup() { m_port.EndGroup(); }
+    TMessageGroup(const TMessageGroup &) = delete;
+    TMessageGroup &operator=(const TMessageGroup &) = delete;
+
+private:
+    TMidiOutputBackend &m_port;
 };

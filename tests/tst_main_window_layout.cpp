@@ -164,7 +164,7 @@ void TstMainWindowLayout::theWindow() {
 
     auto *timer = rig.Find<TFastTimer>("ftLED");
     QVERIFY(timer);
-    QCOMPARE(int(timer->Interval()), 10);
+    QCOMPARE(int(timer->Interval()), 40);
     // The start-up's sends light the LED; the timer stops once the flash is over.
     QVERIFY(rig.LedsOut());
 }

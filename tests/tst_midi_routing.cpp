@@ -72,8 +72,8 @@ private slots:
     void noneAsOutputSendsNothingButFlashesBothLeds();
     void sendErrorIsShownOnceForTheBurstAndTheNextInputPasses();
 
-    void ledsGoOffOnTheTenthTickAfterTheLastActivity_data();
-    void ledsGoOffOnTheTenthTickAfterTheLastActivity();
+    void ledsGoOffOnTheThirdTickAfterTheLastActivity_data();
+    void ledsGoOffOnTheThirdTickAfterTheLastActivity();
 
     void panicSilencesEveryChannel();
     void testNotePlaysTheDrumNoteOnTheActivePartsChannel_data();
@@ -400,15 +400,15 @@ void TstMidiRouting::sendErrorIsShownOnceForTheBurstAndTheNextInputPasses() {
     QCOMPARE(Harness::ShownErrors().Errors.size(), 1);
 }
 
-void TstMidiRouting::ledsGoOffOnTheTenthTickAfterTheLastActivity_data() {
+void TstMidiRouting::ledsGoOffOnTheThirdTickAfterTheLastActivity_data() {
     QTest::addColumn<int>("againAtTick");
     QTest::addColumn<int>("ticks");
 
-    QTest::newRow("one input") << 0 << 10;
-    QTest::newRow("input again at the fifth tick") << 5 << 15;
+    QTest::newRow("one input") << 0 << 3;
+    QTest::newRow("input again at the second tick") << 2 << 5;
 }
 
-void TstMidiRouting::ledsGoOffOnTheTenthTickAfterTheLastActivity() {
+void TstMidiRouting::ledsGoOffOnTheThirdTickAfterTheLastActivity() {
     QFETCH(int, againAtTick);
     QFETCH(int, ticks);
 

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "platform/JackMessageRing.h"
+#include "platform/MidiDriver.h"
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+// One client of a JACK server with one MIDI input port and one MIDI output port, active from
+// construction to destruction.
+//
+// Output: messages from the GUI thread wait in a lock-free ring and leave in the next process
+// cycle at the offset within the cycle at which they were posted, so that they keep their
+// spacing; a message too long for what is left of a cycle's buffer (system exclusive) leaves in
+// pieces over the next cycles. Input: each message received is handed to the sink on the
+// process thread; while the output is open it is also passed on to the output at once, in the
+// same cycle and at its own frame, on the pass-through channel. Passed-on messages never stand
+// inside a message of the GUI thread's nor inside a group of them (see Post).
+class TJackMidiClient : public std::enable_shared_from_this<TJackMidiClient> {
+public:
+    enum TChange : unsigned {
+        ServerStopped = 1u << 0,
+        PortsChanged = 1u << 1,
+        ConnectionsChanged = 1u << 2,
+    };
+    // Called on JACK's own threads with what changed; it may only note it and wake someone.
+    using TChangeHandler = std::function<void(unsigned changes)>;
+
+    // The longest system-exclusive message that goes in or out.
+    static constexpr std::size_t LongestMessage = 65536;
+    // Room for the longest message and, behind it, more than all that the start-up sends (some
+    // 1600 messages, 31 KiB with their records), should the server take nothing meanwhile.
+    static constexpr std::size_t SendRingBytes = 2 * LongestMessage;
+    // Passed-on messages that wait while the GUI thread's message or group is under way.
+    static constexpr std::size_t RelayRingBytes = 2 * LongestMessage;
+
+    // Opens the client without starting a server; throws EMidiDriverError when no server runs.
+    // Closing the client asks the server, and one that has stalled would keep the closing
+    // waiting: when the last owner lets go of a client whose server has stalled, the client is
+    // left open with everything it uses, to go with the process.
+    static std::shared_ptr<TJackMidiClient> Open(const std::string &name,
+                                                 const std::string &inputPort,
+                                                 const std::string &outputPort,
+                                                 TChangeHandler onChange);
+    ~TJackMidiClient();
+    TJackMidiClient(const TJackMidiClient &) = delete;
+    TJackMidiClient &operator=(const TJackMidiClient &) = delete;
+
+    // The name that the server gave the client (it numbers a name already taken).
+    std::string Name() const { return m_name; }
+    std::string InputPort() const { return m_name + ":" + m_inputPortName; }
+    std::string OutputPort() const { return m_name + ":" + m_outputPortName; }
+    // Whether the server has stopped or shut the client out; from then on the client calls on
+    // the server no more.
+    bool HasStopped() const noexcept { return m_stopped.load(); }
+    // Whether the server has run the client's cycles of late. A request to a server that has
+    // stalled waits as long as the stall lasts: connecting is refused then, and disconnecting
+    // is best left to a thread that may wait (see Disconnect).
+    bool IsAnswering() const noexcept;
+    static constexpr std::chrono::milliseconds StallTime{1000};
+
+    // The MIDI ports of other clients that send (JackPortIsOutput) or receive (JackPortIsInput).
+    std::vector<std::string> OtherPorts(unsigned long direction) const;
+    bool HasPort(const std::string &port) const;
+    // Requests to the server run in order on a thread of the client's own, so that one that
+    // waits for a stalled server keeps nobody else waiting; a request keeps the client until
+    // it has been answered. Connecting waits for the answer up to ConnectDeadline and throws
+    // EMidiDriverError when the server refuses or does not answer; connected already is fine.
+    // Disconnecting does not wait.
+    static constexpr std::chrono::milliseconds ConnectDeadline{2000};
+    void Connect(const std::string &source, const std::string &destination);
+    void Disconnect(const std::string &source, const std::string &destination);
+    // Waits up to ConnectDeadline for the requests made so far to be answered.
+    void AwaitRequests();
+    // From then on, nothing changed is told any more; the owner of the handler calls it before
+    // it goes, since a thread may still keep the client.
+    void DetachChangeHandler();
+
+    // Where received messages go; null for nowhere. Returns once the process thread no longer
+    // uses the sink set before.
+    void SetSink(TMidiInputSink *sink);
+    void SetPassThroughChannel(std::uint8_t channel) noexcept;
+
+    // Opening the output starts taking posts; closing it drops what has not left yet.
+    void OpenOutput();
+    void CloseOutput();
+    // Queues one complete message; never waits. False when it does not fit, and then nothing
+    // of it is queued. A message posted with continuesGroup has the next one posted with it:
+    // nothing passed on stands between the two.
+    bool Post(std::span<const std::uint8_t> message, bool continuesGroup) noexcept;
+    // Waits up to the deadline for the queued messages to leave; gives up at once when the
+    // server has stopped.
+    void Drain(std::chrono::milliseconds deadline) const;
+
+private:
+    class TRelay;
+    struct TRequests;
+
+    TJackMidiClient(const std::string &name, const std::string &inputPort,
+                    const std::string &outputPort, TChangeHandler onChange);
+    static void Release(TJackMidiClient *client);
+    enum TRecordFlag : std::uint8_t { ContinuesGroup = 1u << 0 };
+
+    static int Process(jack_nframes_t frames, void *self) noexcept;
+    static int BufferSizeChanged(jack_nframes_t frames, void *self) noexcept;
+    static void ShutDown(jack_status_t, const char *, void *self) noexcept;
+    static void PortRegistered(jack_port_id_t, int, void *self) noexcept;
+    static void PortConnected(jack_port_id_t, jack_port_id_t, int, void *self) noexcept;
+
+    void Cycle(jack_nframes_t frames) noexcept;
+    void Receive(void *input, jack_nframes_t cycleStart, bool passOn,
+                 std::uint32_t generation) noexcept;
+    void Deliver(std::span<const std::uint8_t> bytes, jack_nframes_t frame, TMidiInputSink &sink,
+                 bool passOn, std::uint32_t generation) noexcept;
+    void Send(void *output, jack_nframes_t cycleStart, jack_nframes_t frames,
+              std::uint32_t generation) noexcept;
+    void Changed(unsigned changes) noexcept;
+
+    std::string m_name;
+    std::string m_inputPortName;
+    std::string m_outputPortName;
+    std::mutex m_changeMutex;
+    TChangeHandler m_onChange;
+    jack_client_t *m_client = nullptr;
+    jack_port_t *m_input = nullptr;
+    jack_port_t *m_output = nullptr;
+    std::atomic<bool> m_stopped{false};
+    std::atomic<jack_nframes_t> m_period{0};
+    // When the last cycle ran, in steady clock ticks.
+    std::atomic<std::int64_t> m_lastCycle{0};
+
+    std::atomic<TMidiInputSink *> m_sink{nullptr};
+    // Odd while the process callback runs.
+    std::atomic<std::uint64_t> m_cycles{0};
+    std::atomic<std::uint8_t> m_passThroughChannel{0};
+    // Odd while the output is open; every opening and closing counts it up.
+    std::atomic<std::uint32_t> m_generation{0};
+
+    std::shared_ptr<TRequests> m_requests;
+
+    TJackMessageRing m_sends{SendRingBytes};
+    TJackMessageRing m_relays{RelayRingBytes};
+
+    // Process thread only.
+    std::uint32_t m_seenGeneration = 0;
+    bool m_groupOpen = false;
+    std::unique_ptr<std::uint8_t[]> m_sysEx;
+    std::size_t m_sysExLength = 0;
+    bool m_inSysEx = false;
+};

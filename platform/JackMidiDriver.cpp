@@ -1,0 +1,212 @@
+#include "platform/JackMidiDriver.h"
+
+#include "platform/CrossThreadSignal.h"
+#include "platform/JackMidiClient.h"
+
+#include <RtMidi.h>
+
+#include <optional>
+
+namespace {
+EMidiDriverError NotThere(const std::string &device) {
+    return EMidiDriverError(RtMidiError::INVALID_DEVICE,
+                            "the MIDI device " + device + " is not there");
+}
+
+class TJackInput : public TMidiConnection {
+public:
+    TJackInput(std::shared_ptr<TJackMidiClient> client, std::string device, TMidiInputSink &sink)
+        : m_client(std::move(client)), m_device(std::move(device)) {
+        if (!m_client->HasPort(m_device))
+            throw NotThere(m_device);
+        m_client->SetSink(&sink);
+        try {
+            m_client->Connect(m_device, m_client->InputPort());
+        } catch (const EMidiDriverError &) {
+            m_client->SetSink(nullptr);
+            throw;
+        }
+    }
+
+    ~TJackInput() override {
+        m_client->SetSink(nullptr);
+        m_client->Disconnect(m_device, m_client->InputPort());
+    }
+
+    TJackInput(const TJackInput &) = delete;
+    TJackInput &operator=(const TJackInput &) = delete;
+
+    bool IsPresent() override { return m_client->HasStopped() || m_client->HasPort(m_device); }
+
+private:
+    std::shared_ptr<TJackMidiClient> m_client;
+    std::string m_device;
+};
+
+class TJackOutput : public TMidiOutputConnection {
+public:
+    // Without a device the output port is opened and connected to nothing.
+    TJackOutput(std::shared_ptr<TJackMidiClient> client, std::optional<std::string> device)
+        : m_client(std::move(client)), m_device(std::move(device)) {
+        if (m_device && !m_client->HasPort(*m_device))
+            throw NotThere(*m_device);
+        m_client->OpenOutput();
+        try {
+            if (m_device)
+                m_client->Connect(m_client->OutputPort(), *m_device);
+        } catch (const EMidiDriverError &) {
+            m_client->CloseOutput();
+            throw;
+        }
+    }
+
+    ~TJackOutput() override {
+        m_client->Drain(TJackMidiDriver::CloseDrainDeadline);
+        m_client->CloseOutput();
+        if (m_device)
+            m_client->Disconnect(m_client->OutputPort(), *m_device);
+    }
+
+    TJackOutput(const TJackOutput &) = delete;
+    TJackOutput &operator=(const TJackOutput &) = delete;
+
+    bool IsPresent() override {
+        if (m_overrun)
+            return false;
+        return m_client->HasStopped() || !m_device || m_client->HasPort(*m_device);
+    }
+
+    void Send(std::span<const std::uint8_t> message) override {
+        if (m_client->HasStopped())
+            return;
+        if (message.size() > TJackMidiClient::LongestMessage)
+            throw EMidiDriverError(RtMidiError::INVALID_PARAMETER,
+                                   "a message of " + std::to_string(message.size()) +
+                                       " bytes is longer than the " +
+                                       std::to_string(TJackMidiClient::LongestMessage) +
+                                       " bytes that the JACK MIDI output takes");
+        if (!m_client->Post(message, m_inGroup)) {
+            // The server has not taken what waits for a long while: it has stalled.
+            m_overrun = true;
+            throw EMidiDriverError(RtMidiError::DRIVER_ERROR,
+                                   "the JACK server takes no MIDI output; a message of " +
+                                       std::to_string(message.size()) + " bytes does not fit");
+        }
+        m_groupPosted = m_inGroup;
+    }
+
+    void BeginGroup() override {
+        m_inGroup = true;
+        m_groupPosted = false;
+    }
+
+    void EndGroup() noexcept override {
+        if (m_inGroup && m_groupPosted && !m_client->HasStopped() && !m_client->Post({}, false))
+            m_overrun = true;
+        m_inGroup = false;
+        m_groupPosted = false;
+    }
+
+private:
+    std::shared_ptr<TJackMidiClient> m_client;
+    std::optional<std::string> m_device;
+    bool m_overrun = false;
+    bool m_inGroup = false;
+    bool m_groupPosted = false;
+};
+} // namespace
+
+TJackMidiDriver::TJackMidiDriver(std::string clientName)
+    : m_clientName(std::move(clientName)),
+      m_signal(std::make_unique<TCrossThreadSignal>([this] { Notified(); })) {
+    try {
+        Client();
+    } catch (const EMidiDriverError &) {
+        // No server yet: the device lists stay empty, and a device opened later tries again.
+    }
+}
+
+TJackMidiDriver::~TJackMidiDriver() {
+    if (!m_client)
+        return;
+    m_client->DetachChangeHandler();
+    // The disconnections of the devices closed last keep the client; once they are done, it
+    // closes here and now.
+    m_client->AwaitRequests();
+}
+
+std::string TJackMidiDriver::ClientName() const {
+    return m_client && !m_client->HasStopped() ? m_client->Name() : std::string();
+}
+
+std::shared_ptr<TJackMidiClient> TJackMidiDriver::Client() {
+    if (m_client && !m_client->HasStopped())
+        return m_client;
+    if (m_client)
+        m_client->DetachChangeHandler();
+    m_client.reset();
+    auto client = TJackMidiClient::Open(m_clientName, InputPortName, OutputPortName,
+                                        [this](unsigned changes) {
+                                            m_changes.fetch_or(changes);
+                                            m_signal->Raise();
+                                        });
+    client->SetPassThroughChannel(m_passThroughChannel);
+    m_client = std::move(client);
+    return m_client;
+}
+
+QStringList TJackMidiDriver::Devices(unsigned long direction) {
+    QStringList names;
+    try {
+        for (const std::string &port : Client()->OtherPorts(direction))
+            names.append(QString::fromStdString(port));
+    } catch (const EMidiDriverError &) {
+    }
+    return names;
+}
+
+QStringList TJackMidiDriver::InputDevices() {
+    return Devices(JackPortIsOutput);
+}
+
+QStringList TJackMidiDriver::OutputDevices() {
+    return Devices(JackPortIsInput);
+}
+
+std::unique_ptr<TMidiConnection> TJackMidiDriver::OpenInput(const QString &device,
+                                                            TMidiInputSink &sink) {
+    return std::make_unique<TJackInput>(Client(), device.toStdString(), sink);
+}
+
+std::unique_ptr<TMidiOutputConnection> TJackMidiDriver::OpenOutput(const QString &device) {
+    return std::make_unique<TJackOutput>(Client(), device.toStdString());
+}
+
+std::unique_ptr<TMidiOutputConnection> TJackMidiDriver::OpenMapper() {
+    return std::make_unique<TJackOutput>(Client(), std::nullopt);
+}
+
+void TJackMidiDriver::SetPassThroughChannel(std::uint8_t channel) {
+    m_passThroughChannel = channel;
+    if (m_client)
+        m_client->SetPassThroughChannel(channel);
+}
+
+void TJackMidiDriver::SetNotifications(TMidiSystemNotifications notifications) {
+    m_notifications = std::move(notifications);
+}
+
+void TJackMidiDriver::Notified() {
+    const unsigned changes = m_changes.exchange(0);
+    if ((changes & TJackMidiClient::PortsChanged) && m_notifications.PortsChanged)
+        m_notifications.PortsChanged();
+    if ((changes & TJackMidiClient::ConnectionsChanged) && m_notifications.ConnectionsChanged)
+        m_notifications.ConnectionsChanged();
+    // Only the stop of the client in use counts; it is forgotten, so that it counts once.
+    if ((changes & TJackMidiClient::ServerStopped) && m_client && m_client->HasStopped()) {
+        m_client->DetachChangeHandler();
+        m_client.reset();
+        if (m_notifications.Stopped)
+            m_notifications.Stopped(QString::fromLatin1(StoppedText));
+    }
+}

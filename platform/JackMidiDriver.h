@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/MidiDriver.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TCrossThreadSignal;
+class TJackMidiClient;
+
+// The MIDI system on a JACK server, through libjack: one client with one MIDI input port and
+// one MIDI output port, which other programs and the user's own connections see for the whole
+// run. Opening a device connects the port of its direction to the device's port and closing
+// it disconnects them; the mapper is the output port itself, connected to nothing by the
+// program. While both directions are open, the client passes its input on to its output
+// itself, in the same process cycle.
+//
+// The client opens with the driver when a server runs, otherwise with the first device opened
+// once one does. When the server stops, Stopped is raised once; the connections of the
+// stopped client report themselves present, take sends without a word and wait to be closed,
+// and the next device opened opens a new client.
+class TJackMidiDriver : public TMidiDriver {
+public:
+    static constexpr const char *DefaultClientName = "Pultrion";
+    static constexpr const char *InputPortName = "MIDI in";
+    static constexpr const char *OutputPortName = "MIDI out";
+    static constexpr const char *StoppedText =
+        "The JACK server has stopped; MIDI input and output are closed.";
+    // Closing the output first lets what is queued leave, for at most this long.
+    static constexpr std::chrono::milliseconds CloseDrainDeadline{200};
+
+    // Must be created on the GUI thread and outlive every connection that it opens.
+    explicit TJackMidiDriver(std::string clientName = DefaultClientName);
+    ~TJackMidiDriver() override;
+    TJackMidiDriver(const TJackMidiDriver &) = delete;
+    TJackMidiDriver &operator=(const TJackMidiDriver &) = delete;
+
+    // The name of the client open now, as the server gave it; empty when none is.
+    std::string ClientName() const;
+
+    QStringList InputDevices() override;
+    QStringList OutputDevices() override;
+    QString MapperName() const override { return QString::fromLatin1(MidiDevices::MapperName); }
+    std::unique_ptr<TMidiConnection> OpenInput(const QString &device,
+                                               TMidiInputSink &sink) override;
+    std::unique_ptr<TMidiOutputConnection> OpenOutput(const QString &device) override;
+    std::unique_ptr<TMidiOutputConnection> OpenMapper() override;
+    void SetPassThroughChannel(std::uint8_t channel) override;
+    void SetNotifications(TMidiSystemNotifications notifications) override;
+
+private:
+    // The client open now, opening one when there is none; throws EMidiDriverError.
+    std::shared_ptr<TJackMidiClient> Client();
+    QStringList Devices(unsigned long direction);
+    void Notified();
+
+    std::string m_clientName;
+    std::uint8_t m_passThroughChannel = 0;
+    TMidiSystemNotifications m_notifications;
+    std::atomic<unsigned> m_changes{0};
+    std::unique_ptr<TCrossThreadSignal> m_signal;
+    // Declared last: destroyed first, so that its callbacks end before what they use goes.
+    std::shared_ptr<TJackMidiClient> m_client;
+};
