@@ -37,6 +37,7 @@ private:
     QLabel *laHead;
     TVersionLabel *vlVersion;
     QLabel *laVersion;
+    // The box with the disclaimer.
     QTextEdit *RichEdit1;
     QPushButton *buOk;
 };

@@ -2,7 +2,7 @@
 
 #include "app/ErrorFloodLimiter.h"
 #include "editor/FrmMain.h"
-#include "module/EventPump.h"
+#include "platform/EventPump.h"
 
 #include <QApplication>
 #include <QThread>

@@ -1,6 +1,6 @@
 #include "app/QuitSignals.h"
 
-#include "app/HandlerErrors.h"
+#include "platform/HandlerErrors.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>

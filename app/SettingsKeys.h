@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/DeviceList.h"
+
 #include <QLatin1String>
 
 // Sections and value names of the settings store, and the defaults of the values whose
@@ -22,7 +24,7 @@ inline constexpr QLatin1String FirstStart{"First start"};
 } // namespace SettingsKey
 
 namespace SettingsDefault {
-inline constexpr QLatin1String Device{"[None]"};
+inline constexpr QLatin1String Device = DeviceList::NoDevice;
 inline constexpr bool Multi = true;
 inline constexpr int RevNum = 0;
 inline constexpr bool Reverb = true;

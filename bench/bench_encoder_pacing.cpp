@@ -2,10 +2,10 @@
 // reports the time each 1 ms pause takes and how much of that time the process spent on the CPU.
 // Fails when the mean pause over all rounds lies outside 1.0 .. 2.1 ms, or when the CPU time
 // while pacing is above 5 % of the wall time.
+#include "harness/RecordingMidiBackend.h"
 #include "module/ModuleEncoder.h"
 #include "module/SendGate.h"
 #include "platform/QtEventPump.h"
-#include "platform/RecordingMidiBackend.h"
 
 #include <QCoreApplication>
 

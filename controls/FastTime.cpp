@@ -1,6 +1,6 @@
 #include "controls/FastTime.h"
 
-#include "app/HandlerErrors.h"
+#include "platform/HandlerErrors.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "controls/Knob.h"
 
-#include "app/Application.h"
 #include "controls/BitCont.h"
+#include "platform/HandlerErrors.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -42,15 +42,6 @@ const QPixmap &KnobBitmap(const TBitmapContainer &container, QStringView key) {
         throw std::logic_error("The bitmap container has no knob image " +
                                key.toString().toStdString());
     return bitmap.front();
-}
-
-// A handler's error is shown here rather than left to unwind through the toolkit's event
-// dispatch, which does not clean up after it.
-void ShowHandlerError() {
-    auto *application = qobject_cast<TApplication *>(QCoreApplication::instance());
-    if (!application)
-        throw;
-    application->ShowException(std::current_exception());
 }
 
 int ClampToInt(qint64 value) {
@@ -212,11 +203,7 @@ void TKnob::DrawSpot(QPainter &painter) {
 void TKnob::mousePressEvent(QMouseEvent *event) {
     QWidget::mousePressEvent(event);
     if (event->button() == Qt::RightButton) {
-        try {
-            SetValue(m_default);
-        } catch (...) {
-            ShowHandlerError();
-        }
+        RunHandler([&] { SetValue(m_default); });
         return;
     }
     if (event->button() != Qt::LeftButton)
@@ -240,11 +227,7 @@ void TKnob::mouseMoveEvent(QMouseEvent *event) {
     const int steps = m_lastY - y;
     // Taken before the change, so a failing handler cannot make the next move count twice.
     m_lastY = y;
-    try {
-        SetValue(ClampToInt(static_cast<qint64>(m_value) + steps));
-    } catch (...) {
-        ShowHandlerError();
-    }
+    RunHandler([&] { SetValue(ClampToInt(static_cast<qint64>(m_value) + steps)); });
 }
 
 void TKnob::mouseReleaseEvent(QMouseEvent *event) {
@@ -267,11 +250,7 @@ void TKnob::wheelEvent(QWheelEvent *event) {
     m_wheelRemainder %= WheelNotch;
     if (steps == 0)
         return;
-    try {
-        SetValue(ClampToInt(static_cast<qint64>(m_value) + steps));
-    } catch (...) {
-        ShowHandlerError();
-    }
+    RunHandler([&] { SetValue(ClampToInt(static_cast<qint64>(m_value) + steps)); });
 }
 
 QLabel &TKnob::ValueLabel() {

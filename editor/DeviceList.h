@@ -9,6 +9,9 @@ class QComboBox;
 // and the device is opened at a later start once it is back.
 namespace DeviceList {
 
+// The entry of a device list that stands for no device; the last one.
+inline constexpr QLatin1String NoDevice{"[None]"};
+
 // The mark after the name of a device that is not there.
 inline constexpr char MissingMark[] = " (not available)";
 

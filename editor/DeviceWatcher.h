@@ -10,7 +10,9 @@ class TMidiDriver;
 // Follows the devices of the MIDI system while the program runs and tells of two changes: the
 // device lists differ from the ones seen before, and another program has connected to the
 // mapper where nothing was connected before. A system that tells of its changes has it looked
-// at once (Check); every system is also looked at twice a second, for one that tells nothing.
+// at when it does (Check); one that tells nothing is looked at twice a second. A JACK server
+// that stalls would keep a request for its ports waiting, so one is asked only when it has
+// just told of a change.
 class TDeviceWatcher : public QObject {
     Q_OBJECT
 public:

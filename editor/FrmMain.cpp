@@ -1,6 +1,6 @@
 #include "editor/FrmMain.h"
 
-#include "app/HandlerErrors.h"
+#include "app/StartUpAndShutdown.h"
 #include "controls/FastTime.h"
 #include "controls/GlyphButton.h"
 #include "controls/GroupBox.h"
@@ -10,7 +10,9 @@
 #include "controls/SpinEdit.h"
 #include "editor/ControlState.h"
 #include "editor/DeviceWatcher.h"
+#include "editor/MidiRouting.h"
 #include "module/AkaiData.h"
+#include "platform/HandlerErrors.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
 
@@ -26,6 +28,8 @@
 #include <QMenuBar>
 #include <QScopedValueRollback>
 
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace {
@@ -140,18 +144,20 @@ QCheckBox *CheckBox(QWidget *parent, const char *name, const char *caption, QRec
     return box;
 }
 
-QLineEdit *ValueDisplay(QWidget *parent, const char *name, const char *mask, const char *text,
+// The display of a knob whose range takes negative values also takes a sign.
+QLineEdit *ValueDisplay(QWidget *parent, const char *name, const TControlRange &range,
                         QPoint topLeft) {
     auto *display = Named(new QLineEdit(parent), name, QRect(topLeft, ValueDisplaySize));
     display->setFont(ArialFont(11));
     SetColours(display, Qt::black, Aqua);
-    display->setInputMask(QLatin1String(mask));
-    display->setText(QString::fromLatin1(text));
+    display->setInputMask(QLatin1String(range.Minimum < 0 ? SignedMask : UnsignedMask));
+    display->setText(QString::number(range.Default));
     return display;
 }
 
-TSpinEdit *SpinEdit(QWidget *parent, const char *name, int maxLength, int minimum, int maximum,
-                    int value, QPoint topLeft, TNotifyEvent change) {
+TSpinEdit *SpinEdit(QWidget *parent, const char *name, int maxLength, QPoint topLeft,
+                    TNotifyEvent change) {
+    const TControlRange range = TParameterCatalogue::RangeOf(name);
     auto *spin = Named(new TSpinEdit(parent), name, QRect(topLeft, SpinEditSize));
     spin->setFont(ArialFont(11));
     SetColours(spin, Qt::black, Aqua);
@@ -160,9 +166,9 @@ TSpinEdit *SpinEdit(QWidget *parent, const char *name, int maxLength, int minimu
     buttons.setColor(QPalette::WindowText, Qt::black);
     spin->setPalette(buttons);
     spin->SetMaxLength(maxLength);
-    spin->SetMinimum(minimum);
-    spin->SetMaximum(maximum);
-    spin->SetValue(value);
+    spin->SetMinimum(range.Minimum);
+    spin->SetMaximum(range.Maximum);
+    spin->SetValue(range.Default);
     spin->OnChange = std::move(change);
     return spin;
 }
@@ -175,15 +181,16 @@ QPoint Under(const QLineEdit *display) {
 
 // The range and value are applied before the event is bound, so creating a knob reports
 // nothing.
-TKnob *Knob(QWidget *parent, const char *name, QPoint topLeft, int minimum, int maximum, int value,
-            QLineEdit *display, TNotifyEvent change) {
+TKnob *Knob(QWidget *parent, const char *name, QPoint topLeft, QLineEdit *display,
+            TNotifyEvent change) {
+    const TControlRange range = TParameterCatalogue::RangeOf(name);
     auto *knob = new TKnob(parent);
     knob->setObjectName(QLatin1String(name));
     knob->move(topLeft);
-    knob->SetMinimum(minimum);
-    knob->SetMaximum(maximum);
-    knob->SetValue(value);
-    knob->SetDefault(value);
+    knob->SetMinimum(range.Minimum);
+    knob->SetMaximum(range.Maximum);
+    knob->SetValue(range.Default);
+    knob->SetDefault(range.Default);
     knob->SetDisplay(display);
     knob->OnValueChange = std::move(change);
     return knob;
@@ -206,7 +213,8 @@ TPanel *Cell(QWidget *parent, const QString &name, int row, QRect bounds, TPanel
 
 TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store, QWidget *parent)
     : QMainWindow(parent), m_driver(driver), miMIDI(new TMidiInput(driver, this)),
-      moMIDI(new TMidiOutput(driver, this)), m_encoder(*this, *moMIDI, pump), m_store(store) {
+      moMIDI(new TMidiOutput(driver, this)), m_encoder(*this, *moMIDI, pump),
+      m_startUp(std::make_unique<TStartUpAndShutdown>(*this, store)) {
     // The images live in a static library; without this reference the linker drops them.
     Q_INIT_RESOURCE(glyphs);
 
@@ -260,9 +268,11 @@ void TFrmAkai::CreateControls() {
         Toggle(gbModule, "buReverb", {{153, 56}, ToggleSize}, Bound(&TFrmAkai::buReverbClick));
     laSystem = Label(gbModule, "laSystem", "on/off", {180, 56, 26, 19});
     Label1 = Label(gbModule, "Label1", "Master:", {209, 55, 32, 22});
-    meMaster = ValueDisplay(gbModule, "meMaster", UnsignedMask, "100", {266, 55});
-    knMaster = Knob(gbModule, "knMaster", {242, 56}, 0, 127, 100, meMaster,
-                    Bound(&TFrmAkai::knMasterValueChange));
+    // The master knob stands left of its display.
+    meMaster =
+        ValueDisplay(gbModule, "meMaster", TParameterCatalogue::RangeOf("knMaster"), {266, 55});
+    knMaster =
+        Knob(gbModule, "knMaster", {242, 56}, meMaster, Bound(&TFrmAkai::knMasterValueChange));
     SpeedButton1 = PushButton(gbModule, "SpeedButton1", {Glyph("CROSS"), Glyph("CROSS_DISABLED")},
                               {{212, 12}, ButtonSize}, BoundAtOnce(&TFrmAkai::SpeedButton1Click));
     buResetAll = PushButton(gbModule, "buResetAll", {Glyph("LIGHTNING")}, {{245, 12}, ButtonSize},
@@ -271,17 +281,13 @@ void TFrmAkai::CreateControls() {
     Label3 = Label(gbModule, "Label3", "Panik    Reset     Multi", {213, 35, 90, 12});
 
     gbActive = Group(paBack, "gbActive", " Active Part Settings", {6, 90, 309, 81});
-    seChannel =
-        SpinEdit(gbActive, "seChannel", 2, 1, 16, 1, {8, 16}, Bound(&TFrmAkai::seChannelChange));
-    seBank = SpinEdit(gbActive, "seBank", 1, 0, 1, 0, {55, 16}, Bound(&TFrmAkai::seBankChange));
-    seProgNr =
-        SpinEdit(gbActive, "seProgNr", 3, 1, 128, 1, {102, 16}, Bound(&TFrmAkai::seProgNrChange));
-    meReverb = ValueDisplay(gbActive, "meReverb", UnsignedMask, "40", {152, 16});
-    knReverb = Knob(gbActive, "knReverb", Under(meReverb), 0, 127, 40, meReverb,
-                    Bound(&TFrmAkai::knReverbValueChange));
-    meLevel = ValueDisplay(gbActive, "meLevel", UnsignedMask, "100", {185, 16});
-    knLevel = Knob(gbActive, "knLevel", Under(meLevel), 0, 127, 100, meLevel,
-                   Bound(&TFrmAkai::knLevelValueChange));
+    seChannel = CreateSpinEdit(gbActive, "seChannel", 2, {8, 16}, &TFrmAkai::seChannelChange);
+    seBank = CreateSpinEdit(gbActive, "seBank", 1, {55, 16}, &TFrmAkai::seBankChange);
+    seProgNr = CreateSpinEdit(gbActive, "seProgNr", 3, {102, 16}, &TFrmAkai::seProgNrChange);
+    CreateKnobs(
+        gbActive,
+        {{"knReverb", "meReverb", {152, 16}, &knReverb, &meReverb, &TFrmAkai::knReverbValueChange},
+         {"knLevel", "meLevel", {185, 16}, &knLevel, &meLevel, &TFrmAkai::knLevelValueChange}});
     cbDrum1 = CheckBox(gbActive, "cbDrum1", "Drum 1", {232, 14, 60, 18},
                        Bound(&TFrmAkai::cbDrumModeClick));
     cbDrum2 = CheckBox(gbActive, "cbDrum2", "Drum 2", {232, 36, 60, 18},
@@ -294,51 +300,41 @@ void TFrmAkai::CreateControls() {
               {18, 62, 200, 12});
 
     gbController = Group(paBack, "gbController", " Controller ", {6, 176, 174, 81});
-    meShape = ValueDisplay(gbController, "meShape", SignedMask, "0", {8, 16});
-    knShape = Knob(gbController, "knShape", Under(meShape), -50, 50, 0, meShape,
-                   Bound(&TFrmAkai::knShapeValueChange));
-    meTone = ValueDisplay(gbController, "meTone", SignedMask, "0", {41, 16});
-    knTone = Knob(gbController, "knTone", Under(meTone), -50, 50, 0, meTone,
-                  Bound(&TFrmAkai::knToneValueChange));
-    meSpecial = ValueDisplay(gbController, "meSpecial", SignedMask, "0", {74, 16});
-    knSpecial = Knob(gbController, "knSpecial", Under(meSpecial), -50, 50, 0, meSpecial,
-                     Bound(&TFrmAkai::knSpecialValueChange));
-    sePorta =
-        SpinEdit(gbController, "sePorta", 3, 0, 127, 0, {113, 16}, Bound(&TFrmAkai::sePortaChange));
+    CreateKnobs(gbController,
+                {{"knShape", "meShape", {8, 16}, &knShape, &meShape, &TFrmAkai::knShapeValueChange},
+                 {"knTone", "meTone", {41, 16}, &knTone, &meTone, &TFrmAkai::knToneValueChange},
+                 {"knSpecial",
+                  "meSpecial",
+                  {74, 16},
+                  &knSpecial,
+                  &meSpecial,
+                  &TFrmAkai::knSpecialValueChange}});
+    sePorta = CreateSpinEdit(gbController, "sePorta", 3, {113, 16}, &TFrmAkai::sePortaChange);
     buPorta =
         Toggle(gbController, "buPorta", {{113, 41}, ToggleSize}, Bound(&TFrmAkai::buPortaClick));
+    AddSoundControl(buPorta, &TFrmAkai::buPortaClick);
     laPortaTime = Label(gbController, "laPortaTime", "on", {141, 41, 20, 19});
     laShape =
         Label(gbController, "laShape", " Shape   Tone   Special    Portamento", {10, 62, 160, 12});
     gbController->hide();
 
     gbTuning = Group(paBack, "gbTuning", " Tuning ", {178, 176, 137, 81});
-    sePitchSens = SpinEdit(gbTuning, "sePitchSens", 2, 0, 24, 2, {8, 16},
-                           Bound(&TFrmAkai::sePitchSensChange));
-    meFine = ValueDisplay(gbTuning, "meFine", SignedMask, "0", {57, 16});
-    knFine = Knob(gbTuning, "knFine", Under(meFine), -50, 50, 0, meFine,
-                  Bound(&TFrmAkai::knFineValueChange));
-    meCoarse = ValueDisplay(gbTuning, "meCoarse", SignedMask, "0", {90, 16});
-    knCoarse = Knob(gbTuning, "knCoarse", Under(meCoarse), -24, 24, 0, meCoarse,
-                    Bound(&TFrmAkai::knCoarseValueChange));
+    sePitchSens = CreateSpinEdit(gbTuning, "sePitchSens", 2, {8, 16}, &TFrmAkai::sePitchSensChange);
+    CreateKnobs(
+        gbTuning,
+        {{"knFine", "meFine", {57, 16}, &knFine, &meFine, &TFrmAkai::knFineValueChange},
+         {"knCoarse", "meCoarse", {90, 16}, &knCoarse, &meCoarse, &TFrmAkai::knCoarseValueChange}});
     laTuning = Label(gbTuning, "laTuning", "Pitch sens.     Fine   Coarse", {8, 62, 125, 12});
 
     // Designed below the offset groups; the window's creation puts it on the controller's place.
     gbDrums = Group(paBack, "gbDrums", " Drums ", {6, 348, 309, 81});
-    seDrNote =
-        SpinEdit(gbDrums, "seDrNote", 3, 27, 95, 27, {8, 16}, Bound(&TFrmAkai::seDrNoteChange));
-    MaskEdit1 = ValueDisplay(gbDrums, "MaskEdit1", SignedMask, "0", {56, 16});
-    knDrPitch = Knob(gbDrums, "knDrPitch", Under(MaskEdit1), -50, 50, 0, MaskEdit1,
-                     Bound(&TFrmAkai::knDrumValueChange));
-    MaskEdit2 = ValueDisplay(gbDrums, "MaskEdit2", SignedMask, "0", {89, 16});
-    knDrVol = Knob(gbDrums, "knDrVol", Under(MaskEdit2), -50, 50, 0, MaskEdit2,
-                   Bound(&TFrmAkai::knDrumValueChange));
-    MaskEdit3 = ValueDisplay(gbDrums, "MaskEdit3", SignedMask, "0", {122, 16});
-    knDrPan = Knob(gbDrums, "knDrPan", Under(MaskEdit3), -50, 50, 0, MaskEdit3,
-                   Bound(&TFrmAkai::knDrumValueChange));
-    MaskEdit4 = ValueDisplay(gbDrums, "MaskEdit4", SignedMask, "0", {155, 16});
-    knDrRev = Knob(gbDrums, "knDrRev", Under(MaskEdit4), -50, 50, 0, MaskEdit4,
-                   Bound(&TFrmAkai::knDrumValueChange));
+    seDrNote = CreateSpinEdit(gbDrums, "seDrNote", 3, {8, 16}, &TFrmAkai::seDrNoteChange);
+    CreateKnobs(
+        gbDrums,
+        {{"knDrPitch", "MaskEdit1", {56, 16}, &knDrPitch, &MaskEdit1, &TFrmAkai::knDrumValueChange},
+         {"knDrVol", "MaskEdit2", {89, 16}, &knDrVol, &MaskEdit2, &TFrmAkai::knDrumValueChange},
+         {"knDrPan", "MaskEdit3", {122, 16}, &knDrPan, &MaskEdit3, &TFrmAkai::knDrumValueChange},
+         {"knDrRev", "MaskEdit4", {155, 16}, &knDrRev, &MaskEdit4, &TFrmAkai::knDrumValueChange}});
     buTest = PushButton(gbDrums, "buTest", {Glyph("NOTE"), Glyph("NOTE_DISABLED")},
                         {{196, 20}, ButtonSize}, {});
     buTest->OnMouseDown = BoundAtOnce(&TFrmAkai::buTestMouseDown);
@@ -350,36 +346,31 @@ void TFrmAkai::CreateControls() {
     gbDrums->hide();
 
     gbEnvelope = Group(paBack, "gbEnvelope", " Envelope Offsets", {6, 262, 116, 81});
-    meAttac = ValueDisplay(gbEnvelope, "meAttac", SignedMask, "0", {8, 16});
-    knAttack = Knob(gbEnvelope, "knAttack", Under(meAttac), -50, 50, 0, meAttac,
-                    Bound(&TFrmAkai::knAttackValueChange));
-    meDecay = ValueDisplay(gbEnvelope, "meDecay", SignedMask, "0", {41, 16});
-    knDecay = Knob(gbEnvelope, "knDecay", Under(meDecay), -50, 50, 0, meDecay,
-                   Bound(&TFrmAkai::knDecayValueChange));
-    meRelease = ValueDisplay(gbEnvelope, "meRelease", SignedMask, "0", {74, 16});
-    knRelease = Knob(gbEnvelope, "knRelease", Under(meRelease), -50, 50, 0, meRelease,
-                     Bound(&TFrmAkai::knReleaseValueChange));
+    CreateKnobs(
+        gbEnvelope,
+        {{"knAttack", "meAttac", {8, 16}, &knAttack, &meAttac, &TFrmAkai::knAttackValueChange},
+         {"knDecay", "meDecay", {41, 16}, &knDecay, &meDecay, &TFrmAkai::knDecayValueChange},
+         {"knRelease",
+          "meRelease",
+          {74, 16},
+          &knRelease,
+          &meRelease,
+          &TFrmAkai::knReleaseValueChange}});
     laEnvelope = Label(gbEnvelope, "laEnvelope", " Attack Decay Release", {12, 62, 100, 12});
 
     gbLFO = Group(paBack, "gbLFO", " LFO Offsets", {120, 262, 116, 81});
-    meRate = ValueDisplay(gbLFO, "meRate", SignedMask, "0", {8, 16});
-    knRate = Knob(gbLFO, "knRate", Under(meRate), -50, 50, 0, meRate,
-                  Bound(&TFrmAkai::knRateValueChange));
-    meDepth = ValueDisplay(gbLFO, "meDepth", SignedMask, "0", {41, 16});
-    knDepth = Knob(gbLFO, "knDepth", Under(meDepth), -50, 50, 0, meDepth,
-                   Bound(&TFrmAkai::knDepthValueChange));
-    meDelay = ValueDisplay(gbLFO, "meDelay", SignedMask, "0", {74, 16});
-    knDelay = Knob(gbLFO, "knDelay", Under(meDelay), -50, 50, 0, meDelay,
-                   Bound(&TFrmAkai::knDelayValueChange));
+    CreateKnobs(
+        gbLFO,
+        {{"knRate", "meRate", {8, 16}, &knRate, &meRate, &TFrmAkai::knRateValueChange},
+         {"knDepth", "meDepth", {41, 16}, &knDepth, &meDepth, &TFrmAkai::knDepthValueChange},
+         {"knDelay", "meDelay", {74, 16}, &knDelay, &meDelay, &TFrmAkai::knDelayValueChange}});
     laLFO = Label(gbLFO, "laLFO", "  Rate    Depth  Delay", {10, 62, 100, 12});
 
     gbFilter = Group(paBack, "gbFilter", " Filter Offsets", {234, 262, 82, 81});
-    meCutOff = ValueDisplay(gbFilter, "meCutOff", SignedMask, "0", {8, 16});
-    knCutOff = Knob(gbFilter, "knCutOff", Under(meCutOff), -50, 50, 0, meCutOff,
-                    Bound(&TFrmAkai::knCutOffValueChange));
-    meReso = ValueDisplay(gbFilter, "meReso", SignedMask, "0", {41, 16});
-    knReso = Knob(gbFilter, "knReso", Under(meReso), -50, 50, 0, meReso,
-                  Bound(&TFrmAkai::knResoValueChange));
+    CreateKnobs(
+        gbFilter,
+        {{"knCutOff", "meCutOff", {8, 16}, &knCutOff, &meCutOff, &TFrmAkai::knCutOffValueChange},
+         {"knReso", "meReso", {41, 16}, &knReso, &meReso, &TFrmAkai::knResoValueChange}});
     laFilter = Label(gbFilter, "laFilter", "Cut-off  Reso.", {12, 62, 66, 12});
 
     gbAllParts = Group(paBack, "gbAllParts", " Part ", {322, 4, 199, 253});
@@ -392,9 +383,40 @@ void TFrmAkai::CreateControls() {
     imLogo->setPixmap(Glyph("LOGO"));
 }
 
+void TFrmAkai::CreateKnobs(QWidget *group, std::initializer_list<TKnobPlace> knobs) {
+    for (const TKnobPlace &place : knobs) {
+        QLineEdit *display = ValueDisplay(
+            group, place.Display, TParameterCatalogue::RangeOf(place.Knob), place.DisplayAt);
+        TKnob *knob = Knob(group, place.Knob, Under(display), display, Bound(place.Handler));
+        *place.DisplayMember = display;
+        *place.KnobMember = knob;
+        AddSoundControl(knob, place.Handler);
+    }
+}
+
+TSpinEdit *TFrmAkai::CreateSpinEdit(QWidget *group, const char *name, int maxLength, QPoint topLeft,
+                                    THandler handler) {
+    TSpinEdit *spin = SpinEdit(group, name, maxLength, topLeft, Bound(handler));
+    AddSoundControl(spin, handler);
+    return spin;
+}
+
+void TFrmAkai::AddSoundControl(QWidget *control, THandler handler) {
+    if (const TSoundParameter *parameter =
+            TParameterCatalogue::SoundParameterOf(control->objectName().toStdString()))
+        m_soundControls.push_back({parameter, control, handler});
+}
+
+const TFrmAkai::TSoundControl &TFrmAkai::SoundControlOf(const TSoundParameter &parameter) const {
+    for (const TSoundControl &control : m_soundControls)
+        if (control.Parameter == &parameter)
+            return control;
+    throw std::logic_error(std::string("The window has no control ") + parameter.Control);
+}
+
 void TFrmAkai::CreatePartStrip() {
     using TBevel = TPanel::TBevel;
-    for (int n = 0; n < PartRows; ++n) {
+    for (int n = 0; n < TPartSlotTable::PartCount; ++n) {
         const QString row = QString::number(n);
         const int top = RowCellTop + StripRowHeight * n;
         paPart[n] = Cell(gbAllParts, QStringLiteral("paPart") + row, n,
@@ -494,19 +516,31 @@ void TFrmAkai::CreateComponents() {
     miMIDI->OnOverflow = BoundAtOnce(&TFrmAkai::miMIDIOverflow);
     moMIDI->setObjectName(QStringLiteral("moMIDI"));
     moMIDI->Onmidioutput = BoundAtOnce(&TFrmAkai::moMIDImidioutput);
+
+    m_routing = std::make_unique<TMidiRouting>(
+        *miMIDI, *moMIDI, m_driver, m_encoder,
+        TMidiRouting::TViews{cbInDev, cbOutDev, ledIn, ledOut, ftLED},
+        TMidiRouting::TWindowLinks{[this] { return ActivePart().Get(PartField::Channel); },
+                                   [this] { PassedOn(); }});
     WatchDevices();
     PassThroughChannelChanged();
 }
 
 TNotifyEvent TFrmAkai::Bound(THandler handler) {
     return [this, handler](QObject *sender) {
-        Edit(sender, [this, handler, sender] { (this->*handler)(sender); });
+        Edit(sender, [this, handler, sender] {
+            TellHandler({handler, sender, Qt::NoButton});
+            (this->*handler)(sender);
+        });
     };
 }
 
 TMouseButtonEvent TFrmAkai::Bound(TButtonHandler handler) {
     return [this, handler](QObject *sender, Qt::MouseButton button) {
-        Edit(sender, [this, handler, sender, button] { (this->*handler)(sender, button); });
+        Edit(sender, [this, handler, sender, button] {
+            TellHandler({handler, sender, button});
+            (this->*handler)(sender, button);
+        });
     };
 }
 
@@ -531,14 +565,29 @@ void TFrmAkai::Edit(QObject *sender, std::function<void()> handler) {
 
 TNotifyEvent TFrmAkai::BoundAtOnce(THandler handler) {
     return [this, handler](QObject *sender) {
-        m_handlers.RunNow([&] { RunHandler([&] { (this->*handler)(sender); }); });
+        m_handlers.RunNow([&] {
+            RunHandler([&] {
+                TellHandler({handler, sender, Qt::NoButton});
+                (this->*handler)(sender);
+            });
+        });
     };
 }
 
 TMouseButtonEvent TFrmAkai::BoundAtOnce(TButtonHandler handler) {
     return [this, handler](QObject *sender, Qt::MouseButton button) {
-        m_handlers.RunNow([&] { RunHandler([&] { (this->*handler)(sender, button); }); });
+        m_handlers.RunNow([&] {
+            RunHandler([&] {
+                TellHandler({handler, sender, button});
+                (this->*handler)(sender, button);
+            });
+        });
     };
+}
+
+void TFrmAkai::TellHandler(const THandlerCall &call) const {
+    if (OnHandler)
+        OnHandler(call);
 }
 
 QSize TFrmAkai::ClientSize() const {
@@ -554,9 +603,7 @@ bool TFrmAkai::HasOutputSelected() const {
 }
 
 void TFrmAkai::OutputActivity() {
-    ledOut->SetLedOn(true);
-    m_outCountdown = LedFlashTicks;
-    ftLED->SetEnabled(true);
+    m_routing->OutputActivity();
 }
 
 void TFrmAkai::SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
@@ -601,5 +648,5 @@ void TFrmAkai::FormCreate(QObject *) {
     FillDeviceLists();
     m_deviceWatcher->Accept(miMIDI->Devices(), moMIDI->Devices());
     // Edits made while the start-up waits in its sends run once it is over.
-    m_handlers.RunNow([this] { StartUp(); });
+    m_handlers.RunNow([this] { m_startUp->StartUp(); });
 }

@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
+#include <variant>
 #include <vector>
 
 class QAction;
@@ -39,26 +41,21 @@ class TLED;
 class TMidiDriver;
 class TMidiInput;
 class TMidiOutput;
+class TMidiRouting;
 class TPanel;
 class TSettingsStore;
 class TSpinEdit;
+class TStartUpAndShutdown;
 
 // The editor's main window. It holds every control of the editor, named as the component
 // names that the editing code looks up, and binds each control event to the handler method of
-// the same name. It owns the MIDI ports and the message encoder, and is the encoder's send gate.
-//
-// The handlers are virtual so that a window made for a test can see which one an event reaches.
+// the same name. It owns the MIDI ports, the message encoder, whose send gate it is, its MIDI
+// routing and the unit of its start-up and shutdown.
 class TFrmAkai : public QMainWindow, private TSendGate {
     Q_OBJECT
 public:
-    static constexpr int PartRows = 16;
-    // Ticks of ftLED that an activity LED stays lit after the last activity: 80 to 120 ms. The
-    // LEDs tick 25 times a second, and only while one is lit.
-    static constexpr int LedFlashTicks = 3;
+    // The LEDs tick 25 times a second, and only while one is lit.
     static constexpr std::uint16_t LedTimerIntervalMs = 40;
-
-    // The text of a device list's entry that stands for no device.
-    static constexpr const char *NoDevice = "[None]";
     static constexpr int SysexBufferSize = 4096;
 
     // The driver and the store must outlive the window. Creating the window restores the
@@ -84,13 +81,7 @@ public:
     // The MIDI devices: both device lists are filled at creation; a device change closes both
     // ports and opens the ones selected in the lists.
     void FillDeviceLists();
-    // Closes both ports and opens each selected one on its own; the errors of the directions
-    // that did not open, in the order input, output.
-    std::vector<std::exception_ptr> ReopenDevices();
-    void CloseInput();
     void CloseOutput();
-    void OpenInput();
-    void OpenOutput();
     void Panic();
     // The MIDI system has stopped: both devices close, and the text is shown once.
     void MidiSystemStopped(const QString &text);
@@ -98,80 +89,114 @@ public:
     // window, and changes nothing.
     void SendSetUp();
 
-    // Window events.
-    virtual void FormCreate(QObject *sender);
-    virtual void FormDestroy(QObject *sender);
-
-    // Module group.
-    virtual void cbDeviceChange(QObject *sender);
-    virtual void cbRevTypeChange(QObject *sender);
-    virtual void buReverbClick(QObject *sender);
-    virtual void knMasterValueChange(QObject *sender);
-    virtual void SpeedButton1Click(QObject *sender);
-    virtual void buResetAllClick(QObject *sender);
-    virtual void buMultiClick(QObject *sender);
-
-    // Active part group.
-    virtual void seChannelChange(QObject *sender);
-    virtual void seBankChange(QObject *sender);
-    virtual void seProgNrChange(QObject *sender);
-    virtual void knReverbValueChange(QObject *sender);
-    virtual void knLevelValueChange(QObject *sender);
-    virtual void cbDrumModeClick(QObject *sender);
-    virtual void buResetPartClick(QObject *sender);
-
-    // Controller and tuning groups.
-    virtual void knShapeValueChange(QObject *sender);
-    virtual void knToneValueChange(QObject *sender);
-    virtual void knSpecialValueChange(QObject *sender);
-    virtual void sePortaChange(QObject *sender);
-    virtual void buPortaClick(QObject *sender);
-    virtual void sePitchSensChange(QObject *sender);
-    virtual void knFineValueChange(QObject *sender);
-    virtual void knCoarseValueChange(QObject *sender);
-
-    // Drums group.
-    virtual void seDrNoteChange(QObject *sender);
-    virtual void knDrumValueChange(QObject *sender);
-    virtual void buTestMouseDown(QObject *sender, Qt::MouseButton button);
-    virtual void buTestMouseUp(QObject *sender, Qt::MouseButton button);
-
-    // Envelope, LFO and filter groups.
-    virtual void knAttackValueChange(QObject *sender);
-    virtual void knDecayValueChange(QObject *sender);
-    virtual void knReleaseValueChange(QObject *sender);
-    virtual void knRateValueChange(QObject *sender);
-    virtual void knDepthValueChange(QObject *sender);
-    virtual void knDelayValueChange(QObject *sender);
-    virtual void knCutOffValueChange(QObject *sender);
-    virtual void knResoValueChange(QObject *sender);
-
-    // Part strip and program pop-up.
-    virtual void paPartChange(QObject *sender);
-    virtual void paMuteClick(QObject *sender);
-    virtual void paChannelMouseDown(QObject *sender, Qt::MouseButton button);
-    virtual void paLevelMouseDown(QObject *sender, Qt::MouseButton button);
-    virtual void paProgClick(QObject *sender);
-    virtual void SetPrgByMenu(QObject *sender);
-
-    // Menus.
-    virtual void mnSendSetUpClick(QObject *sender);
-    virtual void mnQuitClick(QObject *sender);
-    virtual void mnAboutClick(QObject *sender);
-
-    // Components without a view.
-    virtual void miMIDIMidiInput(QObject *sender);
-    // Input dropped by the input component: malformed, or more than its queue holds.
-    virtual void miMIDIMalformed(QObject *sender);
-    virtual void miMIDIOverflow(QObject *sender);
-    virtual void moMIDImidioutput(QObject *sender);
-    virtual void ftLEDTimer(QObject *sender);
-
-private:
     using THandler = void (TFrmAkai::*)(QObject *sender);
     using TButtonHandler = void (TFrmAkai::*)(QObject *sender, Qt::MouseButton button);
+    // A handler that an event of a control runs, with the event's sender and mouse button
+    // (Qt::NoButton for a handler without one).
+    struct THandlerCall {
+        std::variant<THandler, TButtonHandler> Handler;
+        QObject *Sender;
+        Qt::MouseButton Button;
+    };
+    // Told of every handler that an event runs, just before it runs, inside the handler's own
+    // error display; the handlers that the window's routines run themselves are not told.
+    std::function<void(const THandlerCall &call)> OnHandler;
+
+    // Window events.
+    void FormCreate(QObject *sender);
+    void FormDestroy(QObject *sender);
+
+    // Module group.
+    void cbDeviceChange(QObject *sender);
+    void cbRevTypeChange(QObject *sender);
+    void buReverbClick(QObject *sender);
+    void knMasterValueChange(QObject *sender);
+    void SpeedButton1Click(QObject *sender);
+    void buResetAllClick(QObject *sender);
+    void buMultiClick(QObject *sender);
+
+    // Active part group.
+    void seChannelChange(QObject *sender);
+    void seBankChange(QObject *sender);
+    void seProgNrChange(QObject *sender);
+    void knReverbValueChange(QObject *sender);
+    void knLevelValueChange(QObject *sender);
+    void cbDrumModeClick(QObject *sender);
+    void buResetPartClick(QObject *sender);
+
+    // Controller and tuning groups.
+    void knShapeValueChange(QObject *sender);
+    void knToneValueChange(QObject *sender);
+    void knSpecialValueChange(QObject *sender);
+    void sePortaChange(QObject *sender);
+    void buPortaClick(QObject *sender);
+    void sePitchSensChange(QObject *sender);
+    void knFineValueChange(QObject *sender);
+    void knCoarseValueChange(QObject *sender);
+
+    // Drums group.
+    void seDrNoteChange(QObject *sender);
+    void knDrumValueChange(QObject *sender);
+    void buTestMouseDown(QObject *sender, Qt::MouseButton button);
+    void buTestMouseUp(QObject *sender, Qt::MouseButton button);
+
+    // Envelope, LFO and filter groups.
+    void knAttackValueChange(QObject *sender);
+    void knDecayValueChange(QObject *sender);
+    void knReleaseValueChange(QObject *sender);
+    void knRateValueChange(QObject *sender);
+    void knDepthValueChange(QObject *sender);
+    void knDelayValueChange(QObject *sender);
+    void knCutOffValueChange(QObject *sender);
+    void knResoValueChange(QObject *sender);
+
+    // Part strip and program pop-up.
+    void paPartChange(QObject *sender);
+    void paMuteClick(QObject *sender);
+    void paChannelMouseDown(QObject *sender, Qt::MouseButton button);
+    void paLevelMouseDown(QObject *sender, Qt::MouseButton button);
+    void paProgClick(QObject *sender);
+    void SetPrgByMenu(QObject *sender);
+
+    // Menus.
+    void mnSendSetUpClick(QObject *sender);
+    void mnQuitClick(QObject *sender);
+    void mnAboutClick(QObject *sender);
+
+    // Components without a view.
+    void miMIDIMidiInput(QObject *sender);
+    // Input dropped by the input component: malformed, or more than its queue holds.
+    void miMIDIMalformed(QObject *sender);
+    void miMIDIOverflow(QObject *sender);
+    void moMIDImidioutput(QObject *sender);
+    void ftLEDTimer(QObject *sender);
+
+private:
+    // A knob's name and its value display's, where the display stands, and the knob's handler.
+    struct TKnobPlace {
+        const char *Knob;
+        const char *Display;
+        QPoint DisplayAt;
+        TKnob **KnobMember;
+        QLineEdit **DisplayMember;
+        THandler Handler;
+    };
+    // The control of a sound parameter and its handler.
+    struct TSoundControl {
+        const TSoundParameter *Parameter;
+        QWidget *Control;
+        THandler Handler;
+    };
+    class TLoadSteps;
 
     void CreateControls();
+    // Knobs centred under their value displays, on the catalogue's ranges and defaults.
+    void CreateKnobs(QWidget *group, std::initializer_list<TKnobPlace> knobs);
+    TSpinEdit *CreateSpinEdit(QWidget *group, const char *name, int maxLength, QPoint topLeft,
+                              THandler handler);
+    // Keeps the control with its handler where it edits a sound parameter.
+    void AddSoundControl(QWidget *control, THandler handler);
+    const TSoundControl &SoundControlOf(const TSoundParameter &parameter) const;
     void CreatePartStrip();
     void CreateMenus();
     void CreateProgramMenu();
@@ -186,6 +211,7 @@ private:
     TMouseButtonEvent BoundAtOnce(TButtonHandler handler);
     // Runs or keeps the handler of an edit that sender reported.
     void Edit(QObject *sender, std::function<void()> handler);
+    void TellHandler(const THandlerCall &call) const;
 
     bool IsUpdating() const override { return m_updating; }
     bool HasOutputSelected() const override;
@@ -193,8 +219,6 @@ private:
 
     void SetClientSize(int width, int height);
 
-    // The MIDI channel that input is passed through on.
-    std::uint8_t ActiveChannel() const;
     // Tells the MIDI system the channel, for a system that passes input through itself; run
     // whenever the active part or its channel changes.
     void PassThroughChannelChanged();
@@ -210,13 +234,21 @@ private:
     // Set while a kept edit gives its control back what it showed; the control's report of
     // that is no edit.
     bool m_restoringControl = false;
-    // Read when the window is created, written when it is destroyed.
-    TSettingsStore &m_store;
 
     // While set, controls are brought up to date without sending anything.
     bool m_updating = false;
-    int m_inCountdown = 0;
-    int m_outCountdown = 0;
+    // Created once the controls that it shows the devices and the activity on exist.
+    std::unique_ptr<TMidiRouting> m_routing;
+
+    // The device lists follow the MIDI system's while the program runs; a selected device
+    // that is back is opened again, and an output opened again gets the whole set-up, as does
+    // the mapper when a connection is made to it where it had none.
+    void WatchDevices();
+    void DevicesChanged();
+    // The whole set-up has just been sent; mapperConnected tells whether the mapper had a
+    // connection when the sending began.
+    void SetUpSent(bool mapperConnected);
+    std::unique_ptr<TDeviceWatcher> m_deviceWatcher;
 
     TPanel *paBack = nullptr;
     QMenuBar *MainMenu1 = nullptr;
@@ -235,16 +267,20 @@ private:
     QLabel *laOut = nullptr;
     QComboBox *cbOutDev = nullptr;
     TLED *ledOut = nullptr;
+    // "Reverb:".
     QLabel *Label2 = nullptr;
     QComboBox *cbRevType = nullptr;
     TGlyphButton *buReverb = nullptr;
     QLabel *laSystem = nullptr;
+    // "Master:".
     QLabel *Label1 = nullptr;
     TKnob *knMaster = nullptr;
     QLineEdit *meMaster = nullptr;
+    // The Panik button.
     TGlyphButton *SpeedButton1 = nullptr;
     TGlyphButton *buResetAll = nullptr;
     TGlyphButton *buMulti = nullptr;
+    // The caption under the Panik, Reset and Multi buttons.
     QLabel *Label3 = nullptr;
 
     QGroupBox *gbActive = nullptr;
@@ -282,6 +318,7 @@ private:
 
     QGroupBox *gbDrums = nullptr;
     TSpinEdit *seDrNote = nullptr;
+    // MaskEdit1 to MaskEdit4: the value displays of the drum pitch, volume, pan and reverb.
     QLineEdit *MaskEdit1 = nullptr;
     TKnob *knDrPitch = nullptr;
     QLineEdit *MaskEdit2 = nullptr;
@@ -322,11 +359,11 @@ private:
     // Row n of the part strip is the cells "paPart" + n, "paMute" + n, "paChan" + n,
     // "paLevel" + n and "paProg" + n, all with tag n.
     QGroupBox *gbAllParts = nullptr;
-    std::array<TPanel *, PartRows> paPart{};
-    std::array<TPanel *, PartRows> paMute{};
-    std::array<TPanel *, PartRows> paChan{};
-    std::array<TPanel *, PartRows> paLevel{};
-    std::array<TPanel *, PartRows> paProg{};
+    std::array<TPanel *, TPartSlotTable::PartCount> paPart{};
+    std::array<TPanel *, TPartSlotTable::PartCount> paMute{};
+    std::array<TPanel *, TPartSlotTable::PartCount> paChan{};
+    std::array<TPanel *, TPartSlotTable::PartCount> paLevel{};
+    std::array<TPanel *, TPartSlotTable::PartCount> paProg{};
 
     QGroupBox *gbWhat = nullptr;
     QLabel *laDesign = nullptr;
@@ -362,7 +399,8 @@ public:
 
 private:
     static TPartSlotTable DefaultedPartSlots();
-    static TPanel *StripCell(const std::array<TPanel *, PartRows> &cells, const TSgPart &part);
+    static TPanel *StripCell(const std::array<TPanel *, TPartSlotTable::PartCount> &cells,
+                             const TSgPart &part);
     bool MultiMode() const;
     int SlotOf(const TSgPart &part) const;
     // The row of a strip cell that sent an event; none for the window itself or no sender.
@@ -374,12 +412,16 @@ private:
     void ShowLevel(TSgPart &part);
     void ShowReverb(TSgPart &part);
     void ShowProgram(TSgPart &part);
+    // Checks the drum box of the part's drum mode, and only that one, under the updating guard.
+    void ShowDrumMode(const TSgPart &part);
     // note -1 is the part's DrumNote; store writes the drum knobs into the entry, otherwise the
     // entry is shown on them.
     void DrumEntry(TSgPart &part, int note, bool store);
     void StoreAndSend(TPartField field, int value);
 
     TParameterCatalogue m_catalogue{m_encoder};
+    // In the catalogue's order.
+    std::vector<TSoundControl> m_soundControls;
     TPartSlotTable m_parts = DefaultedPartSlots();
     TSgPart *m_activePart = &m_parts.Slot(0);
     int m_activePartIndex = 0;
@@ -388,64 +430,22 @@ private:
     // The part whose program cell opened the program pop-up.
     TSgPart *m_popUpTarget = nullptr;
 
-    // Start-up and shutdown: the initialisation of the parts behind the progress window, and
-    // the storing of the whole set-up when the window is destroyed.
+    // Start-up and shutdown, carried out by their own unit: the initialisation of the parts
+    // behind the progress window, and the storing of the whole set-up when the window is
+    // destroyed.
 public:
-    // All parts: slots 0..16, otherwise only the slot of the active part index. From store:
-    // each slot from its stored value where that is usable, otherwise its defaults; with both,
-    // the devices and the module-wide settings are restored as well. The window is hidden
-    // behind the progress window meanwhile. A step that fails is shown and skipped, and the
-    // rest runs.
+    // All parts: slots 0..16, otherwise only the slot of the active part index; from the store
+    // or from the defaults.
     void InitParts(bool allParts, bool fromStore);
     // The progress window, once InitParts has created it.
-    TFrmGauge *ProgressWindow() const { return m_gauge; }
+    TFrmGauge *ProgressWindow() const;
     // The about window that the Help menu shows; the program creates it after this window.
     TFrmAbout *AboutWindow() const { return m_aboutWindow; }
     void SetAboutWindow(TFrmAbout *about) { m_aboutWindow = about; }
 
 private:
-    // The creation's steps after the layout: the part records, their initialisation from the
-    // store, the stored multi mode; then the window is ready.
-    void StartUp();
-    void RestoreDevices();
-    // Reads the stored multi mode when the store is open, and sends the mode's GM message.
-    void RestoreMultiMode(bool storeOpen);
-    // The slots that InitParts sends, in the order that they go out.
-    std::vector<int> SlotOrder(bool allParts) const;
-    // progress is what the progress bar shows while the slot is sent.
-    void InitSlot(int slot, int progress, bool fromStore, bool storeOpen);
-    void RestoreGlobalSettings();
-    void StoreEverything();
+    friend class TStartUpAndShutdown;
 
-    // Hides the window behind the progress window while it lives.
-    class TProgressShown {
-    public:
-        explicit TProgressShown(TFrmAkai &window);
-        ~TProgressShown();
-        TProgressShown(const TProgressShown &) = delete;
-        TProgressShown &operator=(const TProgressShown &) = delete;
-
-    private:
-        TFrmAkai &m_window;
-    };
-    void ShowProgress(int first, int last, const QString &activity);
-    void StepProgress(int progress);
-
-    // The device lists follow the MIDI system's; a selected device that is back is opened
-    // again, and an output that is opened again gets the whole set-up.
-    void WatchDevices();
-    void DevicesChanged();
-    void RefreshDeviceLists();
-    void ReopenReturnedDevices();
-    bool MapperHasConnection() const;
-    void SetUpSent(bool mapperConnectedAtStart);
-    std::unique_ptr<TDeviceWatcher> m_deviceWatcher;
-
-    // Device errors of the start-up, shown once the window is up.
-    std::vector<std::exception_ptr> m_startUpErrors;
-    TFrmGauge *m_gauge = nullptr;
+    std::unique_ptr<TStartUpAndShutdown> m_startUp;
     TFrmAbout *m_aboutWindow = nullptr;
-    // The slots whose records were loaded or defaulted; only these are stored at shutdown, so
-    // that a slot whose stored value could not be read keeps it.
-    std::array<bool, TPartSlotTable::SlotCount> m_slotInitialised{};
 };

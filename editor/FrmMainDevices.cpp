@@ -1,25 +1,23 @@
-// The main window's device lists while the program runs: they follow the MIDI system, a
-// selected device that comes back is opened again, and the whole set-up goes out again when
-// a module may have missed it.
+// The main window's devices while the program runs: the lists follow the MIDI system, a
+// selected device that comes back is opened again, and the whole set-up goes out again to a
+// module that may have missed it.
 
 #include "editor/FrmMain.h"
 
-#include "app/HandlerErrors.h"
-#include "editor/DeviceList.h"
+#include "app/StartUpAndShutdown.h"
 #include "editor/DeviceWatcher.h"
+#include "editor/MidiRouting.h"
 #include "platform/MidiDriver.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
 
-#include <QComboBox>
-
 void TFrmAkai::WatchDevices() {
-    // What the watcher finds waits, like an edit, until the handler that runs has returned.
+    // What the watcher finds waits, as an edit does, until the handler that runs has returned.
     m_deviceWatcher = std::make_unique<TDeviceWatcher>(
         m_driver, TDeviceWatcher::THooks{
                       .DevicesChanged = [this] { m_handlers.Edit([this] { DevicesChanged(); }); },
                       .MapperConnected = [this] { m_handlers.Edit([this] { SendSetUp(); }); },
-                      .MapperHasConnection = [this] { return MapperHasConnection(); }});
+                      .MapperHasConnection = [this] { return m_routing->MapperHasConnection(); }});
     m_driver.SetNotifications(
         {.Stopped = [this](const QString &text) { MidiSystemStopped(text); },
          .PortsChanged = [this] { m_deviceWatcher->Check(); },
@@ -27,53 +25,23 @@ void TFrmAkai::WatchDevices() {
 }
 
 void TFrmAkai::DevicesChanged() {
-    RefreshDeviceLists();
-    ReopenReturnedDevices();
-}
-
-void TFrmAkai::RefreshDeviceLists() {
-    const QString input = DeviceList::SelectedDevice(cbInDev);
-    const QString output = DeviceList::SelectedDevice(cbOutDev);
-    miMIDI->RefreshDevices();
-    moMIDI->RefreshDevices();
+    m_routing->RefreshDeviceLists();
     m_deviceWatcher->Accept(miMIDI->Devices(), moMIDI->Devices());
-
-    cbInDev->clear();
-    cbInDev->addItems(miMIDI->Devices());
-    cbInDev->addItem(QLatin1String(NoDevice));
-    cbInDev->setCurrentIndex(0);
-    DeviceList::SelectStored(cbInDev, input);
-
-    cbOutDev->clear();
-    cbOutDev->addItem(m_driver.MapperName());
-    cbOutDev->addItems(moMIDI->Devices());
-    cbOutDev->addItem(QLatin1String(NoDevice));
-    cbOutDev->setCurrentIndex(0);
-    DeviceList::SelectStored(cbOutDev, output);
-}
-
-// A device is back when its list has its entry without the missing mark.
-void TFrmAkai::ReopenReturnedDevices() {
-    const auto returned = [](const QComboBox *list) {
-        return !list->currentData().isValid() &&
-               DeviceList::SelectedDevice(list) != QLatin1String(NoDevice);
-    };
-    if (!miMIDI->IsOpen() && returned(cbInDev))
-        RunHandler([this] { OpenInput(); });
-    if (!moMIDI->IsOpen() && returned(cbOutDev)) {
-        RunHandler([this] { OpenOutput(); });
+    if (m_routing->ReopenReturnedDevices())
         SendSetUp();
-    }
 }
 
-bool TFrmAkai::MapperHasConnection() const {
-    return moMIDI->IsOpen() && moMIDI->DeviceID() == TMidiOutput::MapperID &&
-           m_driver.MapperConnected();
+void TFrmAkai::SendSetUp() {
+    if (!moMIDI->IsOpen())
+        return;
+    const bool mapperConnected = m_routing->MapperHasConnection();
+    m_startUp->SendSetUp();
+    SetUpSent(mapperConnected);
 }
 
-void TFrmAkai::SetUpSent(bool mapperConnectedAtStart) {
+void TFrmAkai::SetUpSent(bool mapperConnected) {
     if (m_deviceWatcher)
-        m_deviceWatcher->SetUpSent(mapperConnectedAtStart);
+        m_deviceWatcher->SetUpSent(mapperConnected);
 }
 
 void TFrmAkai::mnSendSetUpClick(QObject *) {

@@ -6,8 +6,10 @@
 #include "controls/Panel.h"
 #include "controls/SpinEdit.h"
 #include "module/AkaiData.h"
+#include "module/PartSteps.h"
 #include "platform/MidiBytes.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -41,7 +43,6 @@ constexpr int PopUpLeft = 8;
 
 constexpr int PortaSwitchOn = 64;
 constexpr int PortaSwitchOff = 0;
-constexpr int MaxDrumMode = 2;
 // DrumEntry's note that stands for the part's own DrumNote.
 constexpr int CurrentDrumNote = -1;
 
@@ -122,7 +123,7 @@ TPartSlotTable TFrmAkai::DefaultedPartSlots() {
 }
 
 void TFrmAkai::SetActivePartIndex(int index) {
-    if (index < 0 || index >= PartRows)
+    if (index < 0 || index >= TPartSlotTable::PartCount)
         throw std::out_of_range("Part index " + std::to_string(index) + " is not one of 0..15");
     m_activePartIndex = index;
 }
@@ -147,14 +148,15 @@ std::optional<int> TFrmAkai::StripRowOf(QObject *sender) const {
     if (sender == nullptr || sender == this)
         return std::nullopt;
     const auto *cell = qobject_cast<const TPanel *>(sender);
-    if (cell == nullptr || cell->Tag() < 0 || cell->Tag() >= PartRows)
+    if (cell == nullptr || cell->Tag() < 0 || cell->Tag() >= TPartSlotTable::PartCount)
         return std::nullopt;
     return cell->Tag();
 }
 
-TPanel *TFrmAkai::StripCell(const std::array<TPanel *, PartRows> &cells, const TSgPart &part) {
+TPanel *TFrmAkai::StripCell(const std::array<TPanel *, TPartSlotTable::PartCount> &cells,
+                            const TSgPart &part) {
     const int row = part.Get(PartField::Index);
-    if (row < 0 || row >= PartRows)
+    if (row < 0 || row >= TPartSlotTable::PartCount)
         return nullptr;
     return cells[static_cast<std::size_t>(row)];
 }
@@ -173,7 +175,7 @@ void TFrmAkai::BringIntoRange(TSgPart &part, int slot) const {
     }
     if (part.Get(PartField::Muted) != 0)
         part.Set(PartField::Muted, 1);
-    if (part.Get(PartField::DrumMode) > MaxDrumMode)
+    if (part.Get(PartField::DrumMode) > TSgPart::DrumKitCount)
         part.Set(PartField::DrumMode, 0);
 
     ClampToSpin(part, PartField::Channel, *seChannel, ShownOffset);
@@ -230,8 +232,70 @@ void TFrmAkai::UpdateGroups() {
     gbAllParts->setVisible(multi);
 }
 
-// Handlers that a routine runs itself are called without virtual dispatch: an override sees
-// only the events that reach it from the window's controls.
+// Loads the part into the controls in the order that the catalogue sends a whole part. Each
+// sound control is set under the updating guard, so its own change report stores its value and
+// sends nothing; the run of its handler that follows sends it once. The controls of one group
+// that follow each other are set before their handlers run, the knobs apart from the others.
+class TFrmAkai::TLoadSteps final : public TPartSteps {
+public:
+    TLoadSteps(TFrmAkai &window, TSgPart &part) : m_window(window), m_part(part) {}
+
+    void PartChannel() override { m_window.ShowChannel(m_part); }
+    void Program() override { m_window.ShowProgram(m_part); }
+    void PartLevel() override { m_window.ShowLevel(m_part); }
+    void ReverbSend() override {
+        m_window.ShowReverb(m_part);
+        // The drum boxes already show the part's drum mode: set again, they raise no click.
+        m_window.ShowDrumMode(m_part);
+    }
+    void SoundParameter(const TSoundParameter &parameter) override {
+        const TSoundControl &control = m_window.SoundControlOf(parameter);
+        if (!m_set.empty() && !SetTogether(*m_set.back(), control))
+            RunHandlersOfSet();
+        {
+            TFlagHold updating(m_window.m_updating);
+            Show(control, m_part.Get(parameter.Field));
+        }
+        m_set.push_back(&control);
+    }
+    void DrumNote(int note) override { m_window.DrumEntry(m_part, note, false); }
+    void CurrentDrumNote() override {
+        {
+            TFlagHold updating(m_window.m_updating);
+            m_window.seDrNote->SetValue(m_part.Get(PartField::DrumNote));
+        }
+        m_window.seDrNoteChange(m_window.seDrNote);
+    }
+
+    void RunHandlersOfSet() {
+        for (const TSoundControl *control : std::exchange(m_set, {}))
+            (m_window.*control->Handler)(control->Control);
+    }
+
+private:
+    static bool IsKnob(const QWidget *control) {
+        return qobject_cast<const TKnob *>(control) != nullptr;
+    }
+    static bool SetTogether(const TSoundControl &a, const TSoundControl &b) {
+        return a.Control->parentWidget() == b.Control->parentWidget() &&
+               IsKnob(a.Control) == IsKnob(b.Control);
+    }
+    // A toggle button is down for any value but 0.
+    static void Show(const TSoundControl &control, int value) {
+        if (auto *knob = qobject_cast<TKnob *>(control.Control))
+            knob->SetValue(value);
+        else if (auto *spin = qobject_cast<TSpinEdit *>(control.Control))
+            spin->SetValue(value);
+        else if (auto *button = qobject_cast<QAbstractButton *>(control.Control))
+            button->setChecked(value != 0);
+    }
+
+    TFrmAkai &m_window;
+    TSgPart &m_part;
+    // Controls set whose handlers are still to run.
+    std::vector<const TSoundControl *> m_set;
+};
+
 void TFrmAkai::ShowPart(TSgPart &part) {
     BringIntoRange(part, SlotOf(part));
 
@@ -248,84 +312,9 @@ void TFrmAkai::ShowPart(TSgPart &part) {
     m_activePart = &part;
 
     UpdateGroups();
-    ShowChannel(part);
-    ShowProgram(part);
-    ShowLevel(part);
-    ShowReverb(part);
-
-    // Each control is set under the updating guard, so its own change report stores its value
-    // and sends nothing; the run that follows sends it once.
-    if (part.Get(PartField::DrumMode) == 0) {
-        {
-            TFlagHold updating(m_updating);
-            cbDrum1->setChecked(false);
-            cbDrum2->setChecked(false);
-            knShape->SetValue(part.Get(PartField::Shape));
-            knTone->SetValue(part.Get(PartField::Tone));
-            knSpecial->SetValue(part.Get(PartField::Special));
-        }
-        TFrmAkai::knShapeValueChange(knShape);
-        TFrmAkai::knToneValueChange(knTone);
-        TFrmAkai::knSpecialValueChange(knSpecial);
-        {
-            TFlagHold updating(m_updating);
-            knCutOff->SetValue(part.Get(PartField::CutOff));
-            knReso->SetValue(part.Get(PartField::Resonance));
-        }
-        TFrmAkai::knCutOffValueChange(knCutOff);
-        TFrmAkai::knResoValueChange(knReso);
-        {
-            TFlagHold updating(m_updating);
-            sePitchSens->SetValue(part.Get(PartField::PitchSens));
-        }
-        TFrmAkai::sePitchSensChange(sePitchSens);
-        {
-            TFlagHold updating(m_updating);
-            knFine->SetValue(part.Get(PartField::Fine));
-            knCoarse->SetValue(part.Get(PartField::Coarse));
-        }
-        TFrmAkai::knFineValueChange(knFine);
-        TFrmAkai::knCoarseValueChange(knCoarse);
-        {
-            TFlagHold updating(m_updating);
-            knAttack->SetValue(part.Get(PartField::Attack));
-            knDecay->SetValue(part.Get(PartField::Decay));
-            knRelease->SetValue(part.Get(PartField::Release));
-        }
-        TFrmAkai::knAttackValueChange(knAttack);
-        TFrmAkai::knDecayValueChange(knDecay);
-        TFrmAkai::knReleaseValueChange(knRelease);
-        {
-            TFlagHold updating(m_updating);
-            knRate->SetValue(part.Get(PartField::Rate));
-            knDepth->SetValue(part.Get(PartField::Depth));
-            knDelay->SetValue(part.Get(PartField::Delay));
-        }
-        TFrmAkai::knRateValueChange(knRate);
-        TFrmAkai::knDepthValueChange(knDepth);
-        TFrmAkai::knDelayValueChange(knDelay);
-        {
-            TFlagHold updating(m_updating);
-            buPorta->setChecked(part.Get(PartField::PortaSwitch) != 0);
-            sePorta->SetValue(part.Get(PartField::PortaTime));
-        }
-        TFrmAkai::buPortaClick(buPorta);
-        TFrmAkai::sePortaChange(sePorta);
-        return;
-    }
-
-    {
-        TFlagHold updating(m_updating);
-        cbDrum1->setChecked(part.Get(PartField::DrumMode) == 1);
-        cbDrum2->setChecked(part.Get(PartField::DrumMode) == 2);
-    }
-    for (int note = TSgPart::LastDrumNote; note >= TSgPart::FirstDrumNote; --note)
-        DrumEntry(part, note, false);
-    {
-        TFlagHold updating(m_updating);
-        seDrNote->SetValue(part.Get(PartField::DrumNote));
-    }
-    TFrmAkai::seDrNoteChange(seDrNote);
+    TLoadSteps steps(*this, part);
+    TParameterCatalogue::WalkPart(part, steps);
+    steps.RunHandlersOfSet();
 }
 
 void TFrmAkai::ShowActivePart() {
@@ -371,9 +360,13 @@ void TFrmAkai::ShowProgram(TSgPart &part) {
         seBank->SetValue(ActivePart().Get(PartField::Bank));
         seProgNr->SetValue(ActivePart().Get(PartField::Program) + ShownOffset);
     }
+    ShowDrumMode(ActivePart());
+}
+
+void TFrmAkai::ShowDrumMode(const TSgPart &part) {
     TFlagHold updating(m_updating);
-    cbDrum1->setChecked(ActivePart().Get(PartField::DrumMode) == 1);
-    cbDrum2->setChecked(ActivePart().Get(PartField::DrumMode) == 2);
+    cbDrum1->setChecked(part.Get(PartField::DrumMode) == 1);
+    cbDrum2->setChecked(part.Get(PartField::DrumMode) == 2);
 }
 
 void TFrmAkai::DrumEntry(TSgPart &part, int note, bool store) {
@@ -530,7 +523,7 @@ void TFrmAkai::seDrNoteChange(QObject *) {
             knDrPan->SetValue(part.GetDrum(kit, note, TDrumField::Pan));
             knDrRev->SetValue(part.GetDrum(kit, note, TDrumField::ReverbSend));
         }
-        TFrmAkai::knDrumValueChange(seDrNote);
+        knDrumValueChange(seDrNote);
     }
     laNote->setText(AkaiData::NoteLabel(ActivePart().Get(PartField::DrumNote)));
 }

@@ -1,270 +1,22 @@
 #include "editor/FrmMain.h"
 
-#include "app/AkaiGauge.h"
-#include "app/Gauge.h"
-#include "app/HandlerErrors.h"
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
-#include "controls/GlyphButton.h"
-#include "controls/Knob.h"
-#include "editor/DeviceList.h"
-#include "editor/WindowPlacement.h"
-#include "platform/MidiOut.h"
-
-#include <QComboBox>
-#include <QGuiApplication>
-#include <QLayout>
-#include <QScreen>
-#include <QStyle>
-
-#include <exception>
-#include <optional>
-#include <utility>
-#include <vector>
-
-namespace {
-
-constexpr char InitializePartsText[] = "Initialize parts...";
-constexpr char SendSetUpText[] = "Sending set-up...";
-
-// Closes the store however the reading or writing ends.
-class TStoreSession {
-public:
-    explicit TStoreSession(TSettingsStore &store) : m_store(store) { m_store.Open(); }
-    ~TStoreSession() { m_store.Close(); }
-    TStoreSession(const TStoreSession &) = delete;
-    TStoreSession &operator=(const TStoreSession &) = delete;
-
-private:
-    TSettingsStore &m_store;
-};
-
-} // namespace
-
-void TFrmAkai::StartUp() {
-    m_updating = false;
-    SetWindowReady(false);
-    SetActivePartIndex(0);
-
-    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
-        PartSlots().Slot(slot).Data().fill(0);
-    m_slotInitialised.fill(false);
-    SetActivePart(0);
-
-    InitParts(true, true);
-
-    // The stored mode went out before the parts; here it makes its part the one edited. The
-    // window is usable even when that fails.
-    RunHandler([this] { ApplyMultiMode(); });
-    SetWindowReady(true);
-
-    for (const std::exception_ptr &error : std::exchange(m_startUpErrors, {}))
-        RunHandler([&] { std::rethrow_exception(error); });
-}
-
-// Each step shows its own error and is skipped, and the run goes on: every slot is still
-// loaded or defaulted and sent, and the windows come back.
-void TFrmAkai::InitParts(bool allParts, bool fromStore) {
-    const bool restoreAll = allParts && fromStore;
-
-    const TProgressShown progress(*this);
-
-    // Only a run from the store opens it: a reset leaves the store alone.
-    std::optional<TStoreSession> session;
-    if (fromStore)
-        RunHandler([&] { session.emplace(m_store); });
-
-    if (restoreAll && session)
-        RunHandler([this] { RestoreDevices(); });
-    const bool mapperConnected = MapperHasConnection();
-    // The mode goes first, so that every part's program goes out on the channel it gives.
-    if (restoreAll)
-        RunHandler([&] { RestoreMultiMode(session.has_value()); });
-
-    const std::vector<int> order = SlotOrder(allParts);
-    const int firstSlot = allParts ? 0 : ActivePartIndex();
-    const int lastSlot = allParts ? TPartSlotTable::SlotCount - 1 : ActivePartIndex();
-
-    RunHandler([&] { ShowProgress(firstSlot, lastSlot, QLatin1String(InitializePartsText)); });
-
-    // The progress counts the slots done, whatever their order. A program asked to end stops
-    // here, between two slots; the slots not reached keep their stored values.
-    for (std::size_t done = 0; done < order.size() && !m_encoder.StopRequested(); ++done)
-        InitSlot(order[done], firstSlot + static_cast<int>(done), fromStore, session.has_value());
-
-    RunHandler([&] {
-        if (restoreAll && session)
-            RestoreGlobalSettings();
-        else
-            TFrmAkai::paPartChange(this);
-    });
-    RunHandler([this] { ShowActivePart(); });
-    if (allParts)
-        SetUpSent(mapperConnected);
-}
-
-TFrmAkai::TProgressShown::TProgressShown(TFrmAkai &window) : m_window(window) {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    if (m_window.isVisible())
-        m_window.hide();
-}
-
-TFrmAkai::TProgressShown::~TProgressShown() {
-    if (m_window.m_gauge != nullptr)
-        m_window.m_gauge->hide();
-    m_window.show();
-    QGuiApplication::restoreOverrideCursor();
-}
-
-void TFrmAkai::ShowProgress(int first, int last, const QString &activity) {
-    if (m_gauge == nullptr)
-        m_gauge = new TFrmGauge(this);
-    m_gauge->Gauge().SetProgress(0);
-    m_gauge->Gauge().SetMinValue(first);
-    m_gauge->Gauge().SetMaxValue(last);
-    m_gauge->SetActivity(activity);
-    m_gauge->show();
-    m_gauge->repaint();
-}
-
-void TFrmAkai::StepProgress(int progress) {
-    if (m_gauge != nullptr) {
-        m_gauge->Gauge().SetProgress(progress);
-        m_gauge->repaint();
-    }
-}
-
-// The start-up's sends from what the window holds: the mode, every slot in the start-up's
-// order, the module-wide settings and the active part again. Nothing is read or changed.
-void TFrmAkai::SendSetUp() {
-    if (!moMIDI->IsOpen())
-        return;
-    const bool mapperConnected = MapperHasConnection();
-    const TProgressShown progress(*this);
-    const std::vector<int> order = SlotOrder(true);
-    RunHandler([&] {
-        ShowProgress(0, static_cast<int>(order.size()) - 1, QLatin1String(SendSetUpText));
-    });
-    RunHandler([this] { m_catalogue.SendGmMode(MultiMode()); });
-    for (std::size_t done = 0; done < order.size() && !m_encoder.StopRequested(); ++done) {
-        StepProgress(static_cast<int>(done));
-        RunHandler([&] { ShowPart(PartSlots().Slot(order[done])); });
-    }
-    RunHandler([this] {
-        TFrmAkai::cbRevTypeChange(cbRevType);
-        TFrmAkai::buReverbClick(buReverb);
-        TFrmAkai::knMasterValueChange(knMaster);
-    });
-    RunHandler([this] { ShowActivePart(); });
-    SetUpSent(mapperConnected);
-}
-
-void TFrmAkai::RestoreDevices() {
-    DeviceList::SelectStored(
-        cbInDev, m_store.ReadString(SettingsKey::Global, SettingsKey::In, SettingsDefault::Device));
-    DeviceList::SelectStored(cbOutDev, m_store.ReadString(SettingsKey::Global, SettingsKey::Out,
-                                                          SettingsDefault::Device));
-    // Shown once the window is up.
-    m_startUpErrors = ReopenDevices();
-}
-
-void TFrmAkai::RestoreMultiMode(bool storeOpen) {
-    if (storeOpen)
-        buMulti->setChecked(
-            m_store.ReadBool(SettingsKey::Global, SettingsKey::Multi, SettingsDefault::Multi));
-    m_catalogue.SendGmMode(MultiMode());
-}
-
-// The single-mode part shares its module address with the drum part's slot and its channel
-// with a multi part: sent after them in multi mode it would overwrite their settings on the
-// module. So in multi mode it goes first, and in single mode last.
-std::vector<int> TFrmAkai::SlotOrder(bool allParts) const {
-    if (!allParts)
-        return {ActivePartIndex()};
-    std::vector<int> order;
-    if (MultiMode())
-        order.push_back(TPartSlotTable::SingleModeSlot);
-    for (int slot = 0; slot < PartRows; ++slot)
-        order.push_back(slot);
-    if (!MultiMode())
-        order.push_back(TPartSlotTable::SingleModeSlot);
-    return order;
-}
-
-void TFrmAkai::InitSlot(int slot, int progress, bool fromStore, bool storeOpen) {
-    StepProgress(progress);
-    TSgPart &record = PartSlots().Slot(slot);
-
-    // A slot whose stored value could not be read gets its defaults for this run, and its
-    // stored value is not written over at shutdown.
-    bool known = !fromStore;
-    bool loaded = false;
-    if (fromStore && storeOpen) {
-        RunHandler([&] {
-            TSgPart::TBlock buffer{};
-            const std::size_t read = m_store.ReadBlock(TSettingsStore::PartValueName(slot), buffer);
-            known = true;
-            if (read == TSgPart::BlockSize) {
-                record.Data() = buffer;
-                loaded = true;
-            }
-        });
-    }
-    if (!loaded)
-        PartSlots().Default(slot);
-    m_slotInitialised[static_cast<std::size_t>(slot)] = known;
-
-    RunHandler([&] { ShowPart(record); });
-}
-
-void TFrmAkai::RestoreGlobalSettings() {
-    using namespace SettingsKey;
-    int partNr = m_store.ReadInteger(Global, PartNr, SettingsDefault::PartNr);
-    // The strip only ever stores 0..15; anything else is damage.
-    if (partNr < 0 || partNr >= PartRows)
-        partNr = SettingsDefault::PartNr;
-    SetActivePartIndex(partNr);
-    SetActivePart(MultiMode() ? partNr : TPartSlotTable::SingleModeSlot);
-    TFrmAkai::paPartChange(this);
-
-    // Placed at the size that the mode and the active part give the window. One that has not
-    // been shown yet takes its size from its layout only when asked.
-    UpdateGroups();
-    layout()->activate();
-    const QRect screenArea = screen()->geometry();
-    const QSize outer = frameGeometry().size();
-    move(m_store.ReadInteger(Window, Left,
-                             screenArea.x() + (screenArea.width() - outer.width()) / 2),
-         y());
-    move(x(), m_store.ReadInteger(Window, Top,
-                                  screenArea.y() + (screenArea.height() - outer.height()) / 2));
-    // A position kept from a screen that is gone would leave the window out of reach. Before
-    // the window is first shown its frame is not known, so the style's title bar height
-    // stands for it.
-    QList<QRect> screens;
-    for (const QScreen *each : QGuiApplication::screens())
-        screens.append(each->availableGeometry());
-    move(PlacedOnScreen(frameGeometry(), style()->pixelMetric(QStyle::PM_TitleBarHeight), screens));
-
-    cbRevType->setCurrentIndex(m_store.ReadInteger(Global, RevNum, SettingsDefault::RevNum));
-    buReverb->setChecked(m_store.ReadBool(Global, Reverb, SettingsDefault::Reverb));
-    knMaster->SetValue(m_store.ReadInteger(Global, Master, SettingsDefault::Master));
-}
+#include "app/StartUpAndShutdown.h"
+#include "platform/HandlerErrors.h"
 
 void TFrmAkai::buResetAllClick(QObject *) {
     m_catalogue.SendReset();
-    InitParts(true, false);
+    m_startUp->InitParts(true, false);
 }
 
 void TFrmAkai::buResetPartClick(QObject *) {
-    InitParts(false, false);
+    m_startUp->InitParts(false, false);
 }
 
 // Runs while the window is destroyed, which must not throw: a failing write ends the writing
 // and is shown.
 void TFrmAkai::FormDestroy(QObject *) {
     try {
-        StoreEverything();
+        m_startUp->StoreEverything();
     } catch (...) {
         try {
             ShowCurrentError();
@@ -273,22 +25,10 @@ void TFrmAkai::FormDestroy(QObject *) {
     }
 }
 
-void TFrmAkai::StoreEverything() {
-    using namespace SettingsKey;
-    TStoreSession session(m_store);
-    // The whole set-up replaces the stored one at once, or none of it does.
-    m_store.BeginBatch();
-    m_store.WriteString(Global, In, DeviceList::SelectedDevice(cbInDev));
-    m_store.WriteString(Global, Out, DeviceList::SelectedDevice(cbOutDev));
-    m_store.WriteBool(Global, Multi, buMulti->isChecked());
-    m_store.WriteInteger(Global, RevNum, cbRevType->currentIndex());
-    m_store.WriteBool(Global, Reverb, buReverb->isChecked());
-    m_store.WriteInteger(Global, Master, knMaster->Value());
-    m_store.WriteInteger(Global, PartNr, ActivePartIndex());
-    m_store.WriteInteger(Window, Left, x());
-    m_store.WriteInteger(Window, Top, y());
-    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
-        if (m_slotInitialised[static_cast<std::size_t>(slot)])
-            m_store.WriteBlock(TSettingsStore::PartValueName(slot), PartSlots().Slot(slot).Data());
-    m_store.CommitBatch();
+void TFrmAkai::InitParts(bool allParts, bool fromStore) {
+    m_startUp->InitParts(allParts, fromStore);
+}
+
+TFrmGauge *TFrmAkai::ProgressWindow() const {
+    return m_startUp->ProgressWindow();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "module/SgPart.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-
-class TSgPart;
 
 // The module's fixed vocabulary: program, category, drum kit, note and reverb type names, and
 // the captions and tags of the program pop-up.
@@ -14,7 +14,7 @@ namespace AkaiData {
 inline constexpr int BankCount = 2;
 inline constexpr int ProgramsPerBank = 128;
 inline constexpr int CategoriesPerBank = 10;
-inline constexpr int DrumKitCount = 2;
+inline constexpr int DrumKitCount = TSgPart::DrumKitCount;
 inline constexpr int ReverbTypeCount = 30;
 
 // Tags of the program pop-up: bank 0 program p is p + 1, bank 1 program p is p + 1001, drum

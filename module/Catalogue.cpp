@@ -26,14 +26,11 @@ constexpr std::uint8_t PartChannelAddress = 0x02;
 constexpr std::uint8_t PartLevelAddress = 0x19;
 constexpr std::uint8_t RhythmPartAddress = 0x15;
 
-constexpr std::uint8_t AllNotesOffController = 123;
-constexpr std::uint8_t BankSelectController = 0;
 constexpr std::uint8_t ReverbSendController = 91;
 
 constexpr std::uint8_t TuningRpnMsb = 0;
 constexpr std::uint8_t SoundNrpnMsb = 1;
 
-constexpr int ChannelCount = 16;
 constexpr int DataByteMax = 0x7F;
 constexpr int NoteWithoutDrumNrpns1 = 71;
 constexpr int NoteWithoutDrumNrpns2 = 89;
@@ -58,6 +55,33 @@ constexpr std::array<TSoundParameter, 16> SoundParameterTable{{
     {"knDelay",     PartField::Delay,       Kind::Nrpn,       SoundNrpnMsb, 10,  -50, 50,  0},
     {"buPorta",     PartField::PortaSwitch, Kind::Controller, 65,           0,   0,   64,  0},
     {"sePorta",     PartField::PortaTime,   Kind::Controller, 5,            0,   0,   127, 0},
+}};
+// clang-format on
+
+struct TParameterControl {
+    const char *Control;
+    TControlRange Range;
+};
+
+constexpr int OffsetLimit = 50;
+// Programs are shown one higher than they are held.
+constexpr int FirstProgram = 1;
+constexpr int LastProgram = AkaiData::ProgramsPerBank;
+constexpr int LastBank = AkaiData::BankCount - 1;
+
+// clang-format off
+constexpr std::array<TParameterControl, 11> ParameterControlTable{{
+    {"knMaster",  {0,                      DataByteMax,               100}},
+    {"seChannel", {1,                      MidiMessage::ChannelCount, 1}},
+    {"knLevel",   {0,                      DataByteMax,               100}},
+    {"knReverb",  {0,                      DataByteMax,               40}},
+    {"seProgNr",  {FirstProgram,           LastProgram,               FirstProgram}},
+    {"seBank",    {0,                      LastBank,                  0}},
+    {"seDrNote",  {TSgPart::FirstDrumNote, TSgPart::LastDrumNote,     TSgPart::FirstDrumNote}},
+    {"knDrPitch", {-OffsetLimit,           OffsetLimit,               0}},
+    {"knDrVol",   {-OffsetLimit,           OffsetLimit,               0}},
+    {"knDrPan",   {-OffsetLimit,           OffsetLimit,               0}},
+    {"knDrRev",   {-OffsetLimit,           OffsetLimit,               0}},
 }};
 // clang-format on
 
@@ -97,7 +121,7 @@ std::uint8_t ModuleData(int value, const char *what) {
 }
 
 std::uint8_t CheckedChannel(int channel) {
-    if (channel < 0 || channel >= ChannelCount)
+    if (channel < 0 || channel >= MidiMessage::ChannelCount)
         throw EMidiDataError("MIDI channel index " + std::to_string(channel) +
                              " not sent: channels are 0..15");
     return static_cast<std::uint8_t>(channel);
@@ -209,8 +233,8 @@ int TParameterCatalogue::ProgramChannel(const TSgPart &part, bool multiMode) {
 
 void TParameterCatalogue::SendProgramMessages(const TSgPart &part, bool multiMode) {
     const std::uint8_t channel = CheckedChannel(ProgramChannel(part, multiMode));
-    m_encoder.SendMidi(ControlChange(channel), AllNotesOffController, 0);
-    m_encoder.SendMidi(ControlChange(channel), BankSelectController,
+    m_encoder.SendMidi(ControlChange(channel), MidiMessage::AllNotesOff, 0);
+    m_encoder.SendMidi(ControlChange(channel), MidiMessage::BankSelect,
                        RecordData(part.Get(PartField::Bank)));
     if (part.Get(PartField::DrumMode) == 0)
         m_encoder.SendMidi(static_cast<std::uint8_t>(MidiMessage::ProgramChange + channel),
@@ -232,6 +256,23 @@ const TSoundParameter &TParameterCatalogue::SoundParameterOf(TPartField field) {
             return parameter;
     throw std::invalid_argument("The part field at offset " + std::to_string(field.Offset) +
                                 " is no sound parameter");
+}
+
+TControlRange TParameterCatalogue::RangeOf(std::string_view control) {
+    for (const TSoundParameter &parameter : SoundParameterTable)
+        if (control == parameter.Control)
+            return {parameter.Minimum, parameter.Maximum, parameter.Default};
+    for (const TParameterControl &other : ParameterControlTable)
+        if (control == other.Control)
+            return other.Range;
+    throw std::invalid_argument("The control " + std::string(control) + " edits no parameter");
+}
+
+const TSoundParameter *TParameterCatalogue::SoundParameterOf(std::string_view control) {
+    for (const TSoundParameter &parameter : SoundParameterTable)
+        if (control == parameter.Control)
+            return &parameter;
+    return nullptr;
 }
 
 void TParameterCatalogue::SendSoundParameter(const TSgPart &part,
@@ -259,7 +300,7 @@ void TParameterCatalogue::SendSoundParameter(const TSgPart &part, TPartField fie
 
 bool TParameterCatalogue::HasDrumNrpns(const TSgPart &part, int note) {
     const int drumMode = part.Get(PartField::DrumMode);
-    return (drumMode == 1 || drumMode == 2) && note >= TSgPart::FirstDrumNote &&
+    return drumMode >= 1 && drumMode <= TSgPart::DrumKitCount && note >= TSgPart::FirstDrumNote &&
            note <= TSgPart::LastDrumNote && note != NoteWithoutDrumNrpns1 &&
            note != NoteWithoutDrumNrpns2;
 }

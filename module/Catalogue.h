@@ -5,9 +5,17 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 class TModuleEncoder;
 class TPartSteps;
+
+// The range of the control that edits a parameter, and the control's form default.
+struct TControlRange {
+    int Minimum;
+    int Maximum;
+    int Default;
+};
 
 // Every message of the module's parameters, built from a part record or a module-wide value
 // and sent through the encoder, and the order in which a whole part goes out.
@@ -61,6 +69,11 @@ public:
     // The sound parameters of a melodic part, in the order a whole part sends them.
     static std::span<const TSoundParameter> SoundParameters();
     static const TSoundParameter &SoundParameterOf(TPartField field);
+    // The sound parameter that the named control edits; none for any other control.
+    static const TSoundParameter *SoundParameterOf(std::string_view control);
+    // Range and form default of the named control of any parameter of the part or the module;
+    // a control that edits none throws std::invalid_argument.
+    static TControlRange RangeOf(std::string_view control);
     // Runs the steps of sending the part whole, in order. Whether the part is melodic is read
     // after the program step, from the part as the earlier steps left it.
     static void WalkPart(const TSgPart &part, TPartSteps &steps);

@@ -1,7 +1,7 @@
 #include "module/ModuleEncoder.h"
 
-#include "module/EventPump.h"
 #include "module/SendGate.h"
+#include "platform/EventPump.h"
 #include "platform/MidiBytes.h"
 #include "platform/MidiOutputBackend.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/MidiEvent.h"
+#include "platform/MidiEvent.h"
 
 #include <array>
 #include <cstddef>
@@ -22,6 +22,11 @@ namespace MidiMessage {
 inline constexpr std::uint8_t ControlChange = 0xB0;
 inline constexpr std::uint8_t ProgramChange = 0xC0;
 inline constexpr std::uint8_t NoteOn = 0x90;
+inline constexpr int ChannelCount = 16;
+
+inline constexpr std::uint8_t BankSelect = 0;
+inline constexpr std::uint8_t AllSoundOff = 120;
+inline constexpr std::uint8_t AllNotesOff = 123;
 
 inline constexpr std::uint8_t RpnMsb = 101;
 inline constexpr std::uint8_t RpnLsb = 100;

@@ -12,8 +12,10 @@
 // is edited while multi mode is off.
 class TPartSlotTable {
 public:
-    static constexpr int SlotCount = 17;
-    static constexpr int SingleModeSlot = 16;
+    // The module's parts, one on each MIDI channel.
+    static constexpr int PartCount = 16;
+    static constexpr int SingleModeSlot = PartCount;
+    static constexpr int SlotCount = PartCount + 1;
     static constexpr int DrumSlot = 9;
 
     // Seventeen zero-filled records.

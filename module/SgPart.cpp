@@ -22,7 +22,7 @@ void TSgPart::Set(TPartField field, int value) {
 }
 
 std::size_t TSgPart::DrumEntryOffset(int kit, int note) {
-    if (kit < 1 || kit > 2)
+    if (kit < 1 || kit > DrumKitCount)
         throw std::out_of_range("Drum kit " + std::to_string(kit) + " does not exist");
     if (note < FirstDrumNote || note > LastDrumNote)
         throw std::out_of_range("Drum note " + std::to_string(note) + " is outside 27..95");

@@ -49,6 +49,7 @@ public:
     static constexpr std::size_t BlockSize = 578;
     static constexpr std::size_t DrumKitOffset = 26;
     static constexpr std::size_t DrumEntrySize = 4;
+    static constexpr int DrumKitCount = 2;
     static constexpr int FirstDrumNote = 27;
     static constexpr int LastDrumNote = 95;
     static constexpr std::size_t DrumKitSize = DrumEntrySize * (LastDrumNote - FirstDrumNote + 1);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "module/MidiEvent.h"
 #include "platform/MidiDriver.h"
+#include "platform/MidiEvent.h"
 #include "platform/NotifyEvent.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/MidiEvent.h"
+#include "platform/MidiEvent.h"
 
 #include <atomic>
 #include <cstddef>

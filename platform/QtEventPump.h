@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/EventPump.h"
+#include "platform/EventPump.h"
 
 #include <QObject>
 

@@ -1,5 +1,6 @@
 #include "harness/EncoderRig.h"
 #include "harness/PartFields.h"
+#include "harness/PartStreams.h"
 #include "harness/TestMain.h"
 #include "module/Catalogue.h"
 #include "module/PartSlotTable.h"
@@ -10,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 
+using Harness::DefaultDrumPartHead;
 using Harness::TEncoderRig;
 
 namespace {
@@ -122,6 +124,8 @@ private slots:
     void soundParameterMessages();
     void soundParameterTable();
     void fieldThatIsNoSoundParameterIsRefused();
+    void controlRanges_data();
+    void controlRanges();
     void drumNrpnsComeFromTheKitOfTheDrumMode();
     void notesWithoutDrumNrpns_data();
     void notesWithoutDrumNrpns();
@@ -375,6 +379,41 @@ void TstCatalogue::fieldThatIsNoSoundParameterIsRefused() {
     QVERIFY(rig.Trace().isEmpty());
 }
 
+void TstCatalogue::controlRanges_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("defaultValue");
+
+    QTest::newRow("knMaster") << "knMaster" << 0 << 127 << 100;
+    QTest::newRow("seChannel") << "seChannel" << 1 << 16 << 1;
+    QTest::newRow("knLevel") << "knLevel" << 0 << 127 << 100;
+    QTest::newRow("knReverb") << "knReverb" << 0 << 127 << 40;
+    QTest::newRow("seProgNr") << "seProgNr" << 1 << 128 << 1;
+    QTest::newRow("seBank") << "seBank" << 0 << 1 << 0;
+    QTest::newRow("seDrNote") << "seDrNote" << 27 << 95 << 27;
+    QTest::newRow("knDrPitch") << "knDrPitch" << -50 << 50 << 0;
+    QTest::newRow("knDrRev") << "knDrRev" << -50 << 50 << 0;
+    QTest::newRow("a sound parameter's control") << "knCoarse" << -24 << 24 << 0;
+    QTest::newRow("sePitchSens") << "sePitchSens" << 0 << 24 << 2;
+}
+
+// The ranges and form defaults that the window's controls take.
+void TstCatalogue::controlRanges() {
+    QFETCH(QString, control);
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    QFETCH(int, defaultValue);
+
+    const TControlRange range = TParameterCatalogue::RangeOf(control.toStdString());
+    QCOMPARE(range.Minimum, minimum);
+    QCOMPARE(range.Maximum, maximum);
+    QCOMPARE(range.Default, defaultValue);
+    QCOMPARE(TParameterCatalogue::SoundParameterOf(control.toStdString()) != nullptr,
+             control == QLatin1String("knCoarse") || control == QLatin1String("sePitchSens"));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, TParameterCatalogue::RangeOf("laNote"));
+}
+
 void TstCatalogue::drumNrpnsComeFromTheKitOfTheDrumMode() {
     TCatalogueRig rig;
     TSgPart &part = rig.Defaulted(4);
@@ -540,31 +579,25 @@ void TstCatalogue::wholeDrumPartStream() {
     rig.Catalogue.SendPart(part, true);
 
     const QStringList trace = rig.Trace();
-    QCOMPARE(trace.mid(0, 23), QStringList({
-                                   "F0 47 10 42 5D 40 10 02 09 F7",
-                                   "F0 41 10 42 12 40 10 15 01 1A F7",
-                                   "B9 7B 00",
-                                   "B9 00 00",
-                                   "F0 47 10 42 5D 40 10 19 64 F7",
-                                   "B9 5B 28",
-                                   "B9 63 18",
-                                   "B9 62 5F",
-                                   "B9 06 41",
-                                   "pause",
-                                   "B9 63 1A",
-                                   "B9 62 5F",
-                                   "B9 06 3F",
-                                   "pause",
-                                   "B9 63 1C",
-                                   "B9 62 5F",
-                                   "B9 06 4A",
-                                   "pause",
-                                   "B9 63 1D",
-                                   "B9 62 5F",
-                                   "B9 06 36",
-                                   "pause",
-                                   "B9 63 18",
-                               }));
+    QCOMPARE(trace.mid(0, 23), DefaultDrumPartHead() + QStringList({
+                                                           "B9 63 18",
+                                                           "B9 62 5F",
+                                                           "B9 06 41",
+                                                           "pause",
+                                                           "B9 63 1A",
+                                                           "B9 62 5F",
+                                                           "B9 06 3F",
+                                                           "pause",
+                                                           "B9 63 1C",
+                                                           "B9 62 5F",
+                                                           "B9 06 4A",
+                                                           "pause",
+                                                           "B9 63 1D",
+                                                           "B9 62 5F",
+                                                           "B9 06 36",
+                                                           "pause",
+                                                           "B9 63 18",
+                                                       }));
     QCOMPARE(trace.mid(trace.size() - 32),
              QStringList({
                  "B9 63 18", "B9 62 1B", "B9 06 72", "pause",    "B9 63 1A", "B9 62 1B", "B9 06 0E",

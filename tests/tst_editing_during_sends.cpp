@@ -3,6 +3,7 @@
 #include "controls/SpinEdit.h"
 #include "harness/EditorRig.h"
 #include "harness/EditorUser.h"
+#include "harness/PartStreams.h"
 #include "harness/TestMain.h"
 #include "platform/QtEventPump.h"
 
@@ -25,50 +26,6 @@ namespace {
 const QColor Grey(128, 128, 128);
 const QColor Maroon(128, 0, 0);
 
-// The four drum NRPNs of one note on MIDI channel 10, each with the value 0.
-QStringList DrumNrpns(const QString &note) {
-    QStringList sent;
-    for (const char *number : {"18", "1A", "1C", "1D"})
-        sent << QStringLiteral("B9 63 ") + number << "B9 62 " + note << "B9 06 40"
-             << "pause";
-    return sent;
-}
-
-// What a click on P 10, the drum part of slot 9, sends: about 820 messages.
-QStringList DrumPartLoad() {
-    QStringList sent{
-        "F0 47 10 42 5D 40 10 02 09 F7",
-        "F0 41 10 42 12 40 10 15 01 1A F7",
-        "B9 7B 00",
-        "B9 00 00",
-        "F0 47 10 42 5D 40 10 19 64 F7",
-        "B9 5B 28",
-    };
-    const QStringList notes =
-        QStringLiteral("5F 5E 5D 5C 5B 5A 58 57 56 55 54 53 52 51 50 4F 4E 4D 4C 4B 4A 49 48 "
-                       "46 45 44 43 42 41 40 3F 3E 3D 3C 3B 3A 39 38 37 36 35 34 33 32 31 30 "
-                       "2F 2E 2D 2C 2B 2A 29 28 27 26 25 24 23 22 21 20 1F 1E 1D 1C 1B 1B")
-            .split(' ');
-    for (const QString &note : notes)
-        sent << DrumNrpns(note);
-    return sent;
-}
-
-// The sound offsets of a defaulted melodic part, on the status byte of its control changes.
-QStringList SoundOffsets(const QString &status) {
-    QStringList sent{status + " 10 40", status + " 11 40", status + " 12 40"};
-    const QStringList numbers{"63 01 62 20 40", "63 01 62 21 40", "65 00 64 00 02",
-                              "65 00 64 01 40", "65 00 64 02 40", "63 01 62 63 40",
-                              "63 01 62 64 40", "63 01 62 66 40", "63 01 62 08 40",
-                              "63 01 62 09 40", "63 01 62 0A 40"};
-    for (const QString &number : numbers) {
-        const QStringList bytes = number.split(' ');
-        sent << status + ' ' + bytes[0] + ' ' + bytes[1] << status + ' ' + bytes[2] + ' ' + bytes[3]
-             << status + " 06 " + bytes[4] << "pause";
-    }
-    return sent << status + " 41 00" << status + " 05 00";
-}
-
 // What a click on P 11, the melodic part of slot 10, sends.
 QStringList MelodicPartLoad() {
     return QStringList{"F0 47 10 42 5D 40 1A 02 0A F7",
@@ -78,7 +35,7 @@ QStringList MelodicPartLoad() {
                        "CA 0A",
                        "F0 47 10 42 5D 40 1A 19 64 F7",
                        "BA 5B 28"}
-           << SoundOffsets("BA");
+           << DefaultSoundOffsets("BA");
 }
 
 // What switching to single mode sends: the mode and the single-mode part, with its program
@@ -92,7 +49,7 @@ QStringList SingleModeSwitch() {
                        "C9 00",
                        "F0 47 10 42 5D 40 10 19 64 F7",
                        "B0 5B 28"}
-           << SoundOffsets("B0");
+           << DefaultSoundOffsets("B0");
 }
 
 QStringList Panic() {
@@ -247,7 +204,7 @@ void TstEditingDuringSends::editsDuringADrumPartLoadRunAfterIt() {
     });
     Click(rig, "paPart9");
 
-    QTRY_COMPARE(rig.Sent(), DrumPartLoad() << after);
+    QTRY_COMPARE(rig.Sent(), DefaultDrumPartLoad() << after);
     QCOMPARE(ShownErrors().Errors, QStringList());
 
     // Shown, active and edited part are one, and the input plays it.
@@ -307,7 +264,7 @@ void TstEditingDuringSends::notHeldBackDuringALoad() {
         InPause(rig, 2, act);
     Click(rig, "paPart9");
 
-    QStringList expected = DrumPartLoad();
+    QStringList expected = DefaultDrumPartLoad();
     for (int n = 0; n < sent.size(); ++n)
         expected.insert(at + n, sent[n]);
     QCOMPARE(rig.Sent(), expected);
@@ -395,7 +352,7 @@ void TstEditingDuringSends::editsWaitForTheNestedEventLoopsOfRealWaits() {
     auto *p10 = window.findChild<TPanel *>("paPart9");
     QTest::mouseClick(p10, Qt::LeftButton, {}, p10->rect().center());
 
-    QStringList expected = DrumPartLoad() << MelodicPartLoad();
+    QStringList expected = DefaultDrumPartLoad() << MelodicPartLoad();
     expected.removeAll(QStringLiteral("pause"));
     QCOMPARE(driver.Trace(QLatin1String(TEditorRig::OutputDevice)), expected);
     QCOMPARE(&window.ActivePart(), &window.PartSlots().Slot(10));

@@ -3,6 +3,7 @@
 #include "controls/SpinEdit.h"
 #include "harness/EditorRig.h"
 #include "harness/EditorUser.h"
+#include "harness/PartStreams.h"
 #include "harness/TestMain.h"
 
 #include <QAbstractButton>
@@ -21,15 +22,6 @@ namespace {
 
 // The port library's code of a driver error.
 constexpr int MidiDriverErrorCode = 8;
-
-// The four drum NRPNs of one note on MIDI channel 10: note and the four values as hex pairs.
-QStringList DrumNrpns(const QString &note, const QStringList &values = {"40", "40", "40", "40"}) {
-    QStringList sent;
-    const QStringList numbers{"18", "1A", "1C", "1D"};
-    for (int i = 0; i < 4; ++i)
-        sent << "B9 63 " + numbers[i] << "B9 62 " + note << "B9 06 " + values[i] << "pause";
-    return sent;
-}
 
 // Every byte after a status byte, and every byte inside a system-exclusive message, is a
 // data byte.
@@ -105,7 +97,7 @@ void TstEditorBehaviourParts::wholeMelodicPart() {
     TEditorRig rig;
     StartEditing(rig, true, 0);
     Click(rig, "paPart3");
-    const QStringList expected{
+    QStringList expected{
         "F0 47 10 42 5D 40 14 02 03 F7",
         "F0 41 10 42 12 40 14 15 00 17 F7",
         "B3 7B 00",
@@ -113,56 +105,8 @@ void TstEditorBehaviourParts::wholeMelodicPart() {
         "C3 03",
         "F0 47 10 42 5D 40 14 19 64 F7",
         "B3 5B 28",
-        "B3 10 40",
-        "B3 11 40",
-        "B3 12 40",
-        "B3 63 01",
-        "B3 62 20",
-        "B3 06 40",
-        "pause",
-        "B3 63 01",
-        "B3 62 21",
-        "B3 06 40",
-        "pause",
-        "B3 65 00",
-        "B3 64 00",
-        "B3 06 02",
-        "pause",
-        "B3 65 00",
-        "B3 64 01",
-        "B3 06 40",
-        "pause",
-        "B3 65 00",
-        "B3 64 02",
-        "B3 06 40",
-        "pause",
-        "B3 63 01",
-        "B3 62 63",
-        "B3 06 40",
-        "pause",
-        "B3 63 01",
-        "B3 62 64",
-        "B3 06 40",
-        "pause",
-        "B3 63 01",
-        "B3 62 66",
-        "B3 06 40",
-        "pause",
-        "B3 63 01",
-        "B3 62 08",
-        "B3 06 40",
-        "pause",
-        "B3 63 01",
-        "B3 62 09",
-        "B3 06 40",
-        "pause",
-        "B3 63 01",
-        "B3 62 0A",
-        "B3 06 40",
-        "pause",
-        "B3 41 00",
-        "B3 05 00",
     };
+    expected << DefaultSoundOffsets("B3");
     QCOMPARE(rig.Sent(), expected);
 }
 
@@ -171,22 +115,7 @@ void TstEditorBehaviourParts::wholeDrumPart() {
     StartEditing(rig, true, 0);
     Click(rig, "paPart9");
 
-    QStringList expected{
-        "F0 47 10 42 5D 40 10 02 09 F7",
-        "F0 41 10 42 12 40 10 15 01 1A F7",
-        "B9 7B 00",
-        "B9 00 00",
-        "F0 47 10 42 5D 40 10 19 64 F7",
-        "B9 5B 28",
-    };
-    // Notes 95 down to 27 without 89 (59) and 71 (47), then the part's drum note 27 again.
-    const QStringList notes =
-        QStringLiteral("5F 5E 5D 5C 5B 5A 58 57 56 55 54 53 52 51 50 4F 4E 4D 4C 4B 4A 49 48 "
-                       "46 45 44 43 42 41 40 3F 3E 3D 3C 3B 3A 39 38 37 36 35 34 33 32 31 30 "
-                       "2F 2E 2D 2C 2B 2A 29 28 27 26 25 24 23 22 21 20 1F 1E 1D 1C 1B 1B")
-            .split(' ');
-    for (const QString &note : notes)
-        expected << DrumNrpns(note);
+    const QStringList expected = DefaultDrumPartLoad();
     QCOMPARE(rig.Sent(), expected);
     QCOMPARE(rig.Find<QLabel>("laNote")->text(), QStringLiteral("D#0"));
 }

@@ -1,5 +1,5 @@
-#include "app/HandlerErrors.h"
 #include "harness/TestMain.h"
+#include "platform/HandlerErrors.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -7,9 +7,10 @@
 #include "controls/SpinEdit.h"
 #include "editor/FrmMain.h"
 #include "harness/FakeEventPump.h"
+#include "harness/FakeMidiDriver.h"
+#include "harness/HandlerCalls.h"
 #include "harness/MemorySettingsBackend.h"
 #include "harness/TestMain.h"
-#include "platform/FakeMidiDriver.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,75 +29,6 @@
 
 namespace {
 
-// The window with every handler noting its name, its sender's name and, where one is given,
-// the mouse button, before it runs.
-class TRecordingFrmAkai : public TFrmAkai {
-public:
-    using TFrmAkai::TFrmAkai;
-
-    QStringList Calls;
-    // The handler of this name throws after noting its call.
-    QString Failing;
-
-    // clang-format off
-    void cbDeviceChange(QObject *s) override { Note("cbDeviceChange", s); TFrmAkai::cbDeviceChange(s); }
-    void cbRevTypeChange(QObject *s) override { Note("cbRevTypeChange", s); TFrmAkai::cbRevTypeChange(s); }
-    void buReverbClick(QObject *s) override { Note("buReverbClick", s); TFrmAkai::buReverbClick(s); }
-    void knMasterValueChange(QObject *s) override { Note("knMasterValueChange", s); TFrmAkai::knMasterValueChange(s); }
-    void SpeedButton1Click(QObject *s) override { Note("SpeedButton1Click", s); TFrmAkai::SpeedButton1Click(s); }
-    void buResetAllClick(QObject *s) override { Note("buResetAllClick", s); TFrmAkai::buResetAllClick(s); }
-    void buMultiClick(QObject *s) override { Note("buMultiClick", s); TFrmAkai::buMultiClick(s); }
-    void seChannelChange(QObject *s) override { Note("seChannelChange", s); TFrmAkai::seChannelChange(s); }
-    void seBankChange(QObject *s) override { Note("seBankChange", s); TFrmAkai::seBankChange(s); }
-    void seProgNrChange(QObject *s) override { Note("seProgNrChange", s); TFrmAkai::seProgNrChange(s); }
-    void knReverbValueChange(QObject *s) override { Note("knReverbValueChange", s); TFrmAkai::knReverbValueChange(s); }
-    void knLevelValueChange(QObject *s) override { Note("knLevelValueChange", s); TFrmAkai::knLevelValueChange(s); }
-    void cbDrumModeClick(QObject *s) override { Note("cbDrumModeClick", s); TFrmAkai::cbDrumModeClick(s); }
-    void buResetPartClick(QObject *s) override { Note("buResetPartClick", s); TFrmAkai::buResetPartClick(s); }
-    void knShapeValueChange(QObject *s) override { Note("knShapeValueChange", s); TFrmAkai::knShapeValueChange(s); }
-    void knToneValueChange(QObject *s) override { Note("knToneValueChange", s); TFrmAkai::knToneValueChange(s); }
-    void knSpecialValueChange(QObject *s) override { Note("knSpecialValueChange", s); TFrmAkai::knSpecialValueChange(s); }
-    void sePortaChange(QObject *s) override { Note("sePortaChange", s); TFrmAkai::sePortaChange(s); }
-    void buPortaClick(QObject *s) override { Note("buPortaClick", s); TFrmAkai::buPortaClick(s); }
-    void sePitchSensChange(QObject *s) override { Note("sePitchSensChange", s); TFrmAkai::sePitchSensChange(s); }
-    void knFineValueChange(QObject *s) override { Note("knFineValueChange", s); TFrmAkai::knFineValueChange(s); }
-    void knCoarseValueChange(QObject *s) override { Note("knCoarseValueChange", s); TFrmAkai::knCoarseValueChange(s); }
-    void seDrNoteChange(QObject *s) override { Note("seDrNoteChange", s); TFrmAkai::seDrNoteChange(s); }
-    void knDrumValueChange(QObject *s) override { Note("knDrumValueChange", s); TFrmAkai::knDrumValueChange(s); }
-    void buTestMouseDown(QObject *s, Qt::MouseButton b) override { Note("buTestMouseDown", s, b); TFrmAkai::buTestMouseDown(s, b); }
-    void buTestMouseUp(QObject *s, Qt::MouseButton b) override { Note("buTestMouseUp", s, b); TFrmAkai::buTestMouseUp(s, b); }
-    void knAttackValueChange(QObject *s) override { Note("knAttackValueChange", s); TFrmAkai::knAttackValueChange(s); }
-    void knDecayValueChange(QObject *s) override { Note("knDecayValueChange", s); TFrmAkai::knDecayValueChange(s); }
-    void knReleaseValueChange(QObject *s) override { Note("knReleaseValueChange", s); TFrmAkai::knReleaseValueChange(s); }
-    void knRateValueChange(QObject *s) override { Note("knRateValueChange", s); TFrmAkai::knRateValueChange(s); }
-    void knDepthValueChange(QObject *s) override { Note("knDepthValueChange", s); TFrmAkai::knDepthValueChange(s); }
-    void knDelayValueChange(QObject *s) override { Note("knDelayValueChange", s); TFrmAkai::knDelayValueChange(s); }
-    void knCutOffValueChange(QObject *s) override { Note("knCutOffValueChange", s); TFrmAkai::knCutOffValueChange(s); }
-    void knResoValueChange(QObject *s) override { Note("knResoValueChange", s); TFrmAkai::knResoValueChange(s); }
-    void paPartChange(QObject *s) override { Note("paPartChange", s); TFrmAkai::paPartChange(s); }
-    void paMuteClick(QObject *s) override { Note("paMuteClick", s); TFrmAkai::paMuteClick(s); }
-    void paChannelMouseDown(QObject *s, Qt::MouseButton b) override { Note("paChannelMouseDown", s, b); TFrmAkai::paChannelMouseDown(s, b); }
-    void paLevelMouseDown(QObject *s, Qt::MouseButton b) override { Note("paLevelMouseDown", s, b); TFrmAkai::paLevelMouseDown(s, b); }
-    void paProgClick(QObject *s) override { Note("paProgClick", s); TFrmAkai::paProgClick(s); }
-    void SetPrgByMenu(QObject *s) override { Note("SetPrgByMenu", s); TFrmAkai::SetPrgByMenu(s); }
-    void mnQuitClick(QObject *s) override { Note("mnQuitClick", s); TFrmAkai::mnQuitClick(s); }
-    void mnAboutClick(QObject *s) override { Note("mnAboutClick", s); TFrmAkai::mnAboutClick(s); }
-    void moMIDImidioutput(QObject *s) override { Note("moMIDImidioutput", s); TFrmAkai::moMIDImidioutput(s); }
-    void ftLEDTimer(QObject *s) override { Note("ftLEDTimer", s); TFrmAkai::ftLEDTimer(s); }
-    // clang-format on
-
-private:
-    void Note(const char *handler, QObject *sender, Qt::MouseButton button = Qt::NoButton) {
-        QString call = QLatin1String(handler) + QLatin1Char(' ') +
-                       (sender ? sender->objectName() : QStringLiteral("-"));
-        if (button != Qt::NoButton)
-            call += QLatin1Char(' ') + QString::number(static_cast<int>(button));
-        Calls.append(call);
-        if (Failing == QLatin1String(handler))
-            throw std::runtime_error("MIDI Output device not open");
-    }
-};
-
 // The window as a first start leaves it (an empty store), with the first entries of the device
 // lists (the input "Keys" and the output mapper) then selected and opened.
 struct TWindowRig {
@@ -104,7 +36,7 @@ struct TWindowRig {
         for (const char *list : {"cbInDev", "cbOutDev"})
             Find<QComboBox>(QLatin1String(list))->setCurrentIndex(0);
         Window.cbDeviceChange(&Window);
-        Window.Calls.clear();
+        Handlers.Calls.clear();
     }
 
     QStringList Trace() const { return Driver.Trace(Driver.Mapper); }
@@ -112,7 +44,7 @@ struct TWindowRig {
     // The calls of the handlers that events and the program's settings run, without the
     // output's completion reports and the LED timer's ticks that follow every send.
     QStringList HandlerCalls() const {
-        QStringList calls = Window.Calls;
+        QStringList calls = Handlers.Calls;
         calls.removeIf([](const QString &call) {
             return call.startsWith(QLatin1String("moMIDImidioutput ")) ||
                    call.startsWith(QLatin1String("ftLEDTimer "));
@@ -138,7 +70,8 @@ struct TWindowRig {
     Harness::TFakeEventPump Pump;
     TMemorySettingsBackend Settings;
     TSettingsStore Store{Settings};
-    TRecordingFrmAkai Window{Driver, Pump, Store};
+    TFrmAkai Window{Driver, Pump, Store};
+    Harness::THandlerCalls Handlers{Window};
 };
 
 QColor Aqua() {
@@ -827,21 +760,21 @@ void TstMainWindowLayout::everyLeafIsBoundToSetPrgByMenu() {
         QAction *item = leaf.second;
         tags.insert(item->data().toInt());
         item->setObjectName(QString::number(item->data().toInt()));
-        rig.Window.Calls.clear();
+        rig.Handlers.Calls.clear();
         item->trigger();
-        QCOMPARE(rig.Window.Calls, QStringList{"SetPrgByMenu " + item->objectName()});
+        QCOMPARE(rig.Handlers.Calls, QStringList{"SetPrgByMenu " + item->objectName()});
     }
     QCOMPARE(tags.size(), 258);
 
     // Banks, categories and "Drums" only open their submenus.
-    rig.Window.Calls.clear();
+    rig.Handlers.Calls.clear();
     for (QAction *top : popUp->actions()) {
         top->trigger();
         for (QAction *category : top->menu()->actions())
             if (category->menu())
                 category->trigger();
     }
-    QCOMPARE(rig.Window.Calls, QStringList());
+    QCOMPARE(rig.Handlers.Calls, QStringList());
 }
 
 void TstMainWindowLayout::menusAndShortcut() {
@@ -856,23 +789,31 @@ void TstMainWindowLayout::menusAndShortcut() {
     QCOMPARE(file->title(), QStringLiteral("&File"));
     QCOMPARE(help->title(), QStringLiteral("&Help"));
 
+    auto *sendSetUp = rig.Find<QAction>("mnSendSetUp");
     auto *quit = rig.Find<QAction>("mnQuit");
     auto *about = rig.Find<QAction>("mnAbout");
-    QVERIFY(quit && about);
-    QCOMPARE(file->actions(), QList<QAction *>{quit});
+    QVERIFY(sendSetUp && quit && about);
+    QCOMPARE(file->actions(), QList<QAction *>({sendSetUp, quit}));
+    QCOMPARE(sendSetUp->text(), QStringLiteral("&Send set-up"));
+    QCOMPARE(sendSetUp->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
     QCOMPARE(help->actions(), QList<QAction *>{about});
     QCOMPARE(quit->text(), QStringLiteral("&Quit"));
     QCOMPARE(about->text(), QStringLiteral("&About..."));
     QCOMPARE(quit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
 
     about->trigger();
-    QCOMPARE(rig.Window.Calls, QStringList{"mnAboutClick mnAbout"});
-    rig.Window.Calls.clear();
+    QCOMPARE(rig.Handlers.Calls, QStringList{"mnAboutClick mnAbout"});
+    rig.Handlers.Calls.clear();
 
     rig.Window.show();
     QVERIFY(QTest::qWaitForWindowActive(&rig.Window));
     QTest::keyClick(&rig.Window, Qt::Key_Q, Qt::ControlModifier);
-    QCOMPARE(rig.Window.Calls, QStringList{"mnQuitClick mnQuit"});
+    QCOMPARE(rig.Handlers.Calls, QStringList{"mnQuitClick mnQuit"});
+    rig.Handlers.Calls.clear();
+    QTest::keyClick(&rig.Window, Qt::Key_T, Qt::ControlModifier);
+    // The set-up's sends report their completion and light the LED: handlers of their own.
+    QCOMPARE(rig.Handlers.Calls.value(0), QStringLiteral("mnSendSetUpClick mnSendSetUp"));
+    QCOMPARE(rig.Handlers.Calls.filter("mnSendSetUpClick").size(), 1);
 }
 
 void TstMainWindowLayout::eventsReachTheirHandlers_data() {
@@ -961,7 +902,7 @@ void TstMainWindowLayout::eventsReachTheirHandlers() {
         auto *porta = rig.Find<TGlyphButton>("buPorta");
         QTest::mouseClick(porta, Qt::LeftButton, {}, porta->rect().center());
         QVERIFY(control->isEnabled());
-        rig.Window.Calls.clear();
+        rig.Handlers.Calls.clear();
     }
 
     const QPoint centre = control->rect().center();
@@ -1007,13 +948,13 @@ void TstMainWindowLayout::outputActivityLightsTheLedAndStartsTheTimer() {
     QCOMPARE(rig.Find<TLED>("ledIn")->Color(), TLEDColor::Green);
     QCOMPARE(out->currentText(), rig.Driver.Mapper);
     QVERIFY(rig.LedsOut());
-    rig.Window.Calls.clear();
+    rig.Handlers.Calls.clear();
 
     rig.Window.SendMidi(0xB3, 0x7B, 0x00);
     QCOMPARE(rig.Trace(), QStringList{"B3 7B 00"});
     QVERIFY(led->LedOn());
     QVERIFY(timer->Enabled());
-    QTRY_VERIFY(rig.Window.Calls.contains("ftLEDTimer ftLED"));
+    QTRY_VERIFY(rig.Handlers.Calls.contains("ftLEDTimer ftLED"));
 
     // A closed port drops the message but still shows the attempt.
     rig.Window.CloseOutput();
@@ -1042,7 +983,7 @@ void TstMainWindowLayout::completionReportEndsTheSysExWait() {
     rig.Window.SendGmMode(true);
     rig.Window.SendModuleParameter(0x01, 0x30, 0x1D);
     QCOMPARE(rig.Trace(), QStringList({"F0 7E 7F 09 01 F7", "F0 47 10 42 5D 40 01 30 1D F7"}));
-    QCOMPARE(rig.Window.Calls.count("moMIDImidioutput moMIDI"), 2);
+    QCOMPARE(rig.Handlers.Calls.count("moMIDImidioutput moMIDI"), 2);
     // Ended by the reports, not by the two-second limit.
     QCOMPARE(rig.Pump.Now, start);
 }
@@ -1053,22 +994,22 @@ void TstMainWindowLayout::errorsOfHandlersAreShownAndTheWindowGoesOn() {
     QVERIFY(QTest::qWaitForWindowExposed(&rig.Window));
     Harness::ShownErrors().Errors.clear();
 
-    rig.Window.Failing = QStringLiteral("paMuteClick");
+    rig.Handlers.Failing = QStringLiteral("paMuteClick");
     auto *mute = rig.Find<TPanel>("paMute0");
     QTest::mouseClick(mute, Qt::LeftButton, {}, mute->rect().center());
     QTest::mouseClick(mute, Qt::LeftButton, {}, mute->rect().center());
 
-    rig.Window.Failing = QStringLiteral("knCutOffValueChange");
+    rig.Handlers.Failing = QStringLiteral("knCutOffValueChange");
     auto *knob = rig.Find<TKnob>("knCutOff");
     knob->SetValue(5);
 
-    rig.Window.Failing = QStringLiteral("SetPrgByMenu");
+    rig.Handlers.Failing = QStringLiteral("SetPrgByMenu");
     QList<QPair<QString, QAction *>> leaves;
     CollectLeaves(rig.Find<QMenu>("pmProgram"), QString(), leaves);
     leaves.first().second->trigger();
 
-    QCOMPARE(rig.Window.Calls, QStringList({"paMuteClick paMute0", "paMuteClick paMute0",
-                                            "knCutOffValueChange knCutOff", "SetPrgByMenu "}));
+    QCOMPARE(rig.Handlers.Calls, QStringList({"paMuteClick paMute0", "paMuteClick paMute0",
+                                              "knCutOffValueChange knCutOff", "SetPrgByMenu "}));
     QCOMPARE(Harness::ShownErrors().Errors,
              QStringList(4, QStringLiteral("MIDI Output device not open")));
     QCOMPARE(knob->Value(), 5);

@@ -1,7 +1,7 @@
 #include "harness/EncoderRig.h"
+#include "harness/FakeMidiDriver.h"
 #include "harness/TestMain.h"
 #include "module/ModuleEncoder.h"
-#include "platform/FakeMidiDriver.h"
 #include "platform/MidiBytes.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"

@@ -6,9 +6,9 @@
 #include "app/StandardErrorDisplay.h"
 #include "editor/FrmMain.h"
 #include "harness/DefaultParts.h"
+#include "harness/FakeMidiDriver.h"
 #include "harness/JackTools.h"
 #include "harness/TestMain.h"
-#include "platform/FakeMidiDriver.h"
 #include "platform/QtEventPump.h"
 #include "platform/RtMidiDriver.h"
 

@@ -8,9 +8,9 @@
 #include "harness/DefaultParts.h"
 #include "harness/EditorRig.h"
 #include "harness/FakeEventPump.h"
+#include "harness/FakeMidiDriver.h"
 #include "harness/MemorySettingsBackend.h"
 #include "harness/TestMain.h"
-#include "platform/FakeMidiDriver.h"
 #include "platform/TableVersionSource.h"
 
 #include <QAction>

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Sets everything up, builds the test build (sanitizers on) and runs every test.
+# Sets everything up, builds the release build and the test build (sanitizers on), both with
+# warnings as errors, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
+cmake --preset release
+cmake --build --preset release -j "$(nproc)"
 cmake --preset test
 cmake --build --preset test -j "$(nproc)"
 

@@ -3,8 +3,8 @@
 #include "app/SettingsStore.h"
 #include "editor/FrmMain.h"
 #include "harness/FakeEventPump.h"
+#include "harness/FakeMidiDriver.h"
 #include "harness/MemorySettingsBackend.h"
-#include "platform/FakeMidiDriver.h"
 
 #include <QStringList>
 

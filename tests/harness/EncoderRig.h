@@ -1,9 +1,9 @@
 #pragma once
 
 #include "harness/FakeEventPump.h"
+#include "harness/RecordingMidiBackend.h"
 #include "module/ModuleEncoder.h"
 #include "module/SendGate.h"
-#include "platform/RecordingMidiBackend.h"
 
 namespace Harness {
 

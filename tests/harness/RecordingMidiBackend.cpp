@@ -1,4 +1,4 @@
-#include "platform/RecordingMidiBackend.h"
+#include "harness/RecordingMidiBackend.h"
 
 #include "platform/MidiBytes.h"
 #include "platform/MidiOutputError.h"

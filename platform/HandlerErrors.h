@@ -3,8 +3,15 @@
 #include <exception>
 #include <utility>
 
-// Shows the exception being handled on the application's error display; rethrows it when
-// there is no application object of ours.
+// What the application object offers to show an exception that escaped an event handler.
+class THandlerErrorSink {
+public:
+    virtual ~THandlerErrorSink() = default;
+    virtual void ShowException(std::exception_ptr error) = 0;
+};
+
+// Shows the exception being handled on the application object's error display; rethrows it
+// when the application object offers none.
 void ShowCurrentError();
 // The same for an error that is not being handled.
 void ShowError(std::exception_ptr error);

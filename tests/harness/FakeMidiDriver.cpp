@@ -1,4 +1,4 @@
-#include "platform/FakeMidiDriver.h"
+#include "harness/FakeMidiDriver.h"
 
 #include "platform/MidiBytes.h"
 

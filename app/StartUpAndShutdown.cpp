@@ -1,0 +1,278 @@
+#include "app/StartUpAndShutdown.h"
+
+#include "app/AkaiGauge.h"
+#include "app/Gauge.h"
+#include "app/SettingsKeys.h"
+#include "app/SettingsStore.h"
+#include "controls/GlyphButton.h"
+#include "controls/Knob.h"
+#include "editor/DeviceList.h"
+#include "editor/FrmMain.h"
+#include "editor/MidiRouting.h"
+#include "editor/WindowPlacement.h"
+#include "platform/HandlerErrors.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QStyle>
+
+#include <exception>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr char InitializePartsText[] = "Initialize parts...";
+constexpr char SendSetUpText[] = "Sending set-up...";
+
+// Closes the store however the reading or writing ends.
+class TStoreSession {
+public:
+    explicit TStoreSession(TSettingsStore &store) : m_store(store) { m_store.Open(); }
+    ~TStoreSession() { m_store.Close(); }
+    TStoreSession(const TStoreSession &) = delete;
+    TStoreSession &operator=(const TStoreSession &) = delete;
+
+private:
+    TSettingsStore &m_store;
+};
+
+} // namespace
+
+TStartUpAndShutdown::TStartUpAndShutdown(TFrmAkai &window, TSettingsStore &store)
+    : m_window(window), m_store(store) {}
+
+void TStartUpAndShutdown::StartUp() {
+    m_window.m_updating = false;
+    m_window.SetWindowReady(false);
+    m_window.SetActivePartIndex(0);
+
+    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
+        m_window.PartSlots().Slot(slot).Data().fill(0);
+    m_slotInitialised.fill(false);
+    m_window.SetActivePart(0);
+
+    InitParts(true, true);
+
+    // The stored mode went out before the parts; here it makes its part the one edited. The
+    // window is usable even when that fails.
+    RunHandler([this] { m_window.ApplyMultiMode(); });
+    m_window.SetWindowReady(true);
+
+    for (const std::exception_ptr &error : std::exchange(m_startUpErrors, {}))
+        RunHandler([&] { std::rethrow_exception(error); });
+}
+
+// Each step shows its own error and is skipped, and the run goes on: every slot is still
+// loaded or defaulted and sent, and the windows come back.
+void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
+    const bool restoreAll = allParts && fromStore;
+
+    const TProgressShown progress(*this);
+
+    // Only a run from the store opens it: a reset leaves the store alone.
+    std::optional<TStoreSession> session;
+    if (fromStore)
+        RunHandler([&] { session.emplace(m_store); });
+
+    if (restoreAll && session)
+        RunHandler([this] { RestoreDevices(); });
+    const bool mapperConnected = m_window.m_routing->MapperHasConnection();
+    // The mode goes first, so that every part's program goes out on the channel it gives.
+    if (restoreAll)
+        RunHandler([&] { RestoreMultiMode(session.has_value()); });
+
+    const std::vector<int> order = SlotOrder(allParts);
+    const int firstSlot = allParts ? 0 : m_window.ActivePartIndex();
+    const int lastSlot = allParts ? TPartSlotTable::SlotCount - 1 : m_window.ActivePartIndex();
+
+    RunHandler([&] { ShowProgress(firstSlot, lastSlot, QLatin1String(InitializePartsText)); });
+
+    // The progress counts the slots done, whatever their order. A program asked to end stops
+    // here, between two slots; the slots not reached keep their stored values.
+    for (std::size_t done = 0; done < order.size() && !m_window.m_encoder.StopRequested(); ++done)
+        InitSlot(order[done], firstSlot + static_cast<int>(done), fromStore, session.has_value());
+
+    RunHandler([&] {
+        if (restoreAll && session)
+            RestoreGlobalSettings();
+        else
+            m_window.paPartChange(&m_window);
+    });
+    RunHandler([this] { m_window.ShowActivePart(); });
+    if (allParts)
+        m_window.SetUpSent(mapperConnected);
+}
+
+void TStartUpAndShutdown::SendSetUp() {
+    const TProgressShown progress(*this);
+    const std::vector<int> order = SlotOrder(true);
+    RunHandler([&] {
+        ShowProgress(0, static_cast<int>(order.size()) - 1, QLatin1String(SendSetUpText));
+    });
+    RunHandler([this] { m_window.m_catalogue.SendGmMode(m_window.MultiMode()); });
+    for (std::size_t done = 0; done < order.size() && !m_window.m_encoder.StopRequested();
+         ++done) {
+        StepProgress(static_cast<int>(done));
+        RunHandler([&] { m_window.ShowPart(m_window.PartSlots().Slot(order[done])); });
+    }
+    RunHandler([this] {
+        m_window.cbRevTypeChange(m_window.cbRevType);
+        m_window.buReverbClick(m_window.buReverb);
+        m_window.knMasterValueChange(m_window.knMaster);
+    });
+    RunHandler([this] { m_window.ShowActivePart(); });
+}
+
+TStartUpAndShutdown::TProgressShown::TProgressShown(TStartUpAndShutdown &run) : m_run(run) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (m_run.m_window.isVisible())
+        m_run.m_window.hide();
+}
+
+TStartUpAndShutdown::TProgressShown::~TProgressShown() {
+    if (m_run.m_gauge != nullptr)
+        m_run.m_gauge->hide();
+    m_run.m_window.show();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void TStartUpAndShutdown::ShowProgress(int first, int last, const QString &activity) {
+    if (m_gauge == nullptr)
+        m_gauge = new TFrmGauge(&m_window);
+    m_gauge->Gauge().SetProgress(0);
+    m_gauge->Gauge().SetMinValue(first);
+    m_gauge->Gauge().SetMaxValue(last);
+    m_gauge->SetActivity(activity);
+    m_gauge->show();
+    m_gauge->repaint();
+}
+
+void TStartUpAndShutdown::StepProgress(int progress) {
+    if (m_gauge != nullptr) {
+        m_gauge->Gauge().SetProgress(progress);
+        m_gauge->repaint();
+    }
+}
+
+void TStartUpAndShutdown::RestoreDevices() {
+    DeviceList::SelectStored(
+        m_window.cbInDev,
+        m_store.ReadString(SettingsKey::Global, SettingsKey::In, SettingsDefault::Device));
+    DeviceList::SelectStored(
+        m_window.cbOutDev,
+        m_store.ReadString(SettingsKey::Global, SettingsKey::Out, SettingsDefault::Device));
+    // Shown once the window is up.
+    m_startUpErrors = m_window.m_routing->ReopenDevices();
+}
+
+void TStartUpAndShutdown::RestoreMultiMode(bool storeOpen) {
+    if (storeOpen)
+        m_window.buMulti->setChecked(
+            m_store.ReadBool(SettingsKey::Global, SettingsKey::Multi, SettingsDefault::Multi));
+    m_window.m_catalogue.SendGmMode(m_window.MultiMode());
+}
+
+// The single-mode part shares its module address with the drum part's slot and its channel
+// with a multi part: sent after them in multi mode it would overwrite their settings on the
+// module. So in multi mode it goes first, and in single mode last.
+std::vector<int> TStartUpAndShutdown::SlotOrder(bool allParts) const {
+    if (!allParts)
+        return {m_window.ActivePartIndex()};
+    std::vector<int> order;
+    if (m_window.MultiMode())
+        order.push_back(TPartSlotTable::SingleModeSlot);
+    for (int slot = 0; slot < TPartSlotTable::PartCount; ++slot)
+        order.push_back(slot);
+    if (!m_window.MultiMode())
+        order.push_back(TPartSlotTable::SingleModeSlot);
+    return order;
+}
+
+void TStartUpAndShutdown::InitSlot(int slot, int progress, bool fromStore, bool storeOpen) {
+    StepProgress(progress);
+    TSgPart &record = m_window.PartSlots().Slot(slot);
+
+    // A slot whose stored value could not be read gets its defaults for this run, and its
+    // stored value is not written over at shutdown.
+    bool known = !fromStore;
+    bool loaded = false;
+    if (fromStore && storeOpen) {
+        RunHandler([&] {
+            TSgPart::TBlock buffer{};
+            const std::size_t read = m_store.ReadBlock(TSettingsStore::PartValueName(slot), buffer);
+            known = true;
+            if (read == TSgPart::BlockSize) {
+                record.Data() = buffer;
+                loaded = true;
+            }
+        });
+    }
+    if (!loaded)
+        m_window.PartSlots().Default(slot);
+    m_slotInitialised[static_cast<std::size_t>(slot)] = known;
+
+    RunHandler([&] { m_window.ShowPart(record); });
+}
+
+void TStartUpAndShutdown::RestoreGlobalSettings() {
+    using namespace SettingsKey;
+    int partNr = m_store.ReadInteger(Global, PartNr, SettingsDefault::PartNr);
+    // The strip only ever stores 0..15; anything else is damage.
+    if (partNr < 0 || partNr >= TPartSlotTable::PartCount)
+        partNr = SettingsDefault::PartNr;
+    m_window.SetActivePartIndex(partNr);
+    m_window.SetActivePart(m_window.MultiMode() ? partNr : TPartSlotTable::SingleModeSlot);
+    m_window.paPartChange(&m_window);
+
+    // Placed at the size that the mode and the active part give the window. One that has not
+    // been shown yet takes its size from its layout only when asked.
+    m_window.UpdateGroups();
+    m_window.layout()->activate();
+    const QRect screenArea = m_window.screen()->geometry();
+    const QSize outer = m_window.frameGeometry().size();
+    m_window.move(m_store.ReadInteger(Window, Left,
+                                      screenArea.x() + (screenArea.width() - outer.width()) / 2),
+                  m_window.y());
+    m_window.move(m_window.x(),
+                  m_store.ReadInteger(Window, Top,
+                                      screenArea.y() + (screenArea.height() - outer.height()) / 2));
+    // A position kept from a screen that is gone would leave the window out of reach. Before
+    // the window is first shown its frame is not known, so the style's title bar height
+    // stands for it.
+    QList<QRect> screens;
+    for (const QScreen *each : QGuiApplication::screens())
+        screens.append(each->availableGeometry());
+    m_window.move(PlacedOnScreen(m_window.frameGeometry(),
+                                 m_window.style()->pixelMetric(QStyle::PM_TitleBarHeight),
+                                 screens));
+
+    m_window.cbRevType->setCurrentIndex(
+        m_store.ReadInteger(Global, RevNum, SettingsDefault::RevNum));
+    m_window.buReverb->setChecked(m_store.ReadBool(Global, Reverb, SettingsDefault::Reverb));
+    m_window.knMaster->SetValue(m_store.ReadInteger(Global, Master, SettingsDefault::Master));
+}
+
+void TStartUpAndShutdown::StoreEverything() {
+    using namespace SettingsKey;
+    TStoreSession session(m_store);
+    // The whole set-up replaces the stored one at once, or none of it does.
+    m_store.BeginBatch();
+    m_store.WriteString(Global, In, DeviceList::SelectedDevice(m_window.cbInDev));
+    m_store.WriteString(Global, Out, DeviceList::SelectedDevice(m_window.cbOutDev));
+    m_store.WriteBool(Global, Multi, m_window.buMulti->isChecked());
+    m_store.WriteInteger(Global, RevNum, m_window.cbRevType->currentIndex());
+    m_store.WriteBool(Global, Reverb, m_window.buReverb->isChecked());
+    m_store.WriteInteger(Global, Master, m_window.knMaster->Value());
+    m_store.WriteInteger(Global, PartNr, m_window.ActivePartIndex());
+    m_store.WriteInteger(Window, Left, m_window.x());
+    m_store.WriteInteger(Window, Top, m_window.y());
+    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
+        if (m_slotInitialised[static_cast<std::size_t>(slot)])
+            m_store.WriteBlock(TSettingsStore::PartValueName(slot),
+                               m_window.PartSlots().Slot(slot).Data());
+    m_store.CommitBatch();
+}

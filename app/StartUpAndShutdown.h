@@ -1,0 +1,76 @@
+#pragma once
+
+#include "module/PartSlotTable.h"
+
+#include <QString>
+
+#include <array>
+#include <exception>
+#include <vector>
+
+class TFrmAkai;
+class TFrmGauge;
+class TSettingsStore;
+
+// The main window's start-up, its reset and the storing of its set-up: the initialisation of
+// the parts behind the progress window, from the store or from their defaults, and the
+// writing of the whole set-up when the window is destroyed.
+class TStartUpAndShutdown {
+public:
+    // The store must outlive the window.
+    TStartUpAndShutdown(TFrmAkai &window, TSettingsStore &store);
+
+    // The creation's steps after the layout: the part records, their initialisation from the
+    // store, the stored multi mode; then the window is ready, and the device errors of the
+    // start-up are shown.
+    void StartUp();
+    // All parts: slots 0..16, otherwise only the slot of the active part index. From store:
+    // each slot from its stored value where that is usable, otherwise its defaults; with both,
+    // the devices and the module-wide settings are restored as well. The window is hidden
+    // behind the progress window meanwhile. A step that fails is shown and skipped, and the
+    // rest runs.
+    void InitParts(bool allParts, bool fromStore);
+    // Sends what the window holds as the start-up sends it, behind the progress window: the
+    // mode, every slot in the start-up's order, the module-wide settings and the active part
+    // again. Nothing is read, stored or changed.
+    void SendSetUp();
+    // Writes the module-wide settings, the window's position and the slots that were loaded or
+    // defaulted, all at once or nothing.
+    void StoreEverything();
+
+    // The progress window, once InitParts has created it.
+    TFrmGauge *ProgressWindow() const { return m_gauge; }
+
+private:
+    // Hides the window behind the progress window while it lives.
+    class TProgressShown {
+    public:
+        explicit TProgressShown(TStartUpAndShutdown &run);
+        ~TProgressShown();
+        TProgressShown(const TProgressShown &) = delete;
+        TProgressShown &operator=(const TProgressShown &) = delete;
+
+    private:
+        TStartUpAndShutdown &m_run;
+    };
+    void ShowProgress(int first, int last, const QString &activity);
+    void StepProgress(int progress);
+
+    void RestoreDevices();
+    // Reads the stored multi mode when the store is open, and sends the mode's GM message.
+    void RestoreMultiMode(bool storeOpen);
+    // The slots that InitParts sends, in the order that they go out.
+    std::vector<int> SlotOrder(bool allParts) const;
+    // progress is what the progress bar shows while the slot is sent.
+    void InitSlot(int slot, int progress, bool fromStore, bool storeOpen);
+    void RestoreGlobalSettings();
+
+    TFrmAkai &m_window;
+    TSettingsStore &m_store;
+    // Device errors of the start-up, shown once the window is up.
+    std::vector<std::exception_ptr> m_startUpErrors;
+    TFrmGauge *m_gauge = nullptr;
+    // The slots whose records were loaded or defaulted; only these are stored at shutdown, so
+    // that a slot whose stored value could not be read keeps it.
+    std::array<bool, TPartSlotTable::SlotCount> m_slotInitialised{};
+};

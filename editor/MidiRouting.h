@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class TFastTimer;
+class TLED;
+class TMidiDriver;
+class TMidiInput;
+class TMidiOutput;
+class TModuleEncoder;
+
+// The main window's MIDI routing: the two device lists and the ports they open, the input
+// passed through to the output on the active part's channel, the activity LEDs, the panic and
+// the drum editor's test note.
+class TMidiRouting {
+public:
+    // Ticks of the LED timer that an activity LED stays lit after the last activity: 80 to
+    // 120 ms at the window's LED timer interval.
+    static constexpr int LedFlashTicks = 3;
+
+    struct TViews {
+        QComboBox *InDevices;
+        QComboBox *OutDevices;
+        TLED *InLed;
+        TLED *OutLed;
+        TFastTimer *LedTimer;
+    };
+
+    struct TWindowLinks {
+        // The channel index of the part being edited.
+        std::function<int()> ActiveChannel;
+        // Input that the MIDI system has passed through itself has gone out.
+        std::function<void()> PassedOn;
+    };
+
+    TMidiRouting(TMidiInput &input, TMidiOutput &output, TMidiDriver &driver,
+                 TModuleEncoder &encoder, TViews views, TWindowLinks window);
+
+    // Both lists: every device, then "[None]"; the first entry selected.
+    void FillDeviceLists();
+    // Closes both ports and opens each selected one on its own; the errors of the directions
+    // that did not open, in the order input, output.
+    std::vector<std::exception_ptr> ReopenDevices();
+    // Takes both lists from the MIDI system again. Each keeps its selection by name; a selected
+    // device that is gone keeps its entry, marked as missing.
+    void RefreshDeviceLists();
+    // Opens each selected device whose port is closed and that is listed again; true when the
+    // output is one of them and is open now.
+    bool ReopenReturnedDevices();
+    // Whether the mapper is the open output and another program is connected to it.
+    bool MapperHasConnection() const;
+    void CloseInput();
+    void CloseOutput();
+    void OpenInput();
+    void OpenOutput();
+
+    // Tells the MIDI system the active part's channel, for a system that passes input through
+    // itself.
+    void PassThroughChannelChanged();
+    // Passes every queued input event on, channel messages moved to the active part's channel;
+    // an event that the MIDI system passed through itself is only reported.
+    // An event that cannot go out does not stop the others: the malformed ones are shown
+    // together at the end, and the others end it with one error.
+    void PassInputThrough();
+    // Errors for what the input dropped since its last report.
+    void ReportMalformedInput();
+    void ReportDroppedInput();
+
+    void OutputActivity();
+    // A tick of the LED timer: counts both LEDs down, and stops the timer once both are dark.
+    void LedTick();
+
+    // All notes off and all sound off on every channel.
+    void Panic();
+    // The note of the drum note field, on or off, on the active part's channel.
+    void TestNote(double noteField, bool on);
+
+private:
+    std::uint8_t ActiveChannel() const;
+
+    TMidiInput &m_input;
+    TMidiOutput &m_output;
+    TMidiDriver &m_driver;
+    TModuleEncoder &m_encoder;
+    TViews m_views;
+    TWindowLinks m_window;
+    int m_inCountdown = 0;
+    int m_outCountdown = 0;
+};

@@ -1,0 +1,14 @@
+#include "platform/HandlerErrors.h"
+
+#include <QCoreApplication>
+
+void ShowCurrentError() {
+    ShowError(std::current_exception());
+}
+
+void ShowError(std::exception_ptr error) {
+    auto *sink = dynamic_cast<THandlerErrorSink *>(QCoreApplication::instance());
+    if (sink == nullptr)
+        std::rethrow_exception(error);
+    sink->ShowException(error);
+}
