@@ -119,12 +119,11 @@ void TStartUpAndShutdown::SendSetUp() {
         StepProgress(static_cast<int>(done));
         RunHandler([&] { m_window.ShowPart(m_window.PartSlots().Slot(order[done])); });
     }
-    RunHandler([this] {
-        m_window.cbRevTypeChange(m_window.cbRevType);
-        m_window.buReverbClick(m_window.buReverb);
-        m_window.knMasterValueChange(m_window.knMaster);
-    });
+    // Of the module-wide settings, the start-up's restoring sends only the master volume.
+    RunHandler([this] { m_window.knMasterValueChange(m_window.knMaster); });
     RunHandler([this] { m_window.ShowActivePart(); });
+    // The start-up's last step shows the mode's part, which sends it once more.
+    RunHandler([this] { m_window.ApplyMultiMode(); });
 }
 
 TStartUpAndShutdown::TProgressShown::TProgressShown(TStartUpAndShutdown &run) : m_run(run) {

@@ -31,8 +31,8 @@ public:
     // rest runs.
     void InitParts(bool allParts, bool fromStore);
     // Sends what the window holds as the start-up sends it, behind the progress window: the
-    // mode, every slot in the start-up's order, the module-wide settings and the active part
-    // again. Nothing is read, stored or changed.
+    // mode, every slot in the start-up's order, the master volume and the active part twice.
+    // Nothing is read, stored or changed.
     void SendSetUp();
     // Writes the module-wide settings, the window's position and the slots that were loaded or
     // defaulted, all at once or nothing.
@@ -67,6 +67,7 @@ private:
 
     TFrmAkai &m_window;
     TSettingsStore &m_store;
+
     // Device errors of the start-up, shown once the window is up.
     std::vector<std::exception_ptr> m_startUpErrors;
     TFrmGauge *m_gauge = nullptr;
