@@ -20,7 +20,8 @@ QString ProgramName(const QStringList &arguments) {
 TCommandLineRequest UsageError(const QString &program, const QString &mistake) {
     return {
         TCommandLine::UsageErrorExitCode, QString(),
-        QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, mistake)};
+        QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, mistake),
+        std::nullopt};
 }
 
 // Qt's help text with a usage line of the program's own: it takes options only, and it is
@@ -50,8 +51,13 @@ TCommandLineRequest TCommandLine::Parse(const QStringList &arguments) const {
                                   QStringLiteral("Displays help on commandline options."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Displays version information."));
+    const QCommandLineOption midiSystem(
+        QStringLiteral("midi-system"),
+        QStringLiteral("The MIDI system for this run: auto, alsa or jack."),
+        QStringLiteral("system"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(midiSystem);
 
     const QString program = ProgramName(arguments);
     if (!parser.parse(arguments))
@@ -59,10 +65,19 @@ TCommandLineRequest TCommandLine::Parse(const QStringList &arguments) const {
     if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty())
         return UsageError(program, QStringLiteral("Unexpected argument '%1'.").arg(extra.first()));
     if (parser.isSet(help))
-        return {0, HelpText(program, parser), QString()};
+        return {0, HelpText(program, parser), QString(), std::nullopt};
     if (parser.isSet(version))
-        return {0, VersionText() + QLatin1Char('\n'), QString()};
-    return {};
+        return {0, VersionText() + QLatin1Char('\n'), QString(), std::nullopt};
+    TCommandLineRequest request;
+    if (parser.isSet(midiSystem)) {
+        const QString given = parser.value(midiSystem);
+        request.MidiSystem = MidiSystem::FromText(given);
+        if (!request.MidiSystem)
+            return UsageError(program, QStringLiteral("Unknown MIDI system '%1': use auto, "
+                                                      "alsa or jack.")
+                                           .arg(given));
+    }
+    return request;
 }
 
 std::optional<TCommandLineRequest> TCommandLine::Answer(int argc, char **argv) const {

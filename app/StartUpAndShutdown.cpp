@@ -45,6 +45,17 @@ private:
 TStartUpAndShutdown::TStartUpAndShutdown(TFrmAkai &window, TSettingsStore &store)
     : m_window(window), m_store(store) {}
 
+TMidiSystem TStartUpAndShutdown::StoredMidiSystem(TSettingsStore &store) {
+    try {
+        const TStoreSession session(store);
+        return MidiSystem::FromText(store.ReadString(SettingsKey::Global, SettingsKey::MidiSystem,
+                                                     MidiSystem::Text(TMidiSystem::Automatic)))
+            .value_or(TMidiSystem::Automatic);
+    } catch (const std::exception &) {
+        return TMidiSystem::Automatic;
+    }
+}
+
 void TStartUpAndShutdown::StartUp() {
     m_window.m_updating = false;
     m_window.SetWindowReady(false);
@@ -267,6 +278,8 @@ void TStartUpAndShutdown::StoreEverything() {
     m_store.WriteBool(Global, Reverb, m_window.buReverb->isChecked());
     m_store.WriteInteger(Global, Master, m_window.knMaster->Value());
     m_store.WriteInteger(Global, PartNr, m_window.ActivePartIndex());
+    if (const std::optional<TMidiSystem> system = m_window.MidiSystemToStore())
+        m_store.WriteString(Global, SettingsKey::MidiSystem, ::MidiSystem::Text(*system));
     m_store.WriteInteger(Window, Left, m_window.x());
     m_store.WriteInteger(Window, Top, m_window.y());
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)

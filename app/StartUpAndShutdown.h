@@ -1,6 +1,7 @@
 #pragma once
 
 #include "module/PartSlotTable.h"
+#include "platform/MidiSystem.h"
 
 #include <QString>
 
@@ -37,6 +38,10 @@ public:
     // Writes the module-wide settings, the window's position and the slots that were loaded or
     // defaulted, all at once or nothing.
     void StoreEverything();
+
+    // The MIDI system stored; auto for anything else than one of the systems' texts, and when
+    // it cannot be read.
+    static TMidiSystem StoredMidiSystem(TSettingsStore &store);
 
     // The progress window, once InitParts has created it.
     TFrmGauge *ProgressWindow() const { return m_gauge; }

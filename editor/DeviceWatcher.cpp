@@ -8,7 +8,7 @@
 
 TDeviceWatcher::TDeviceWatcher(TMidiDriver &driver, THooks hooks, QObject *parent)
     : QObject(parent), m_driver(driver), m_hooks(std::move(hooks)),
-      m_timer(driver.TellsOfChanges() ? 0 : startTimer(PollIntervalMs)) {}
+      m_timer(startTimer(PollIntervalMs)) {}
 
 void TDeviceWatcher::Accept(QStringList inputs, QStringList outputs) {
     m_inputs = std::move(inputs);
@@ -30,6 +30,6 @@ void TDeviceWatcher::Check() {
 }
 
 void TDeviceWatcher::timerEvent(QTimerEvent *event) {
-    if (m_timer != 0 && event->timerId() == m_timer)
+    if (event->timerId() == m_timer && !m_driver.TellsOfChanges())
         Check();
 }

@@ -17,6 +17,7 @@
 #include "platform/MidiOut.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -461,6 +462,25 @@ void TFrmAkai::CreateMenus() {
     mnQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(mnQuit, &QAction::triggered, this,
             [this] { BoundAtOnce (&TFrmAkai::mnQuitClick)(mnQuit); });
+
+    mnMidi = MainMenu1->addMenu(QStringLiteral("&MIDI"));
+    mnMidi->setObjectName(QStringLiteral("mnMidi"));
+    auto *systems = new QActionGroup(mnMidi);
+    const auto systemEntry = [&](const char *name, const char *text, TMidiSystem system) {
+        QAction *entry = mnMidi->addAction(QLatin1String(text));
+        entry->setObjectName(QLatin1String(name));
+        entry->setCheckable(true);
+        entry->setData(static_cast<int>(system));
+        // Shown checked only once the system is in use.
+        entry->setEnabled(false);
+        systems->addAction(entry);
+        connect(entry, &QAction::triggered, this,
+                [this, entry] { Bound(&TFrmAkai::mnMidiSystemClick)(entry); });
+        return entry;
+    };
+    mnMidiAutomatic = systemEntry("mnMidiAutomatic", "&Automatic", TMidiSystem::Automatic);
+    mnMidiAlsa = systemEntry("mnMidiAlsa", "A&LSA", TMidiSystem::Alsa);
+    mnMidiJack = systemEntry("mnMidiJack", "&JACK", TMidiSystem::Jack);
 
     mnHelp = MainMenu1->addMenu(QStringLiteral("&Help"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));

@@ -6,6 +6,7 @@
 #include "module/ModuleEncoder.h"
 #include "module/PartSlotTable.h"
 #include "module/SendGate.h"
+#include "platform/MidiSystem.h"
 #include "platform/NotifyEvent.h"
 
 #include <QMainWindow>
@@ -32,6 +33,7 @@ class QMenu;
 class QMenuBar;
 class TEventPump;
 class TDeviceWatcher;
+class TSwitchableMidiDriver;
 class TFastTimer;
 class TFrmAbout;
 class TFrmGauge;
@@ -160,6 +162,9 @@ public:
 
     // Menus.
     void mnSendSetUpClick(QObject *sender);
+    // One of the MIDI menu's systems: both devices close, the chosen system opens, and the
+    // devices selected are opened on it by name.
+    void mnMidiSystemClick(QObject *sender);
     void mnQuitClick(QObject *sender);
     void mnAboutClick(QObject *sender);
 
@@ -249,11 +254,19 @@ private:
     // connection when the sending began.
     void SetUpSent(bool mapperConnected);
     std::unique_ptr<TDeviceWatcher> m_deviceWatcher;
+    void ShowMidiSystem();
+    TSwitchableMidiDriver *m_midiSystems = nullptr;
+    bool m_midiSystemGivenForRun = false;
+    bool m_midiSystemChosen = false;
 
     TPanel *paBack = nullptr;
     QMenuBar *MainMenu1 = nullptr;
     QMenu *mnFile = nullptr;
     QAction *mnSendSetUp = nullptr;
+    QMenu *mnMidi = nullptr;
+    QAction *mnMidiAutomatic = nullptr;
+    QAction *mnMidiAlsa = nullptr;
+    QAction *mnMidiJack = nullptr;
     QAction *mnQuit = nullptr;
     QMenu *mnHelp = nullptr;
     QAction *mnAbout = nullptr;
@@ -439,6 +452,11 @@ public:
     void InitParts(bool allParts, bool fromStore);
     // The progress window, once InitParts has created it.
     TFrmGauge *ProgressWindow() const;
+    // The MIDI systems that the MIDI menu chooses from: the one the window's driver uses. A
+    // system given for this run alone is stored only once the user chooses one in the menu.
+    void SetMidiSystems(TSwitchableMidiDriver *systems, bool givenForThisRun);
+    // The system to store at shutdown; none when nothing is to be stored.
+    std::optional<TMidiSystem> MidiSystemToStore() const;
     // The about window that the Help menu shows; the program creates it after this window.
     TFrmAbout *AboutWindow() const { return m_aboutWindow; }
     void SetAboutWindow(TFrmAbout *about) { m_aboutWindow = about; }

@@ -7,9 +7,16 @@
 #include "app/StartUpAndShutdown.h"
 #include "editor/DeviceWatcher.h"
 #include "editor/MidiRouting.h"
+#include "platform/HandlerErrors.h"
 #include "platform/MidiDriver.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
+#include "platform/MidiSystemError.h"
+#include "platform/SwitchableMidiDriver.h"
+
+#include <QAction>
+
+#include <exception>
 
 void TFrmAkai::WatchDevices() {
     // What the watcher finds waits, as an edit does, until the handler that runs has returned.
@@ -45,5 +52,48 @@ void TFrmAkai::SetUpSent(bool mapperConnected) {
 }
 
 void TFrmAkai::mnSendSetUpClick(QObject *) {
+    SendSetUp();
+}
+
+void TFrmAkai::SetMidiSystems(TSwitchableMidiDriver *systems, bool givenForThisRun) {
+    m_midiSystems = systems;
+    m_midiSystemGivenForRun = givenForThisRun;
+    ShowMidiSystem();
+}
+
+std::optional<TMidiSystem> TFrmAkai::MidiSystemToStore() const {
+    if (m_midiSystems == nullptr || (m_midiSystemGivenForRun && !m_midiSystemChosen))
+        return std::nullopt;
+    return m_midiSystems->System();
+}
+
+void TFrmAkai::ShowMidiSystem() {
+    for (QAction *entry : {mnMidiAutomatic, mnMidiAlsa, mnMidiJack}) {
+        entry->setEnabled(m_midiSystems != nullptr);
+        entry->setChecked(m_midiSystems != nullptr &&
+                          entry->data().toInt() == static_cast<int>(m_midiSystems->System()));
+    }
+}
+
+void TFrmAkai::mnMidiSystemClick(QObject *sender) {
+    const auto *entry = qobject_cast<const QAction *>(sender);
+    if (m_midiSystems == nullptr || entry == nullptr)
+        return;
+    m_midiSystemChosen = true;
+    m_routing->CloseInput();
+    m_routing->CloseOutput();
+    std::exception_ptr unavailable;
+    try {
+        m_midiSystems->Select(static_cast<TMidiSystem>(entry->data().toInt()));
+    } catch (const EMidiSystemError &) {
+        unavailable = std::current_exception();
+    }
+    ShowMidiSystem();
+    m_routing->RefreshDeviceLists();
+    m_deviceWatcher->Accept(miMIDI->Devices(), moMIDI->Devices());
+    if (unavailable)
+        std::rethrow_exception(unavailable);
+    for (const std::exception_ptr &error : m_routing->ReopenDevices())
+        RunHandler([&] { std::rethrow_exception(error); });
     SendSetUp();
 }

@@ -783,9 +783,18 @@ void TstMainWindowLayout::menusAndShortcut() {
     QVERIFY(bar);
     QCOMPARE(rig.Window.menuBar(), bar);
     auto *file = rig.Find<QMenu>("mnFile");
+    auto *midi = rig.Find<QMenu>("mnMidi");
     auto *help = rig.Find<QMenu>("mnHelp");
-    QVERIFY(file && help);
-    QCOMPARE(bar->actions(), QList<QAction *>({file->menuAction(), help->menuAction()}));
+    QVERIFY(file && midi && help);
+    QCOMPARE(bar->actions(),
+             QList<QAction *>({file->menuAction(), midi->menuAction(), help->menuAction()}));
+    QCOMPARE(midi->title(), QStringLiteral("&MIDI"));
+    QStringList systems;
+    for (const QAction *entry : midi->actions())
+        systems << entry->objectName() + ' ' + entry->text() +
+                       (entry->isCheckable() && entry->actionGroup() != nullptr ? " radio" : "");
+    QCOMPARE(systems, QStringList({"mnMidiAutomatic &Automatic radio", "mnMidiAlsa A&LSA radio",
+                                   "mnMidiJack &JACK radio"}));
     QCOMPARE(file->title(), QStringLiteral("&File"));
     QCOMPARE(help->title(), QStringLiteral("&Help"));
 
