@@ -1,4 +1,5 @@
 #include "app/SettingsStore.h"
+#include "app/StartUpAndShutdown.h"
 #include "controls/Led.h"
 #include "editor/FrmMain.h"
 #include "harness/JackClients.h"
@@ -6,8 +7,10 @@
 #include "harness/MemorySettingsBackend.h"
 #include "harness/TestMain.h"
 #include "platform/JackMidiDriver.h"
+#include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
 #include "platform/QtEventPump.h"
+#include "platform/SwitchableMidiDriver.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -116,6 +119,9 @@ private slots:
     void listsFollowPortsThatComeAndGo();
     void selectedOutputThatComesBackGetsTheSetUp();
     void connectionToTheProgramsPortGetsTheSetUp();
+    void midiMenuSwitchesTheSystemAndStoresIt();
+    void storedMidiSystem_data();
+    void storedMidiSystem();
 };
 
 void TstDevicesJack::initTestCase() {
@@ -220,6 +226,76 @@ void TstDevicesJack::connectionToTheProgramsPortGetsTheSetUp() {
     difference = FirstDifference(second.Messages(), PanicMessages() + StartUpMessages());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+// The MIDI menu on systems of which only JACK is there: ALSA gives one error and leaves both
+// devices closed; JACK again opens the selected output by name and sends it the set-up. The
+// choice is stored at shutdown.
+void TstDevicesJack::midiMenuSwitchesTheSystemAndStoresIt() {
+    Harness::TJackReceiver synth(Prefix() + "-switched");
+    QVERIFY(synth.IsOpen());
+    TSwitchableMidiDriver systems([](TMidiSystem system) -> std::unique_ptr<TMidiDriver> {
+        if (system == TMidiSystem::Alsa)
+            return nullptr;
+        return std::make_unique<TJackMidiDriver>(Prefix().toStdString());
+    });
+    systems.Select(TMidiSystem::Jack);
+    TMemorySettingsBackend settings;
+    settings.Values.insert(QStringLiteral("Global/Out"), synth.Port());
+    TSettingsStore store(settings);
+    TQtEventPump pump;
+    auto window = std::make_unique<TFrmAkai>(systems, pump, store);
+    window->SetMidiSystems(&systems, false);
+    auto *output = window->findChild<TMidiOutput *>("moMIDI");
+    auto *outputs = window->findChild<QComboBox *>("cbOutDev");
+    auto *alsa = window->findChild<QAction *>("mnMidiAlsa");
+    auto *jack = window->findChild<QAction *>("mnMidiJack");
+    QVERIFY(jack->isChecked() && output->IsOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(synth.Messages().size() >= StartUpMessages().size(),
+                             SetUpDeadlineMs);
+
+    alsa->trigger();
+    QCOMPARE(Harness::ShownErrors().Errors,
+             QStringList("The ALSA sequencer is not available; MIDI input and output are closed."));
+    QVERIFY(alsa->isChecked());
+    QVERIFY(!output->IsOpen() && !window->findChild<TMidiInput *>("miMIDI")->IsOpen());
+    QCOMPARE(outputs->currentText(), synth.Port() + " (not available)");
+    QTRY_COMPARE(synth.Connections(), 0);
+
+    synth.Clear();
+    jack->trigger();
+    QVERIFY(jack->isChecked() && output->IsOpen());
+    QCOMPARE(outputs->currentText(), synth.Port());
+    QTRY_VERIFY_WITH_TIMEOUT(synth.Messages().size() >= StartUpMessages().size() &&
+                                 !window->findChild<TLED *>("ledOut")->LedOn(),
+                             SetUpDeadlineMs);
+    const QString difference = FirstDifference(synth.Messages(), StartUpMessages());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(Harness::ShownErrors().Errors.size(), 1);
+
+    window.reset();
+    QCOMPARE(settings.Values.value("Global/MidiSystem").toString(), QStringLiteral("jack"));
+}
+
+void TstDevicesJack::storedMidiSystem_data() {
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("system");
+    QTest::newRow("nothing stored") << QVariant() << int(TMidiSystem::Automatic);
+    QTest::newRow("auto") << QVariant("auto") << int(TMidiSystem::Automatic);
+    QTest::newRow("alsa") << QVariant("alsa") << int(TMidiSystem::Alsa);
+    QTest::newRow("jack") << QVariant("jack") << int(TMidiSystem::Jack);
+    QTest::newRow("anything else") << QVariant("oss") << int(TMidiSystem::Automatic);
+    QTest::newRow("not text") << QVariant(QByteArray("jack")) << int(TMidiSystem::Automatic);
+}
+
+void TstDevicesJack::storedMidiSystem() {
+    QFETCH(QVariant, stored);
+    QFETCH(int, system);
+    TMemorySettingsBackend settings;
+    if (stored.isValid())
+        settings.Values.insert(QStringLiteral("Global/MidiSystem"), stored);
+    TSettingsStore store(settings);
+    QCOMPARE(int(TStartUpAndShutdown::StoredMidiSystem(store)), system);
 }
 
 int main(int argc, char **argv) {
