@@ -18,10 +18,9 @@ QString ProgramName(const QStringList &arguments) {
 }
 
 TCommandLineRequest UsageError(const QString &program, const QString &mistake) {
-    return {
-        TCommandLine::UsageErrorExitCode, QString(),
-        QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, mistake),
-        std::nullopt};
+    return {TCommandLine::UsageErrorExitCode, QString(),
+            QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, mistake),
+            std::nullopt};
 }
 
 // Qt's help text with a usage line of the program's own: it takes options only, and it is

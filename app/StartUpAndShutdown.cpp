@@ -121,12 +121,10 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
 void TStartUpAndShutdown::SendSetUp() {
     const TProgressShown progress(*this);
     const std::vector<int> order = SlotOrder(true);
-    RunHandler([&] {
-        ShowProgress(0, static_cast<int>(order.size()) - 1, QLatin1String(SendSetUpText));
-    });
+    RunHandler(
+        [&] { ShowProgress(0, static_cast<int>(order.size()) - 1, QLatin1String(SendSetUpText)); });
     RunHandler([this] { m_window.m_catalogue.SendGmMode(m_window.MultiMode()); });
-    for (std::size_t done = 0; done < order.size() && !m_window.m_encoder.StopRequested();
-         ++done) {
+    for (std::size_t done = 0; done < order.size() && !m_window.m_encoder.StopRequested(); ++done) {
         StepProgress(static_cast<int>(done));
         RunHandler([&] { m_window.ShowPart(m_window.PartSlots().Slot(order[done])); });
     }

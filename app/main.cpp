@@ -56,7 +56,7 @@ int main(int argc, char **argv) {
         TQuitSignals quitSignals([&] { quitRequest.Request(); });
 
         window = std::make_unique<TFrmAkai>(driver, pump, store);
-        window->SetMidiSystems(&driver, request.MidiSystem.has_value());
+        window->SetMidiSystems(&driver);
         quitRequest.SetWindow(window.get());
         try {
             about = std::make_unique<TFrmAbout>(store, versions, [&](TFrmAbout &shown) {

@@ -456,7 +456,7 @@ void TFrmAkai::CreateMenus() {
     mnSendSetUp->setObjectName(QStringLiteral("mnSendSetUp"));
     mnSendSetUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     connect(mnSendSetUp, &QAction::triggered, this,
-            [this] { Bound(&TFrmAkai::mnSendSetUpClick)(mnSendSetUp); });
+            [this] { Bound (&TFrmAkai::mnSendSetUpClick)(mnSendSetUp); });
     mnQuit = mnFile->addAction(QStringLiteral("&Quit"));
     mnQuit->setObjectName(QStringLiteral("mnQuit"));
     mnQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -475,7 +475,7 @@ void TFrmAkai::CreateMenus() {
         entry->setEnabled(false);
         systems->addAction(entry);
         connect(entry, &QAction::triggered, this,
-                [this, entry] { Bound(&TFrmAkai::mnMidiSystemClick)(entry); });
+                [this, entry] { Bound (&TFrmAkai::mnMidiSystemClick)(entry); });
         return entry;
     };
     mnMidiAutomatic = systemEntry("mnMidiAutomatic", "&Automatic", TMidiSystem::Automatic);

@@ -256,7 +256,6 @@ private:
     std::unique_ptr<TDeviceWatcher> m_deviceWatcher;
     void ShowMidiSystem();
     TSwitchableMidiDriver *m_midiSystems = nullptr;
-    bool m_midiSystemGivenForRun = false;
     bool m_midiSystemChosen = false;
 
     TPanel *paBack = nullptr;
@@ -452,10 +451,10 @@ public:
     void InitParts(bool allParts, bool fromStore);
     // The progress window, once InitParts has created it.
     TFrmGauge *ProgressWindow() const;
-    // The MIDI systems that the MIDI menu chooses from: the one the window's driver uses. A
-    // system given for this run alone is stored only once the user chooses one in the menu.
-    void SetMidiSystems(TSwitchableMidiDriver *systems, bool givenForThisRun);
-    // The system to store at shutdown; none when nothing is to be stored.
+    // The MIDI systems that the MIDI menu chooses from: the one the window's driver uses.
+    void SetMidiSystems(TSwitchableMidiDriver *systems);
+    // The system to store at shutdown: the one chosen in the menu, none when the user chose
+    // none, so that a system given for the run alone is not stored.
     std::optional<TMidiSystem> MidiSystemToStore() const;
     // The about window that the Help menu shows; the program creates it after this window.
     TFrmAbout *AboutWindow() const { return m_aboutWindow; }

@@ -25,10 +25,9 @@ void TFrmAkai::WatchDevices() {
                       .DevicesChanged = [this] { m_handlers.Edit([this] { DevicesChanged(); }); },
                       .MapperConnected = [this] { m_handlers.Edit([this] { SendSetUp(); }); },
                       .MapperHasConnection = [this] { return m_routing->MapperHasConnection(); }});
-    m_driver.SetNotifications(
-        {.Stopped = [this](const QString &text) { MidiSystemStopped(text); },
-         .PortsChanged = [this] { m_deviceWatcher->Check(); },
-         .ConnectionsChanged = [this] { m_deviceWatcher->Check(); }});
+    m_driver.SetNotifications({.Stopped = [this](const QString &text) { MidiSystemStopped(text); },
+                               .PortsChanged = [this] { m_deviceWatcher->Check(); },
+                               .ConnectionsChanged = [this] { m_deviceWatcher->Check(); }});
 }
 
 void TFrmAkai::DevicesChanged() {
@@ -55,14 +54,13 @@ void TFrmAkai::mnSendSetUpClick(QObject *) {
     SendSetUp();
 }
 
-void TFrmAkai::SetMidiSystems(TSwitchableMidiDriver *systems, bool givenForThisRun) {
+void TFrmAkai::SetMidiSystems(TSwitchableMidiDriver *systems) {
     m_midiSystems = systems;
-    m_midiSystemGivenForRun = givenForThisRun;
     ShowMidiSystem();
 }
 
 std::optional<TMidiSystem> TFrmAkai::MidiSystemToStore() const {
-    if (m_midiSystems == nullptr || (m_midiSystemGivenForRun && !m_midiSystemChosen))
+    if (m_midiSystems == nullptr || !m_midiSystemChosen)
         return std::nullopt;
     return m_midiSystems->System();
 }

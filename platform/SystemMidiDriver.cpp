@@ -5,8 +5,7 @@
 
 std::unique_ptr<TMidiDriver> CreateSystemMidiDriver(TMidiSystem system) {
     if (system != TMidiSystem::Jack) {
-        auto alsa =
-            std::make_unique<TRtMidiDriver>(std::vector<RtMidi::Api>{RtMidi::LINUX_ALSA});
+        auto alsa = std::make_unique<TRtMidiDriver>(std::vector<RtMidi::Api>{RtMidi::LINUX_ALSA});
         if (alsa->Api() == RtMidi::LINUX_ALSA)
             return alsa;
         if (system == TMidiSystem::Alsa)

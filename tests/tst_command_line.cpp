@@ -123,9 +123,10 @@ void TstCommandLine::midiSystemForTheRun_data() {
         << "--midi-system=coremidi" << None
         << QStringLiteral("pultrion: Unknown MIDI system 'coremidi': use auto, alsa or jack.\n") +
                Hint;
-    QTest::newRow("no value")
-        << "--midi-system" << None
-        << QStringLiteral("pultrion: Missing value after '--midi-system'.\n") + Hint;
+    QTest::newRow("no value") << "--midi-system" << None
+                              << QStringLiteral(
+                                     "pultrion: Missing value after '--midi-system'.\n") +
+                                     Hint;
 }
 
 void TstCommandLine::midiSystemForTheRun() {

@@ -155,9 +155,8 @@ void TstDevicesJack::listsFollowPortsThatComeAndGo() {
     const QString senderPort = sender->Port();
     receiver.reset();
     sender.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(outputs->findText(receiverPort) < 0 &&
-                                 inputs->findText(senderPort) < 0,
-                             ListDeadlineMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        outputs->findText(receiverPort) < 0 && inputs->findText(senderPort) < 0, ListDeadlineMs);
     QCOMPARE(outputs->currentText(), QLatin1String(MidiDevices::MapperName));
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
@@ -245,14 +244,13 @@ void TstDevicesJack::midiMenuSwitchesTheSystemAndStoresIt() {
     TSettingsStore store(settings);
     TQtEventPump pump;
     auto window = std::make_unique<TFrmAkai>(systems, pump, store);
-    window->SetMidiSystems(&systems, false);
+    window->SetMidiSystems(&systems);
     auto *output = window->findChild<TMidiOutput *>("moMIDI");
     auto *outputs = window->findChild<QComboBox *>("cbOutDev");
     auto *alsa = window->findChild<QAction *>("mnMidiAlsa");
     auto *jack = window->findChild<QAction *>("mnMidiJack");
     QVERIFY(jack->isChecked() && output->IsOpen());
-    QTRY_VERIFY_WITH_TIMEOUT(synth.Messages().size() >= StartUpMessages().size(),
-                             SetUpDeadlineMs);
+    QTRY_VERIFY_WITH_TIMEOUT(synth.Messages().size() >= StartUpMessages().size(), SetUpDeadlineMs);
 
     alsa->trigger();
     QCOMPARE(Harness::ShownErrors().Errors,

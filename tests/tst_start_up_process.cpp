@@ -69,7 +69,7 @@ void TstStartUpProcess::startsSendsEverythingAndStoresItOnSigterm_data() {
     QTest::addColumn<QString>("storedSystem");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("systemStoredAfter");
-    QTest::newRow("no system stored") << QString() << QStringList() << "auto";
+    QTest::newRow("no system stored") << QString() << QStringList() << QString();
     QTest::newRow("JACK stored") << "jack" << QStringList() << "jack";
     QTest::newRow("ALSA stored, JACK for this run")
         << "alsa" << QStringList{"--midi-system=jack"} << "alsa";
