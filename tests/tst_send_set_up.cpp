@@ -1,10 +1,14 @@
 #include "editor/FrmMain.h"
 #include "harness/EditorRig.h"
+#include "harness/EditorUser.h"
 #include "harness/TestMain.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QTest>
+
+#include <memory>
+#include <utility>
 
 // The whole set-up sent again on the fake MIDI system: from the File menu, and to an output
 // device chosen while the program runs. Either stream is the start-up's, message for message.
@@ -48,6 +52,7 @@ private slots:
     void sendSetUpRepeatsTheStartUpAndChangesNothing();
     void choosingAnotherOutputSendsTheSetUpToIt();
     void choosingNoOutputSendsNothing();
+    void sendSetUpAskedDuringAnEditRunsWholeAfterIt();
 };
 
 void TstSendSetUp::sendSetUpRepeatsTheStartUpAndChangesNothing_data() {
@@ -112,6 +117,40 @@ void TstSendSetUp::choosingNoOutputSendsNothing() {
     rig.Find<QAction>("mnSendSetUp")->trigger();
     QCOMPARE(rig.Sent(), QStringList());
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+// Asked for while a part load waits between its messages, the set-up goes out after the load,
+// in one piece.
+void TstSendSetUp::sendSetUpAskedDuringAnEditRunsWholeAfterIt() {
+    TEditorRig rig([](TEditorRig &r) { PlantSetUp(r, false); });
+    const QStringList startUp = rig.Sent();
+    Harness::StartEditing(rig, true, 0);
+    Click(rig, "paPart9");
+    const QStringList drumLoad = rig.Sent();
+    QVERIFY(!drumLoad.isEmpty());
+    rig.ClearSent();
+    Click(rig, "paPart0");
+    rig.ClearSent();
+
+    auto asked = std::make_shared<bool>(false);
+    rig.Pump.DuringWait = [&rig, asked] {
+        if (!std::exchange(*asked, true))
+            rig.Find<QAction>("mnSendSetUp")->trigger();
+    };
+    Click(rig, "paPart9");
+    QVERIFY(*asked);
+    const QStringList sent = rig.Sent();
+
+    // The set-up as it goes out with P 10 active, asked for when nothing else runs: the
+    // start-up's stream but for the active part that ends it.
+    rig.ClearSent();
+    rig.Find<QAction>("mnSendSetUp")->trigger();
+    const QStringList setUp = rig.Sent();
+    const qsizetype master = startUp.indexOf(QStringLiteral("F0 47 10 42 5D 40 00 04 41 F7"));
+    QVERIFY(master > 1000);
+    QCOMPARE(setUp.mid(0, master + 1), startUp.mid(0, master + 1));
+    const QString difference = FirstDifference(sent, drumLoad + setUp);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 int main(int argc, char **argv) {
