@@ -50,7 +50,8 @@ public:
     std::unique_ptr<TMidiOutputConnection> OpenMapper() override;
     void SetPassThroughChannel(std::uint8_t channel) override;
     void SetNotifications(TMidiSystemNotifications notifications) override;
-    bool TellsOfChanges() const override { return true; }
+    // Only an open client is told of changes; without one, the server is looked for.
+    bool TellsOfChanges() const override;
     bool MapperConnected() override;
 
 private:
