@@ -14,11 +14,13 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -35,6 +37,7 @@ const QString OpenKey = QStringLiteral("Open");
 constexpr int DefaultWidth = 640;
 constexpr int DefaultHeight = 400;
 constexpr int NoStoredValue = -1;
+constexpr int RowPadding = 4;
 
 QCheckBox *Filter(QWidget *parent, const char *name, const QString &caption) {
     auto *box = new QCheckBox(caption, parent);
@@ -49,6 +52,32 @@ QPushButton *Button(QWidget *parent, const char *name, const QString &caption) {
     button->setAutoDefault(false);
     return button;
 }
+
+// Draws each cell as one line of plain text: the style's item drawing lays every cell's text
+// out twice, which costs more than the rest of the monitor put together when rows pour in.
+class TPlainTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        const bool selected = option.state.testFlag(QStyle::State_Selected);
+        if (selected)
+            painter->fillRect(option.rect, option.palette.highlight());
+        painter->setPen(selected ? option.palette.highlightedText().color()
+                                 : option.palette.text().color());
+        const QVariant alignment = index.data(Qt::TextAlignmentRole);
+        const int horizontal = alignment.isValid()
+                                   ? alignment.value<Qt::Alignment>() & Qt::AlignHorizontal_Mask
+                                   : Qt::AlignLeft;
+        painter->drawText(option.rect.adjusted(CellMargin, 0, -CellMargin, 0),
+                          horizontal | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data().toString());
+    }
+
+private:
+    static constexpr int CellMargin = 3;
+};
 
 QString DroppedText(quint64 dropped) {
     return QStringLiteral("Dropped: %1").arg(dropped);
@@ -83,10 +112,11 @@ TMidiMonitorWindow::TMidiMonitorWindow(TMidiInput &input, TMidiOutput &output, Q
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setWordWrap(false);
+    m_view->setItemDelegate(new TPlainTextDelegate(m_view));
     m_view->verticalHeader()->hide();
     // Rows of one fixed height spare the view measuring each row as it comes.
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 4);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + RowPadding);
     m_view->horizontalHeader()->setStretchLastSection(true);
 
     auto *controls = new QHBoxLayout;
