@@ -552,10 +552,10 @@ int Measure(int argc, char **argv) {
                 "period; %d note events per path in %.2f s; xruns during the measurement: %d\n",
                 server.RealTime ? "real-time" : "not real-time", period, rate, period * frameMs,
                 EventCount, seconds, xruns);
-    std::printf("%-22s %12s %12s %12s %6s %10s %12s %10s\n", "path", "mean", "p50", "p99", "lost",
+    std::printf("%-26s %12s %12s %12s %6s %10s %12s %10s\n", "path", "mean", "p50", "p99", "lost",
                 "duplicated", "out of order", "CPU");
     const auto row = [&](const char *name, const TFigures &path, const char *cpu) {
-        std::printf("%-22s %5.1f frames %5lld frames %5lld frames %6d %10d %12d %10s\n", name,
+        std::printf("%-26s %5.1f frames %5lld frames %5lld frames %6d %10d %12d %10s\n", name,
                     path.MeanFrames, static_cast<long long>(path.P50Frames),
                     static_cast<long long>(path.P99Frames), path.Lost, path.Duplicates,
                     path.OutOfOrder, cpu);
