@@ -8,6 +8,7 @@
 #include "controls/Knob.h"
 #include "editor/DeviceList.h"
 #include "editor/FrmMain.h"
+#include "editor/MidiMonitorWindow.h"
 #include "editor/MidiRouting.h"
 #include "editor/WindowPlacement.h"
 #include "platform/HandlerErrors.h"
@@ -89,6 +90,9 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
     if (fromStore)
         RunHandler([&] { session.emplace(m_store); });
 
+    // Open before anything goes out, a monitor that was open at the end shows the whole start.
+    if (restoreAll && session)
+        RunHandler([this] { m_window.m_midiMonitor->Restore(m_store); });
     if (restoreAll && session)
         RunHandler([this] { RestoreDevices(); });
     // The mode goes first, so that every part's program goes out on the channel it gives.
@@ -239,6 +243,7 @@ void TStartUpAndShutdown::StoreEverything() {
     m_store.WriteInteger(Global, PartNr, m_window.ActivePartIndex());
     m_store.WriteInteger(Window, Left, m_window.x());
     m_store.WriteInteger(Window, Top, m_window.y());
+    m_window.m_midiMonitor->Store(m_store);
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
         if (m_slotInitialised[static_cast<std::size_t>(slot)])
             m_store.WriteBlock(TSettingsStore::PartValueName(slot),

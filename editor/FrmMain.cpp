@@ -9,6 +9,7 @@
 #include "controls/Panel.h"
 #include "controls/SpinEdit.h"
 #include "editor/ControlState.h"
+#include "editor/MidiMonitorWindow.h"
 #include "editor/MidiRouting.h"
 #include "module/AkaiData.h"
 #include "platform/HandlerErrors.h"
@@ -456,12 +457,27 @@ void TFrmAkai::CreateMenus() {
     connect(mnQuit, &QAction::triggered, this,
             [this] { BoundAtOnce (&TFrmAkai::mnQuitClick)(mnQuit); });
 
+    mnView = MainMenu1->addMenu(QStringLiteral("&View"));
+    mnView->setObjectName(QStringLiteral("mnView"));
+    mnMidiMonitor = mnView->addAction(QStringLiteral("&MIDI monitor"));
+    mnMidiMonitor->setObjectName(QStringLiteral("mnMidiMonitor"));
+    mnMidiMonitor->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    m_midiMonitor = new TMidiMonitorWindow(*miMIDI, *moMIDI, this);
+    connect(mnMidiMonitor, &QAction::triggered, this,
+            [this] { BoundAtOnce (&TFrmAkai::mnMidiMonitorClick)(mnMidiMonitor); });
+
     mnHelp = MainMenu1->addMenu(QStringLiteral("&Help"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));
     mnAbout = mnHelp->addAction(QStringLiteral("&About..."));
     mnAbout->setObjectName(QStringLiteral("mnAbout"));
     connect(mnAbout, &QAction::triggered, this,
             [this] { Bound (&TFrmAkai::mnAboutClick)(mnAbout); });
+}
+
+void TFrmAkai::mnMidiMonitorClick(QObject *) {
+    m_midiMonitor->show();
+    m_midiMonitor->raise();
+    m_midiMonitor->activateWindow();
 }
 
 void TFrmAkai::CreateProgramMenu() {

@@ -39,6 +39,7 @@ class TKnob;
 class TLED;
 class TMidiDriver;
 class TMidiInput;
+class TMidiMonitorWindow;
 class TMidiOutput;
 class TMidiRouting;
 class TPanel;
@@ -157,6 +158,7 @@ public:
     // Menus.
     void mnQuitClick(QObject *sender);
     void mnAboutClick(QObject *sender);
+    void mnMidiMonitorClick(QObject *sender);
 
     // Components without a view.
     void miMIDIMidiInput(QObject *sender);
@@ -239,6 +241,9 @@ private:
     QMenuBar *MainMenu1 = nullptr;
     QMenu *mnFile = nullptr;
     QAction *mnQuit = nullptr;
+    QMenu *mnView = nullptr;
+    QAction *mnMidiMonitor = nullptr;
+    TMidiMonitorWindow *m_midiMonitor = nullptr;
     QMenu *mnHelp = nullptr;
     QAction *mnAbout = nullptr;
     QMenu *pmProgram = nullptr;

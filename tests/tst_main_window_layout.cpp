@@ -783,16 +783,23 @@ void TstMainWindowLayout::menusAndShortcut() {
     QVERIFY(bar);
     QCOMPARE(rig.Window.menuBar(), bar);
     auto *file = rig.Find<QMenu>("mnFile");
+    auto *view = rig.Find<QMenu>("mnView");
     auto *help = rig.Find<QMenu>("mnHelp");
-    QVERIFY(file && help);
-    QCOMPARE(bar->actions(), QList<QAction *>({file->menuAction(), help->menuAction()}));
+    QVERIFY(file && view && help);
+    QCOMPARE(bar->actions(),
+             QList<QAction *>({file->menuAction(), view->menuAction(), help->menuAction()}));
     QCOMPARE(file->title(), QStringLiteral("&File"));
+    QCOMPARE(view->title(), QStringLiteral("&View"));
     QCOMPARE(help->title(), QStringLiteral("&Help"));
 
     auto *quit = rig.Find<QAction>("mnQuit");
     auto *about = rig.Find<QAction>("mnAbout");
-    QVERIFY(quit && about);
+    auto *monitor = rig.Find<QAction>("mnMidiMonitor");
+    QVERIFY(quit && about && monitor);
     QCOMPARE(file->actions(), QList<QAction *>{quit});
+    QCOMPARE(view->actions(), QList<QAction *>{monitor});
+    QCOMPARE(monitor->text(), QStringLiteral("&MIDI monitor"));
+    QCOMPARE(monitor->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
     QCOMPARE(help->actions(), QList<QAction *>{about});
     QCOMPARE(quit->text(), QStringLiteral("&Quit"));
     QCOMPARE(about->text(), QStringLiteral("&About..."));
@@ -804,6 +811,9 @@ void TstMainWindowLayout::menusAndShortcut() {
 
     rig.Window.show();
     QVERIFY(QTest::qWaitForWindowActive(&rig.Window));
+    QTest::keyClick(&rig.Window, Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(rig.Handlers.Calls, QStringList{"mnMidiMonitorClick mnMidiMonitor"});
+    rig.Handlers.Calls.clear();
     QTest::keyClick(&rig.Window, Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(rig.Handlers.Calls, QStringList{"mnQuitClick mnQuit"});
 }

@@ -15,7 +15,7 @@ using THandler = TFrmAkai::THandler;
 using TButtonHandler = TFrmAkai::TButtonHandler;
 
 // clang-format off
-const std::array<std::pair<THandler, const char *>, 43> HandlerNames{{
+const std::array<std::pair<THandler, const char *>, 44> HandlerNames{{
     {&TFrmAkai::cbDeviceChange, "cbDeviceChange"},
     {&TFrmAkai::cbRevTypeChange, "cbRevTypeChange"},
     {&TFrmAkai::buReverbClick, "buReverbClick"},
@@ -54,6 +54,7 @@ const std::array<std::pair<THandler, const char *>, 43> HandlerNames{{
     {&TFrmAkai::SetPrgByMenu, "SetPrgByMenu"},
     {&TFrmAkai::mnQuitClick, "mnQuitClick"},
     {&TFrmAkai::mnAboutClick, "mnAboutClick"},
+    {&TFrmAkai::mnMidiMonitorClick, "mnMidiMonitorClick"},
     {&TFrmAkai::miMIDIMidiInput, "miMIDIMidiInput"},
     {&TFrmAkai::miMIDIMalformed, "miMIDIMalformed"},
     {&TFrmAkai::miMIDIOverflow, "miMIDIOverflow"},
