@@ -44,6 +44,7 @@ class TMidiRouting;
 class TPanel;
 class TSettingsStore;
 class TSpinEdit;
+class TSetupFileCommands;
 class TStartUpAndShutdown;
 
 // The editor's main window. It holds every control of the editor, named as the component
@@ -156,6 +157,11 @@ public:
 
     // Menus.
     void mnQuitClick(QObject *sender);
+    void mnOpenSetupClick(QObject *sender);
+    void mnSaveSetupClick(QObject *sender);
+    void mnExportMidiClick(QObject *sender);
+    // sender is the entry of the recent set-ups, with the file's path as its data.
+    void mnRecentSetupClick(QObject *sender);
     void mnAboutClick(QObject *sender);
 
     // Components without a view.
@@ -238,6 +244,10 @@ private:
     TPanel *paBack = nullptr;
     QMenuBar *MainMenu1 = nullptr;
     QMenu *mnFile = nullptr;
+    QAction *mnOpenSetup = nullptr;
+    QAction *mnSaveSetup = nullptr;
+    QMenu *mnRecentSetups = nullptr;
+    QAction *mnExportMidi = nullptr;
     QAction *mnQuit = nullptr;
     QMenu *mnHelp = nullptr;
     QAction *mnAbout = nullptr;
@@ -427,9 +437,13 @@ public:
     TFrmAbout *AboutWindow() const { return m_aboutWindow; }
     void SetAboutWindow(TFrmAbout *about) { m_aboutWindow = about; }
 
+    // The File menu's set-up files.
+    TSetupFileCommands &SetupFiles() { return *m_setupFiles; }
+
 private:
     friend class TStartUpAndShutdown;
 
     std::unique_ptr<TStartUpAndShutdown> m_startUp;
+    std::unique_ptr<TSetupFileCommands> m_setupFiles;
     TFrmAbout *m_aboutWindow = nullptr;
 };
