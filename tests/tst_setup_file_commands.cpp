@@ -131,6 +131,12 @@ void TstSetupFileCommands::openMakesTheFileTheCurrentSetup() {
     QCOMPARE(ShownErrors().Errors, QStringList());
 
     TEditorRig &rig = fixture.Rig;
+    // The mode first; each module-wide setting once, although its control changed.
+    const QStringList sent = rig.Sent();
+    QCOMPARE(sent.first(), QStringLiteral("F0 7E 7F 09 02 F7"));
+    QCOMPARE(sent.count(QStringLiteral("F0 47 10 42 5D 40 01 30 0C F7")), 1);
+    QCOMPARE(sent.count(QStringLiteral("F0 47 10 42 5D 40 00 06 00 F7")), 1);
+    QCOMPARE(sent.count(QStringLiteral("F0 47 10 42 5D 40 00 04 5A F7")), 1);
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
         QCOMPARE(Record(rig, slot), Block(setup, slot));
     QCOMPARE(&rig.Window().ActivePart(), &rig.Window().PartSlots().Slot(16));
