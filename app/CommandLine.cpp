@@ -50,8 +50,19 @@ TCommandLineRequest TCommandLine::Parse(const QStringList &arguments) const {
                                   QStringLiteral("Displays help on commandline options."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Displays version information."));
+    const QCommandLineOption sendSetup(
+        QStringLiteral("send-setup"),
+        QStringLiteral("Sends the set-up file (- for the stored set-up) to the module without "
+                       "opening a window, and exits."),
+        QStringLiteral("file"));
+    const QCommandLineOption out(
+        QStringLiteral("out"),
+        QStringLiteral("The MIDI output that --send-setup sends to, instead of the stored one."),
+        QStringLiteral("port"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(sendSetup);
+    parser.addOption(out);
 
     const QString program = ProgramName(arguments);
     if (!parser.parse(arguments))
@@ -62,7 +73,14 @@ TCommandLineRequest TCommandLine::Parse(const QStringList &arguments) const {
         return {0, HelpText(program, parser), QString()};
     if (parser.isSet(version))
         return {0, VersionText() + QLatin1Char('\n'), QString()};
-    return {};
+    TCommandLineRequest request;
+    if (parser.isSet(out) && !parser.isSet(sendSetup))
+        return UsageError(program, QStringLiteral("The option '--out' needs '--send-setup'."));
+    if (parser.isSet(sendSetup))
+        request.SendSetupFile = parser.value(sendSetup);
+    if (parser.isSet(out))
+        request.OutputPort = parser.value(out);
+    return request;
 }
 
 std::optional<TCommandLineRequest> TCommandLine::Answer(int argc, char **argv) const {

@@ -15,6 +15,10 @@ struct TCommandLineRequest {
     // Text for standard output and for standard error.
     QString Output;
     QString Error;
+    // Send this set-up file ("-": the stored set-up) without opening a window, to the stored
+    // output or to OutputPort.
+    std::optional<QString> SendSetupFile{};
+    std::optional<QString> OutputPort{};
 
     bool EndsProgram() const { return ExitCode.has_value(); }
 };
@@ -24,6 +28,8 @@ struct TCommandLineRequest {
 class TCommandLine {
 public:
     static constexpr int UsageErrorExitCode = 2;
+    // The FILE of --send-setup that stands for the stored set-up.
+    static constexpr const char *StoredSetupFile = "-";
 
     explicit TCommandLine(const TVersionSource &versions);
 

@@ -11,15 +11,18 @@
 #include "editor/MidiMonitorWindow.h"
 #include "editor/MidiRouting.h"
 #include "editor/WindowPlacement.h"
+#include "module/SetupStream.h"
 #include "platform/HandlerErrors.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -71,19 +74,7 @@ void TStartUpAndShutdown::StartUp() {
 void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
     const bool restoreAll = allParts && fromStore;
 
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    if (m_window.isVisible())
-        m_window.hide();
-
-    struct TCleanUp {
-        TStartUpAndShutdown &Run;
-        ~TCleanUp() {
-            if (Run.m_gauge != nullptr)
-                Run.m_gauge->hide();
-            Run.m_window.show();
-            QGuiApplication::restoreOverrideCursor();
-        }
-    } cleanUp{*this};
+    const TBehindProgressWindow behind(*this);
 
     // Only a run from the store opens it: a reset leaves the store alone.
     std::optional<TStoreSession> session;
@@ -103,16 +94,7 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
     const int firstSlot = allParts ? 0 : m_window.ActivePartIndex();
     const int lastSlot = allParts ? TPartSlotTable::SlotCount - 1 : m_window.ActivePartIndex();
 
-    RunHandler([&] {
-        if (m_gauge == nullptr)
-            m_gauge = new TFrmGauge(&m_window);
-        m_gauge->Gauge().SetProgress(0);
-        m_gauge->Gauge().SetMinValue(firstSlot);
-        m_gauge->Gauge().SetMaxValue(lastSlot);
-        m_gauge->SetActivity(QLatin1String(InitializePartsText));
-        m_gauge->show();
-        m_gauge->repaint();
-    });
+    RunHandler([&] { ShowProgressWindow(firstSlot, lastSlot); });
 
     // The progress counts the slots done, whatever their order. A program asked to end stops
     // here, between two slots; the slots not reached keep their stored values.
@@ -126,6 +108,101 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
             m_window.paPartChange(&m_window);
     });
     RunHandler([this] { m_window.ShowActivePart(); });
+}
+
+TStartUpAndShutdown::TBehindProgressWindow::TBehindProgressWindow(TStartUpAndShutdown &run)
+    : m_run(run) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (m_run.m_window.isVisible())
+        m_run.m_window.hide();
+}
+
+TStartUpAndShutdown::TBehindProgressWindow::~TBehindProgressWindow() {
+    if (m_run.m_gauge != nullptr)
+        m_run.m_gauge->hide();
+    m_run.m_window.show();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void TStartUpAndShutdown::ShowProgressWindow(int minimum, int maximum) {
+    if (m_gauge == nullptr)
+        m_gauge = new TFrmGauge(&m_window);
+    m_gauge->Gauge().SetProgress(0);
+    m_gauge->Gauge().SetMinValue(minimum);
+    m_gauge->Gauge().SetMaxValue(maximum);
+    m_gauge->SetActivity(QLatin1String(InitializePartsText));
+    m_gauge->show();
+    m_gauge->repaint();
+}
+
+void TStartUpAndShutdown::ShowProgress(int progress) {
+    if (m_gauge != nullptr) {
+        m_gauge->Gauge().SetProgress(progress);
+        m_gauge->repaint();
+    }
+}
+
+TSetup TStartUpAndShutdown::CurrentSetup() const {
+    TSetup setup;
+    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
+        setup.Parts[static_cast<std::size_t>(slot)] = m_window.PartSlots().Slot(slot).Data();
+    setup.MultiMode = m_window.buMulti->isChecked();
+    setup.ReverbType = m_window.cbRevType->currentIndex();
+    setup.ReverbOn = m_window.buReverb->isChecked();
+    setup.MasterVolume = m_window.knMaster->Value();
+    setup.ActivePart = m_window.ActivePartIndex();
+    return setup;
+}
+
+namespace {
+
+// Each slot is loaded into the controls and sent as the start-up does; the active part goes
+// out as the mode makes it the edited one.
+class TWindowPartSender : public SetupStream::TPartSender {
+public:
+    TWindowPartSender(TFrmAkai &window, std::function<bool(int done)> beforeSlot)
+        : m_window(window), m_beforeSlot(std::move(beforeSlot)) {}
+    bool SendSlot(int done, int slot) override {
+        if (!m_beforeSlot(done))
+            return false;
+        m_window.ShowPart(m_window.PartSlots().Slot(slot));
+        return true;
+    }
+    void SendActivePart() override { m_window.ApplyMultiMode(); }
+
+private:
+    TFrmAkai &m_window;
+    std::function<bool(int done)> m_beforeSlot;
+};
+
+} // namespace
+
+void TStartUpAndShutdown::SendSetup(const TSetup &setup) {
+    const TBehindProgressWindow behind(*this);
+    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
+        m_window.PartSlots().Slot(slot).Data() = setup.Parts[static_cast<std::size_t>(slot)];
+    m_slotInitialised.fill(true);
+    ShowModuleSettings(setup);
+
+    RunHandler([this] { ShowProgressWindow(0, TPartSlotTable::SlotCount - 1); });
+    RunHandler([&] {
+        TWindowPartSender parts(m_window, [this](int done) {
+            ShowProgress(done);
+            return !m_window.m_encoder.StopRequested();
+        });
+        SetupStream::Send(m_window.m_catalogue, setup, parts);
+    });
+}
+
+// The module-wide controls and the part strip take the set-up without sending anything.
+void TStartUpAndShutdown::ShowModuleSettings(const TSetup &setup) {
+    const QScopedValueRollback updating(m_window.m_updating, true);
+    m_window.buMulti->setChecked(setup.MultiMode);
+    m_window.SetActivePartIndex(setup.ActivePart);
+    m_window.paPartChange(&m_window);
+    m_window.cbRevType->setCurrentIndex(setup.ReverbType);
+    m_window.buReverb->setChecked(setup.ReverbOn);
+    m_window.knMaster->SetValue(setup.MasterVolume);
 }
 
 void TStartUpAndShutdown::RestoreDevices() {
@@ -146,27 +223,14 @@ void TStartUpAndShutdown::RestoreMultiMode(bool storeOpen) {
     m_window.m_catalogue.SendGmMode(m_window.MultiMode());
 }
 
-// The single-mode part shares its module address with the drum part's slot and its channel
-// with a multi part: sent after them in multi mode it would overwrite their settings on the
-// module. So in multi mode it goes first, and in single mode last.
 std::vector<int> TStartUpAndShutdown::SlotOrder(bool allParts) const {
     if (!allParts)
         return {m_window.ActivePartIndex()};
-    std::vector<int> order;
-    if (m_window.MultiMode())
-        order.push_back(TPartSlotTable::SingleModeSlot);
-    for (int slot = 0; slot < TPartSlotTable::PartCount; ++slot)
-        order.push_back(slot);
-    if (!m_window.MultiMode())
-        order.push_back(TPartSlotTable::SingleModeSlot);
-    return order;
+    return SetupStream::SlotOrder(m_window.MultiMode());
 }
 
 void TStartUpAndShutdown::InitSlot(int slot, int progress, bool fromStore, bool storeOpen) {
-    if (m_gauge != nullptr) {
-        m_gauge->Gauge().SetProgress(progress);
-        m_gauge->repaint();
-    }
+    ShowProgress(progress);
     TSgPart &record = m_window.PartSlots().Slot(slot);
 
     // A slot whose stored value could not be read gets its defaults for this run, and its

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "module/PartSlotTable.h"
+#include "module/Setup.h"
 
 #include <array>
 #include <exception>
@@ -32,10 +33,33 @@ public:
     // defaulted, all at once or nothing.
     void StoreEverything();
 
+    TSettingsStore &Store() const { return m_store; }
+
+    // The set-up that the window holds now.
+    TSetup CurrentSetup() const;
+    // Makes the set-up the window's and sends it whole behind the progress window, in the
+    // start-up's order; every slot is stored at shutdown.
+    void SendSetup(const TSetup &setup);
+
     // The progress window, once InitParts has created it.
     TFrmGauge *ProgressWindow() const { return m_gauge; }
 
 private:
+    // The window is hidden and the wait cursor shown for the unit's lifetime.
+    class TBehindProgressWindow {
+    public:
+        explicit TBehindProgressWindow(TStartUpAndShutdown &run);
+        ~TBehindProgressWindow();
+        TBehindProgressWindow(const TBehindProgressWindow &) = delete;
+        TBehindProgressWindow &operator=(const TBehindProgressWindow &) = delete;
+
+    private:
+        TStartUpAndShutdown &m_run;
+    };
+
+    void ShowProgressWindow(int minimum, int maximum);
+    void ShowProgress(int progress);
+    void ShowModuleSettings(const TSetup &setup);
     void RestoreDevices();
     // Reads the stored multi mode when the store is open, and sends the mode's GM message.
     void RestoreMultiMode(bool storeOpen);

@@ -7,6 +7,7 @@
 #include "app/QuitRequest.h"
 #include "app/QuitSignals.h"
 #include "app/SettingsStore.h"
+#include "app/SetupSendCommand.h"
 #include "app/StandardErrorDisplay.h"
 #include "editor/FrmMain.h"
 #include "platform/QtEventPump.h"
@@ -26,9 +27,24 @@ int main(int argc, char **argv) {
     TStandardErrorDisplay standardError;
     TErrorFloodLimiter errorDisplay(messageBoxes);
     TApplication app(argc, argv, errorDisplay);
-    if (const TCommandLineRequest request = commandLine.Parse(TApplication::arguments());
-        request.EndsProgram())
+    const TCommandLineRequest request = commandLine.Parse(TApplication::arguments());
+    if (request.EndsProgram())
         return TCommandLine::Finish(request);
+    if (request.SendSetupFile) {
+        // No window is opened: errors go to standard error.
+        app.SetErrorDisplay(standardError);
+        try {
+            const std::unique_ptr<TMidiDriver> driver = CreateSystemMidiDriver();
+            TQtEventPump pump;
+            TQSettingsBackend backend;
+            TSettingsStore store(backend);
+            return TSetupSendCommand(*driver, pump, store)
+                .Run(*request.SendSetupFile, request.OutputPort);
+        } catch (const std::exception &) {
+            app.ShowException(std::current_exception());
+            return TSetupSendCommand::FailureExitCode;
+        }
+    }
     try {
         const std::unique_ptr<TMidiDriver> driver = CreateSystemMidiDriver();
         TQtEventPump pump;

@@ -1,5 +1,6 @@
 #include "editor/FrmMain.h"
 
+#include "app/SetupFileCommands.h"
 #include "app/StartUpAndShutdown.h"
 #include "controls/FastTime.h"
 #include "controls/GlyphButton.h"
@@ -451,6 +452,26 @@ void TFrmAkai::CreateMenus() {
 
     mnFile = MainMenu1->addMenu(QStringLiteral("&File"));
     mnFile->setObjectName(QStringLiteral("mnFile"));
+    const auto addFileEntry = [this](QAction *&entry, const char *name, const QString &caption,
+                                     QKeySequence shortcut, THandler handler) {
+        entry = mnFile->addAction(caption);
+        entry->setObjectName(QLatin1String(name));
+        entry->setShortcut(shortcut);
+        connect(entry, &QAction::triggered, this,
+                [this, entry, handler] { Bound(handler)(entry); });
+    };
+    addFileEntry(mnOpenSetup, "mnOpenSetup", QStringLiteral("&Open set-up..."),
+                 QKeySequence(Qt::CTRL | Qt::Key_O), &TFrmAkai::mnOpenSetupClick);
+    addFileEntry(mnSaveSetup, "mnSaveSetup", QStringLiteral("&Save set-up as..."),
+                 QKeySequence(Qt::CTRL | Qt::Key_S), &TFrmAkai::mnSaveSetupClick);
+    mnRecentSetups = mnFile->addMenu(QStringLiteral("&Recent set-ups"));
+    mnRecentSetups->setObjectName(QStringLiteral("mnRecentSetups"));
+    addFileEntry(mnExportMidi, "mnExportMidi", QStringLiteral("&Export as MIDI file..."), {},
+                 &TFrmAkai::mnExportMidiClick);
+    m_setupFiles =
+        std::make_unique<TSetupFileCommands>(*this, *m_startUp, m_startUp->Store(), mnRecentSetups,
+                                             Bound(&TFrmAkai::mnRecentSetupClick));
+    mnFile->addSeparator();
     mnQuit = mnFile->addAction(QStringLiteral("&Quit"));
     mnQuit->setObjectName(QStringLiteral("mnQuit"));
     mnQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

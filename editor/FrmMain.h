@@ -45,6 +45,7 @@ class TMidiRouting;
 class TPanel;
 class TSettingsStore;
 class TSpinEdit;
+class TSetupFileCommands;
 class TStartUpAndShutdown;
 
 // The editor's main window. It holds every control of the editor, named as the component
@@ -157,6 +158,11 @@ public:
 
     // Menus.
     void mnQuitClick(QObject *sender);
+    void mnOpenSetupClick(QObject *sender);
+    void mnSaveSetupClick(QObject *sender);
+    void mnExportMidiClick(QObject *sender);
+    // sender is the entry of the recent set-ups, with the file's path as its data.
+    void mnRecentSetupClick(QObject *sender);
     void mnAboutClick(QObject *sender);
     void mnMidiMonitorClick(QObject *sender);
 
@@ -240,6 +246,10 @@ private:
     TPanel *paBack = nullptr;
     QMenuBar *MainMenu1 = nullptr;
     QMenu *mnFile = nullptr;
+    QAction *mnOpenSetup = nullptr;
+    QAction *mnSaveSetup = nullptr;
+    QMenu *mnRecentSetups = nullptr;
+    QAction *mnExportMidi = nullptr;
     QAction *mnQuit = nullptr;
     QMenu *mnView = nullptr;
     QAction *mnMidiMonitor = nullptr;
@@ -432,9 +442,13 @@ public:
     TFrmAbout *AboutWindow() const { return m_aboutWindow; }
     void SetAboutWindow(TFrmAbout *about) { m_aboutWindow = about; }
 
+    // The File menu's set-up files.
+    TSetupFileCommands &SetupFiles() { return *m_setupFiles; }
+
 private:
     friend class TStartUpAndShutdown;
 
     std::unique_ptr<TStartUpAndShutdown> m_startUp;
+    std::unique_ptr<TSetupFileCommands> m_setupFiles;
     TFrmAbout *m_aboutWindow = nullptr;
 };

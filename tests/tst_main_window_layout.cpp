@@ -796,7 +796,23 @@ void TstMainWindowLayout::menusAndShortcut() {
     auto *about = rig.Find<QAction>("mnAbout");
     auto *monitor = rig.Find<QAction>("mnMidiMonitor");
     QVERIFY(quit && about && monitor);
-    QCOMPARE(file->actions(), QList<QAction *>{quit});
+    auto *openSetup = rig.Find<QAction>("mnOpenSetup");
+    auto *saveSetup = rig.Find<QAction>("mnSaveSetup");
+    auto *recent = rig.Find<QMenu>("mnRecentSetups");
+    auto *exportMidi = rig.Find<QAction>("mnExportMidi");
+    QVERIFY(openSetup && saveSetup && recent && exportMidi);
+    const QList<QAction *> fileEntries = file->actions();
+    QCOMPARE(fileEntries.size(), 6);
+    QCOMPARE(fileEntries.mid(0, 4),
+             QList<QAction *>({openSetup, saveSetup, recent->menuAction(), exportMidi}));
+    QVERIFY(fileEntries[4]->isSeparator());
+    QCOMPARE(fileEntries[5], quit);
+    QCOMPARE(openSetup->text(), QStringLiteral("&Open set-up..."));
+    QCOMPARE(openSetup->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    QCOMPARE(saveSetup->text(), QStringLiteral("&Save set-up as..."));
+    QCOMPARE(saveSetup->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QCOMPARE(recent->title(), QStringLiteral("&Recent set-ups"));
+    QCOMPARE(exportMidi->text(), QStringLiteral("&Export as MIDI file..."));
     QCOMPARE(view->actions(), QList<QAction *>{monitor});
     QCOMPARE(monitor->text(), QStringLiteral("&MIDI monitor"));
     QCOMPARE(monitor->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
