@@ -54,8 +54,19 @@ TCommandLineRequest TCommandLine::Parse(const QStringList &arguments) const {
         QStringLiteral("midi-system"),
         QStringLiteral("The MIDI system for this run: auto, alsa or jack."),
         QStringLiteral("system"));
+    const QCommandLineOption sendSetup(
+        QStringLiteral("send-setup"),
+        QStringLiteral("Sends the set-up file (- for the stored set-up) to the module without "
+                       "opening a window, and exits."),
+        QStringLiteral("file"));
+    const QCommandLineOption out(
+        QStringLiteral("out"),
+        QStringLiteral("The MIDI output that --send-setup sends to, instead of the stored one."),
+        QStringLiteral("port"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(sendSetup);
+    parser.addOption(out);
     parser.addOption(midiSystem);
 
     const QString program = ProgramName(arguments);
@@ -64,9 +75,9 @@ TCommandLineRequest TCommandLine::Parse(const QStringList &arguments) const {
     if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty())
         return UsageError(program, QStringLiteral("Unexpected argument '%1'.").arg(extra.first()));
     if (parser.isSet(help))
-        return {0, HelpText(program, parser), QString(), std::nullopt};
+        return {0, HelpText(program, parser), QString()};
     if (parser.isSet(version))
-        return {0, VersionText() + QLatin1Char('\n'), QString(), std::nullopt};
+        return {0, VersionText() + QLatin1Char('\n'), QString()};
     TCommandLineRequest request;
     if (parser.isSet(midiSystem)) {
         const QString given = parser.value(midiSystem);
@@ -76,6 +87,12 @@ TCommandLineRequest TCommandLine::Parse(const QStringList &arguments) const {
                                                       "alsa or jack.")
                                            .arg(given));
     }
+    if (parser.isSet(out) && !parser.isSet(sendSetup))
+        return UsageError(program, QStringLiteral("The option '--out' needs '--send-setup'."));
+    if (parser.isSet(sendSetup))
+        request.SendSetupFile = parser.value(sendSetup);
+    if (parser.isSet(out))
+        request.OutputPort = parser.value(out);
     return request;
 }
 

@@ -18,7 +18,11 @@ struct TCommandLineRequest {
     QString Output;
     QString Error;
     // The MIDI system given with --midi-system, for this run only.
-    std::optional<TMidiSystem> MidiSystem;
+    std::optional<TMidiSystem> MidiSystem{};
+    // Send this set-up file ("-": the stored set-up) without opening a window, to the stored
+    // output or to OutputPort.
+    std::optional<QString> SendSetupFile{};
+    std::optional<QString> OutputPort{};
 
     bool EndsProgram() const { return ExitCode.has_value(); }
 };
@@ -28,6 +32,8 @@ struct TCommandLineRequest {
 class TCommandLine {
 public:
     static constexpr int UsageErrorExitCode = 2;
+    // The FILE of --send-setup that stands for the stored set-up.
+    static constexpr const char *StoredSetupFile = "-";
 
     explicit TCommandLine(const TVersionSource &versions);
 

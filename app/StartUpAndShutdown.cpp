@@ -8,17 +8,21 @@
 #include "controls/Knob.h"
 #include "editor/DeviceList.h"
 #include "editor/FrmMain.h"
+#include "editor/MidiMonitorWindow.h"
 #include "editor/MidiRouting.h"
 #include "editor/WindowPlacement.h"
+#include "module/SetupStream.h"
 #include "platform/HandlerErrors.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -82,13 +86,16 @@ void TStartUpAndShutdown::StartUp() {
 void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
     const bool restoreAll = allParts && fromStore;
 
-    const TProgressShown progress(*this);
+    const TBehindProgressWindow behind(*this);
 
     // Only a run from the store opens it: a reset leaves the store alone.
     std::optional<TStoreSession> session;
     if (fromStore)
         RunHandler([&] { session.emplace(m_store); });
 
+    // Open before anything goes out, a monitor that was open at the end shows the whole start.
+    if (restoreAll && session)
+        RunHandler([this] { m_window.m_midiMonitor->Restore(m_store); });
     if (restoreAll && session)
         RunHandler([this] { RestoreDevices(); });
     const bool mapperConnected = m_window.m_routing->MapperHasConnection();
@@ -100,7 +107,8 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
     const int firstSlot = allParts ? 0 : m_window.ActivePartIndex();
     const int lastSlot = allParts ? TPartSlotTable::SlotCount - 1 : m_window.ActivePartIndex();
 
-    RunHandler([&] { ShowProgress(firstSlot, lastSlot, QLatin1String(InitializePartsText)); });
+    RunHandler(
+        [&] { ShowProgressWindow(firstSlot, lastSlot, QLatin1String(InitializePartsText)); });
 
     // The progress counts the slots done, whatever their order. A program asked to end stops
     // here, between two slots; the slots not reached keep their stored values.
@@ -119,13 +127,14 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
 }
 
 void TStartUpAndShutdown::SendSetUp() {
-    const TProgressShown progress(*this);
+    const TBehindProgressWindow behind(*this);
     const std::vector<int> order = SlotOrder(true);
-    RunHandler(
-        [&] { ShowProgress(0, static_cast<int>(order.size()) - 1, QLatin1String(SendSetUpText)); });
+    RunHandler([&] {
+        ShowProgressWindow(0, static_cast<int>(order.size()) - 1, QLatin1String(SendSetUpText));
+    });
     RunHandler([this] { m_window.m_catalogue.SendGmMode(m_window.MultiMode()); });
     for (std::size_t done = 0; done < order.size() && !m_window.m_encoder.StopRequested(); ++done) {
-        StepProgress(static_cast<int>(done));
+        ShowProgress(static_cast<int>(done));
         RunHandler([&] { m_window.ShowPart(m_window.PartSlots().Slot(order[done])); });
     }
     // Of the module-wide settings, the start-up's restoring sends only the master volume.
@@ -135,35 +144,101 @@ void TStartUpAndShutdown::SendSetUp() {
     RunHandler([this] { m_window.ApplyMultiMode(); });
 }
 
-TStartUpAndShutdown::TProgressShown::TProgressShown(TStartUpAndShutdown &run) : m_run(run) {
+TStartUpAndShutdown::TBehindProgressWindow::TBehindProgressWindow(TStartUpAndShutdown &run)
+    : m_run(run) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     if (m_run.m_window.isVisible())
         m_run.m_window.hide();
 }
 
-TStartUpAndShutdown::TProgressShown::~TProgressShown() {
+TStartUpAndShutdown::TBehindProgressWindow::~TBehindProgressWindow() {
     if (m_run.m_gauge != nullptr)
         m_run.m_gauge->hide();
     m_run.m_window.show();
     QGuiApplication::restoreOverrideCursor();
 }
 
-void TStartUpAndShutdown::ShowProgress(int first, int last, const QString &activity) {
+void TStartUpAndShutdown::ShowProgressWindow(int minimum, int maximum, const QString &activity) {
     if (m_gauge == nullptr)
         m_gauge = new TFrmGauge(&m_window);
     m_gauge->Gauge().SetProgress(0);
-    m_gauge->Gauge().SetMinValue(first);
-    m_gauge->Gauge().SetMaxValue(last);
+    m_gauge->Gauge().SetMinValue(minimum);
+    m_gauge->Gauge().SetMaxValue(maximum);
     m_gauge->SetActivity(activity);
     m_gauge->show();
     m_gauge->repaint();
 }
 
-void TStartUpAndShutdown::StepProgress(int progress) {
+void TStartUpAndShutdown::ShowProgress(int progress) {
     if (m_gauge != nullptr) {
         m_gauge->Gauge().SetProgress(progress);
         m_gauge->repaint();
     }
+}
+
+TSetup TStartUpAndShutdown::CurrentSetup() const {
+    TSetup setup;
+    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
+        setup.Parts[static_cast<std::size_t>(slot)] = m_window.PartSlots().Slot(slot).Data();
+    setup.MultiMode = m_window.buMulti->isChecked();
+    setup.ReverbType = m_window.cbRevType->currentIndex();
+    setup.ReverbOn = m_window.buReverb->isChecked();
+    setup.MasterVolume = m_window.knMaster->Value();
+    setup.ActivePart = m_window.ActivePartIndex();
+    return setup;
+}
+
+namespace {
+
+// Each slot is loaded into the controls and sent as the start-up does; the active part goes
+// out as the mode makes it the edited one.
+class TWindowPartSender : public SetupStream::TPartSender {
+public:
+    TWindowPartSender(TFrmAkai &window, std::function<bool(int done)> beforeSlot)
+        : m_window(window), m_beforeSlot(std::move(beforeSlot)) {}
+    bool SendSlot(int done, int slot) override {
+        if (!m_beforeSlot(done))
+            return false;
+        m_window.ShowPart(m_window.PartSlots().Slot(slot));
+        return true;
+    }
+    void SendActivePart() override { m_window.ApplyMultiMode(); }
+
+private:
+    TFrmAkai &m_window;
+    std::function<bool(int done)> m_beforeSlot;
+};
+
+} // namespace
+
+void TStartUpAndShutdown::SendSetup(const TSetup &setup) {
+    const TBehindProgressWindow behind(*this);
+    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
+        m_window.PartSlots().Slot(slot).Data() = setup.Parts[static_cast<std::size_t>(slot)];
+    m_slotInitialised.fill(true);
+    ShowModuleSettings(setup);
+
+    RunHandler([this] {
+        ShowProgressWindow(0, TPartSlotTable::SlotCount - 1, QLatin1String(InitializePartsText));
+    });
+    RunHandler([&] {
+        TWindowPartSender parts(m_window, [this](int done) {
+            ShowProgress(done);
+            return !m_window.m_encoder.StopRequested();
+        });
+        SetupStream::Send(m_window.m_catalogue, setup, parts);
+    });
+}
+
+// The module-wide controls and the part strip take the set-up without sending anything.
+void TStartUpAndShutdown::ShowModuleSettings(const TSetup &setup) {
+    const QScopedValueRollback updating(m_window.m_updating, true);
+    m_window.buMulti->setChecked(setup.MultiMode);
+    m_window.SetActivePartIndex(setup.ActivePart);
+    m_window.paPartChange(&m_window);
+    m_window.cbRevType->setCurrentIndex(setup.ReverbType);
+    m_window.buReverb->setChecked(setup.ReverbOn);
+    m_window.knMaster->SetValue(setup.MasterVolume);
 }
 
 void TStartUpAndShutdown::RestoreDevices() {
@@ -184,24 +259,14 @@ void TStartUpAndShutdown::RestoreMultiMode(bool storeOpen) {
     m_window.m_catalogue.SendGmMode(m_window.MultiMode());
 }
 
-// The single-mode part shares its module address with the drum part's slot and its channel
-// with a multi part: sent after them in multi mode it would overwrite their settings on the
-// module. So in multi mode it goes first, and in single mode last.
 std::vector<int> TStartUpAndShutdown::SlotOrder(bool allParts) const {
     if (!allParts)
         return {m_window.ActivePartIndex()};
-    std::vector<int> order;
-    if (m_window.MultiMode())
-        order.push_back(TPartSlotTable::SingleModeSlot);
-    for (int slot = 0; slot < TPartSlotTable::PartCount; ++slot)
-        order.push_back(slot);
-    if (!m_window.MultiMode())
-        order.push_back(TPartSlotTable::SingleModeSlot);
-    return order;
+    return SetupStream::SlotOrder(m_window.MultiMode());
 }
 
 void TStartUpAndShutdown::InitSlot(int slot, int progress, bool fromStore, bool storeOpen) {
-    StepProgress(progress);
+    ShowProgress(progress);
     TSgPart &record = m_window.PartSlots().Slot(slot);
 
     // A slot whose stored value could not be read gets its defaults for this run, and its
@@ -280,6 +345,7 @@ void TStartUpAndShutdown::StoreEverything() {
         m_store.WriteString(Global, SettingsKey::MidiSystem, ::MidiSystem::Text(*system));
     m_store.WriteInteger(Window, Left, m_window.x());
     m_store.WriteInteger(Window, Top, m_window.y());
+    m_window.m_midiMonitor->Store(m_store);
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
         if (m_slotInitialised[static_cast<std::size_t>(slot)])
             m_store.WriteBlock(TSettingsStore::PartValueName(slot),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "module/PartSlotTable.h"
+#include "module/Setup.h"
 #include "platform/MidiSystem.h"
 
 #include <QString>
@@ -43,24 +44,33 @@ public:
     // it cannot be read.
     static TMidiSystem StoredMidiSystem(TSettingsStore &store);
 
+    TSettingsStore &Store() const { return m_store; }
+
+    // The set-up that the window holds now.
+    TSetup CurrentSetup() const;
+    // Makes the set-up the window's and sends it whole behind the progress window, in the
+    // start-up's order; every slot is stored at shutdown.
+    void SendSetup(const TSetup &setup);
+
     // The progress window, once InitParts has created it.
     TFrmGauge *ProgressWindow() const { return m_gauge; }
 
 private:
-    // Hides the window behind the progress window while it lives.
-    class TProgressShown {
+    // The window is hidden and the wait cursor shown for the unit's lifetime.
+    class TBehindProgressWindow {
     public:
-        explicit TProgressShown(TStartUpAndShutdown &run);
-        ~TProgressShown();
-        TProgressShown(const TProgressShown &) = delete;
-        TProgressShown &operator=(const TProgressShown &) = delete;
+        explicit TBehindProgressWindow(TStartUpAndShutdown &run);
+        ~TBehindProgressWindow();
+        TBehindProgressWindow(const TBehindProgressWindow &) = delete;
+        TBehindProgressWindow &operator=(const TBehindProgressWindow &) = delete;
 
     private:
         TStartUpAndShutdown &m_run;
     };
-    void ShowProgress(int first, int last, const QString &activity);
-    void StepProgress(int progress);
 
+    void ShowProgressWindow(int minimum, int maximum, const QString &activity);
+    void ShowProgress(int progress);
+    void ShowModuleSettings(const TSetup &setup);
     void RestoreDevices();
     // Reads the stored multi mode when the store is open, and sends the mode's GM message.
     void RestoreMultiMode(bool storeOpen);

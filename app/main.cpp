@@ -7,6 +7,7 @@
 #include "app/QuitRequest.h"
 #include "app/QuitSignals.h"
 #include "app/SettingsStore.h"
+#include "app/SetupSendCommand.h"
 #include "app/StandardErrorDisplay.h"
 #include "app/StartUpAndShutdown.h"
 #include "editor/FrmMain.h"
@@ -16,9 +17,24 @@
 #include "platform/SystemMidiDriver.h"
 #include "platform/TableVersionSource.h"
 
+#include <QtGlobal>
+
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string_view>
+
+namespace {
+// Sending a set-up from the command line opens no window, so it needs no display either.
+bool AsksToSendSetup(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--send-setup" || argument.starts_with("--send-setup="))
+            return true;
+    }
+    return false;
+}
+} // namespace
 
 int main(int argc, char **argv) {
     const TTableVersionSource versions;
@@ -28,10 +44,27 @@ int main(int argc, char **argv) {
     TMessageBoxErrorDisplay messageBoxes;
     TStandardErrorDisplay standardError;
     TErrorFloodLimiter errorDisplay(messageBoxes);
+    if (AsksToSendSetup(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv, errorDisplay);
     const TCommandLineRequest request = commandLine.Parse(TApplication::arguments());
     if (request.EndsProgram())
         return TCommandLine::Finish(request);
+    if (request.SendSetupFile) {
+        // No window is opened: errors go to standard error.
+        app.SetErrorDisplay(standardError);
+        try {
+            const std::unique_ptr<TMidiDriver> driver = CreateSystemMidiDriver();
+            TQtEventPump pump;
+            TQSettingsBackend backend;
+            TSettingsStore store(backend);
+            return TSetupSendCommand(*driver, pump, store)
+                .Run(*request.SendSetupFile, request.OutputPort);
+        } catch (const std::exception &) {
+            app.ShowException(std::current_exception());
+            return TSetupSendCommand::FailureExitCode;
+        }
+    }
     try {
         TQtEventPump pump;
         TQSettingsBackend backend;

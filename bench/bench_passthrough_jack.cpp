@@ -5,12 +5,18 @@
 // RtMidi input callback that sends each event to an RtMidi output: this benchmark started
 // with --relay), and over a direct connection. A receiving client on libjack takes each path.
 //
+// A second instance of the program, started the same way but with its MIDI monitor open (the
+// monitor window is stored as open, so it opens at the start as it would for a user), takes a
+// fourth path from the same sender at the same time.
+//
 // Latency is counted in stream time: from the frame at which the sender was handed an event to
 // the frame at which it stands in the receiver's input, the time at which a synth plays it.
 // Targets: the program's p99 and mean latency at most 16 frames above the direct path's, no
 // event lost or out of order where the direct path lost none, and the program's CPU time at
-// most 1.5 times the bare relay's. Every figure is printed side by side; the server's xruns
-// during the measurement are counted from its log. Exits non-zero when a target is missed.
+// most 1.5 times the bare relay's with the monitor closed, and with the monitor open at most
+// 1.3 times the CPU time of the same run with it closed. Every figure is printed side by side; the
+// server's xruns during the measurement are counted from its log. Exits non-zero when a target is
+// missed.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -62,6 +68,7 @@ constexpr auto StartUpQuiet = std::chrono::milliseconds(1000);
 constexpr auto DrainTime = std::chrono::seconds(2);
 constexpr std::int64_t ExtraFramesAllowed = 16;
 constexpr double CpuRatioAllowed = 1.5;
+constexpr double MonitorCpuRatioAllowed = 1.3;
 
 // The bare relay: every event that its RtMidi input receives goes straight to its RtMidi
 // output, from the input's callback.
@@ -188,7 +195,7 @@ private:
 // same frame.
 class TSender {
 public:
-    static constexpr std::size_t Paths = 3;
+    static constexpr std::size_t Paths = 4;
 
     explicit TSender(const std::string &name) : m_ring(jack_ringbuffer_create(RingBytes)) {
         m_client = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
@@ -408,11 +415,14 @@ int Measure(int argc, char **argv) {
     TPath programPath_;
     TPath relayPath;
     TPath directPath;
+    TPath monitorPath;
     TReceiver fromProgram((prefix + "-program").toStdString(), programPath_);
+    TReceiver fromMonitor((prefix + "-monitor").toStdString(), monitorPath);
     TReceiver fromRelay((prefix + "-relay").toStdString(), relayPath);
     TReceiver fromDirect((prefix + "-direct").toStdString(), directPath);
     TSender sender((prefix + "-sender").toStdString());
-    if (!fromProgram.IsOpen() || !fromRelay.IsOpen() || !fromDirect.IsOpen() || !sender.IsOpen()) {
+    if (!fromProgram.IsOpen() || !fromRelay.IsOpen() || !fromDirect.IsOpen() ||
+        !fromMonitor.IsOpen() || !sender.IsOpen()) {
         std::fprintf(stderr, "the benchmark's JACK clients did not open\n");
         return 2;
     }
@@ -437,24 +447,33 @@ int Measure(int argc, char **argv) {
         return 2;
     }
 
-    // The program as a user starts it, with its devices stored.
-    const QString config = home.filePath("config");
-    QDir().mkpath(config + "/Zorvek");
-    {
-        QSettings planted(config + "/Zorvek/Pultrion.conf", QSettings::IniFormat);
-        planted.setValue("Global/In", senderPort(0));
-        planted.setValue("Global/Out", prefix + "-program:in");
-        planted.setValue("About/First start", "0");
-    }
+    // The program as a user starts it, with its devices stored, in a home of its own.
+    QTemporaryDir monitorHome;
+    const auto startProgram = [&](QProcess &program, const QTemporaryDir &dir, int path,
+                                  const QString &receiver, bool monitorOpen) {
+        const QString config = dir.filePath("config");
+        QDir().mkpath(config + "/Zorvek");
+        {
+            QSettings planted(config + "/Zorvek/Pultrion.conf", QSettings::IniFormat);
+            planted.setValue("Global/In", senderPort(path));
+            planted.setValue("Global/Out", receiver);
+            planted.setValue("About/First start", "0");
+            if (monitorOpen)
+                planted.setValue("MIDI monitor/Open", "1");
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", dir.path());
+        environment.insert("XDG_CONFIG_HOME", config);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(programPath, {});
+        return program.waitForStarted(DeadlineMs);
+    };
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home.path());
-    environment.insert("XDG_CONFIG_HOME", config);
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(programPath, {});
-    if (!program.waitForStarted(DeadlineMs)) {
+    QProcess monitored;
+    if (!startProgram(program, home, 0, prefix + "-program:in", false) ||
+        !startProgram(monitored, monitorHome, 3, prefix + "-monitor:in", true)) {
         std::fprintf(stderr, "%s did not start\n", qPrintable(programPath));
         return 2;
     }
@@ -462,19 +481,24 @@ int Measure(int argc, char **argv) {
     // Every path carries a message, and the program's start-up is over, before the clock
     // starts.
     const auto startDeadline = TClock::now() + std::chrono::milliseconds(ProgramStartDeadlineMs);
-    const auto quiet = [&] {
-        const std::int64_t other = programPath_.OtherAt;
+    const auto quiet = [&](const TPath &path) {
+        const std::int64_t other = path.OtherAt;
         return other != 0 &&
                Nanoseconds(TClock::now()) - other > std::chrono::nanoseconds(StartUpQuiet).count();
     };
-    while ((!programPath_.WarmedUp || !relayPath.WarmedUp || !directPath.WarmedUp || !quiet()) &&
-           TClock::now() < startDeadline && program.state() == QProcess::Running) {
+    const auto ready = [&] {
+        return programPath_.WarmedUp && relayPath.WarmedUp && directPath.WarmedUp &&
+               monitorPath.WarmedUp && quiet(programPath_) && quiet(monitorPath);
+    };
+    while (!ready() && TClock::now() < startDeadline && program.state() == QProcess::Running &&
+           monitored.state() == QProcess::Running) {
         sender.Send(WarmUp, 0, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (!programPath_.WarmedUp || !relayPath.WarmedUp || !directPath.WarmedUp || !quiet()) {
+    if (!ready()) {
         std::fprintf(stderr, "the paths did not all carry a message before the measurement\n");
         program.kill();
+        monitored.kill();
         return 2;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -482,6 +506,7 @@ int Measure(int argc, char **argv) {
     const int xrunsBefore = CountXruns(serverLog);
     const double programCpuBefore = CpuSeconds(program.processId());
     const double relayCpuBefore = CpuSeconds(relay.processId());
+    const double monitorCpuBefore = CpuSeconds(monitored.processId());
     std::vector<jack_nframes_t> sentFrames(EventCount, 0);
     const TClock::time_point start = TClock::now();
     for (int id = 0; id < EventCount; ++id) {
@@ -497,16 +522,19 @@ int Measure(int argc, char **argv) {
     const TClock::time_point end = TClock::now();
     const double programCpu = CpuSeconds(program.processId()) - programCpuBefore;
     const double relayCpu = CpuSeconds(relay.processId()) - relayCpuBefore;
+    const double monitorCpu = CpuSeconds(monitored.processId()) - monitorCpuBefore;
     const auto drainDeadline = TClock::now() + DrainTime;
     while ((programPath_.Count < EventCount || relayPath.Count < EventCount ||
-            directPath.Count < EventCount) &&
+            directPath.Count < EventCount || monitorPath.Count < EventCount) &&
            TClock::now() < drainDeadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const int xruns = CountXruns(serverLog) - xrunsBefore;
 
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    if (!program.waitForFinished(DeadlineMs))
-        program.kill();
+    for (QProcess *each : {&program, &monitored}) {
+        ::kill(static_cast<pid_t>(each->processId()), SIGTERM);
+        if (!each->waitForFinished(DeadlineMs))
+            each->kill();
+    }
     relay.closeWriteChannel();
     if (!relay.waitForFinished(DeadlineMs))
         relay.kill();
@@ -515,17 +543,19 @@ int Measure(int argc, char **argv) {
     const TFigures direct = Figures(directPath, sentFrames);
     const TFigures bare = Figures(relayPath, sentFrames);
     const TFigures passed = Figures(programPath_, sentFrames);
+    const TFigures withMonitor = Figures(monitorPath, sentFrames);
     const double programPercent = programCpu / seconds * 100.0;
     const double relayPercent = relayCpu / seconds * 100.0;
+    const double monitorPercent = monitorCpu / seconds * 100.0;
 
     std::printf("JACK server of the benchmark's own (%s): %u frames at %u Hz = %.2f ms a "
                 "period; %d note events per path in %.2f s; xruns during the measurement: %d\n",
                 server.RealTime ? "real-time" : "not real-time", period, rate, period * frameMs,
                 EventCount, seconds, xruns);
-    std::printf("%-22s %12s %12s %12s %6s %10s %12s %10s\n", "path", "mean", "p50", "p99", "lost",
+    std::printf("%-26s %12s %12s %12s %6s %10s %12s %10s\n", "path", "mean", "p50", "p99", "lost",
                 "duplicated", "out of order", "CPU");
     const auto row = [&](const char *name, const TFigures &path, const char *cpu) {
-        std::printf("%-22s %5.1f frames %5lld frames %5lld frames %6d %10d %12d %10s\n", name,
+        std::printf("%-26s %5.1f frames %5lld frames %5lld frames %6d %10d %12d %10s\n", name,
                     path.MeanFrames, static_cast<long long>(path.P50Frames),
                     static_cast<long long>(path.P99Frames), path.Lost, path.Duplicates,
                     path.OutOfOrder, cpu);
@@ -534,7 +564,9 @@ int Measure(int argc, char **argv) {
     const QByteArray relayCpuText = QByteArray::number(relayPercent, 'f', 2) + " %";
     row("direct connection", direct, "-");
     row("bare RtMidi relay", bare, relayCpuText.constData());
+    const QByteArray monitorCpuText = QByteArray::number(monitorPercent, 'f', 2) + " %";
     row("the program", passed, programCpuText.constData());
+    row("the program, monitor open", withMonitor, monitorCpuText.constData());
 
     const bool directClean = direct.Lost == 0 && direct.OutOfOrder == 0 && direct.Duplicates == 0;
     const bool complete =
@@ -542,6 +574,7 @@ int Measure(int argc, char **argv) {
     const bool p99Met = passed.P99Frames <= direct.P99Frames + ExtraFramesAllowed;
     const bool meanMet = passed.MeanFrames <= direct.MeanFrames + ExtraFramesAllowed;
     const bool cpuMet = programCpu <= CpuRatioAllowed * relayCpu;
+    const bool monitorCpuMet = monitorCpu <= MonitorCpuRatioAllowed * programCpu;
     std::printf(
         "target p99 at most direct + %lld frames (%lld <= %lld): %s\n",
         static_cast<long long>(ExtraFramesAllowed), static_cast<long long>(passed.P99Frames),
@@ -558,9 +591,13 @@ int Measure(int argc, char **argv) {
                 "%s\n",
                 CpuRatioAllowed, programCpu, relayCpu, relayCpu > 0 ? programCpu / relayCpu : 0.0,
                 cpuMet ? "met" : "MISSED");
+    std::printf("target CPU with the monitor open at most %.1f x the program's with it closed "
+                "(%.3f s against %.3f s = %.2f x): %s\n",
+                MonitorCpuRatioAllowed, monitorCpu, programCpu,
+                programCpu > 0 ? monitorCpu / programCpu : 0.0, monitorCpuMet ? "met" : "MISSED");
     if (xruns > 0)
         std::printf("the server had %d xruns during the measurement (see its log)\n", xruns);
-    return p99Met && meanMet && complete && cpuMet ? 0 : 1;
+    return p99Met && meanMet && complete && cpuMet && monitorCpuMet ? 0 : 1;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "editor/FrmMain.h"
 
+#include "app/SetupFileCommands.h"
 #include "app/StartUpAndShutdown.h"
 #include "controls/FastTime.h"
 #include "controls/GlyphButton.h"
@@ -10,6 +11,7 @@
 #include "controls/SpinEdit.h"
 #include "editor/ControlState.h"
 #include "editor/DeviceWatcher.h"
+#include "editor/MidiMonitorWindow.h"
 #include "editor/MidiRouting.h"
 #include "module/AkaiData.h"
 #include "platform/HandlerErrors.h"
@@ -452,17 +454,45 @@ void TFrmAkai::CreateMenus() {
 
     mnFile = MainMenu1->addMenu(QStringLiteral("&File"));
     mnFile->setObjectName(QStringLiteral("mnFile"));
+    const auto addFileEntry = [this](QAction *&entry, const char *name, const QString &caption,
+                                     QKeySequence shortcut, THandler handler) {
+        entry = mnFile->addAction(caption);
+        entry->setObjectName(QLatin1String(name));
+        entry->setShortcut(shortcut);
+        connect(entry, &QAction::triggered, this,
+                [this, entry, handler] { Bound(handler)(entry); });
+    };
+    addFileEntry(mnOpenSetup, "mnOpenSetup", QStringLiteral("&Open set-up..."),
+                 QKeySequence(Qt::CTRL | Qt::Key_O), &TFrmAkai::mnOpenSetupClick);
+    addFileEntry(mnSaveSetup, "mnSaveSetup", QStringLiteral("&Save set-up as..."),
+                 QKeySequence(Qt::CTRL | Qt::Key_S), &TFrmAkai::mnSaveSetupClick);
+    mnRecentSetups = mnFile->addMenu(QStringLiteral("&Recent set-ups"));
+    mnRecentSetups->setObjectName(QStringLiteral("mnRecentSetups"));
+    addFileEntry(mnExportMidi, "mnExportMidi", QStringLiteral("&Export as MIDI file..."), {},
+                 &TFrmAkai::mnExportMidiClick);
+    m_setupFiles =
+        std::make_unique<TSetupFileCommands>(*this, *m_startUp, m_startUp->Store(), mnRecentSetups,
+                                             Bound(&TFrmAkai::mnRecentSetupClick));
     mnSendSetUp = mnFile->addAction(QStringLiteral("&Send set-up"));
     mnSendSetUp->setObjectName(QStringLiteral("mnSendSetUp"));
     mnSendSetUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     connect(mnSendSetUp, &QAction::triggered, this,
             [this] { Bound (&TFrmAkai::mnSendSetUpClick)(mnSendSetUp); });
+    mnFile->addSeparator();
     mnQuit = mnFile->addAction(QStringLiteral("&Quit"));
     mnQuit->setObjectName(QStringLiteral("mnQuit"));
     mnQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(mnQuit, &QAction::triggered, this,
             [this] { BoundAtOnce (&TFrmAkai::mnQuitClick)(mnQuit); });
 
+    mnView = MainMenu1->addMenu(QStringLiteral("&View"));
+    mnView->setObjectName(QStringLiteral("mnView"));
+    mnMidiMonitor = mnView->addAction(QStringLiteral("&MIDI monitor"));
+    mnMidiMonitor->setObjectName(QStringLiteral("mnMidiMonitor"));
+    mnMidiMonitor->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    m_midiMonitor = new TMidiMonitorWindow(*miMIDI, *moMIDI, this);
+    connect(mnMidiMonitor, &QAction::triggered, this,
+            [this] { BoundAtOnce (&TFrmAkai::mnMidiMonitorClick)(mnMidiMonitor); });
     mnMidi = MainMenu1->addMenu(QStringLiteral("&MIDI"));
     mnMidi->setObjectName(QStringLiteral("mnMidi"));
     auto *systems = new QActionGroup(mnMidi);
@@ -488,6 +518,12 @@ void TFrmAkai::CreateMenus() {
     mnAbout->setObjectName(QStringLiteral("mnAbout"));
     connect(mnAbout, &QAction::triggered, this,
             [this] { Bound (&TFrmAkai::mnAboutClick)(mnAbout); });
+}
+
+void TFrmAkai::mnMidiMonitorClick(QObject *) {
+    m_midiMonitor->show();
+    m_midiMonitor->raise();
+    m_midiMonitor->activateWindow();
 }
 
 void TFrmAkai::CreateProgramMenu() {

@@ -42,11 +42,13 @@ class TKnob;
 class TLED;
 class TMidiDriver;
 class TMidiInput;
+class TMidiMonitorWindow;
 class TMidiOutput;
 class TMidiRouting;
 class TPanel;
 class TSettingsStore;
 class TSpinEdit;
+class TSetupFileCommands;
 class TStartUpAndShutdown;
 
 // The editor's main window. It holds every control of the editor, named as the component
@@ -166,7 +168,13 @@ public:
     // devices selected are opened on it by name.
     void mnMidiSystemClick(QObject *sender);
     void mnQuitClick(QObject *sender);
+    void mnOpenSetupClick(QObject *sender);
+    void mnSaveSetupClick(QObject *sender);
+    void mnExportMidiClick(QObject *sender);
+    // sender is the entry of the recent set-ups, with the file's path as its data.
+    void mnRecentSetupClick(QObject *sender);
     void mnAboutClick(QObject *sender);
+    void mnMidiMonitorClick(QObject *sender);
 
     // Components without a view.
     void miMIDIMidiInput(QObject *sender);
@@ -261,12 +269,19 @@ private:
     TPanel *paBack = nullptr;
     QMenuBar *MainMenu1 = nullptr;
     QMenu *mnFile = nullptr;
+    QAction *mnOpenSetup = nullptr;
+    QAction *mnSaveSetup = nullptr;
+    QMenu *mnRecentSetups = nullptr;
+    QAction *mnExportMidi = nullptr;
     QAction *mnSendSetUp = nullptr;
     QMenu *mnMidi = nullptr;
     QAction *mnMidiAutomatic = nullptr;
     QAction *mnMidiAlsa = nullptr;
     QAction *mnMidiJack = nullptr;
     QAction *mnQuit = nullptr;
+    QMenu *mnView = nullptr;
+    QAction *mnMidiMonitor = nullptr;
+    TMidiMonitorWindow *m_midiMonitor = nullptr;
     QMenu *mnHelp = nullptr;
     QAction *mnAbout = nullptr;
     QMenu *pmProgram = nullptr;
@@ -460,9 +475,13 @@ public:
     TFrmAbout *AboutWindow() const { return m_aboutWindow; }
     void SetAboutWindow(TFrmAbout *about) { m_aboutWindow = about; }
 
+    // The File menu's set-up files.
+    TSetupFileCommands &SetupFiles() { return *m_setupFiles; }
+
 private:
     friend class TStartUpAndShutdown;
 
     std::unique_ptr<TStartUpAndShutdown> m_startUp;
+    std::unique_ptr<TSetupFileCommands> m_setupFiles;
     TFrmAbout *m_aboutWindow = nullptr;
 };

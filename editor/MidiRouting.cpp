@@ -177,13 +177,16 @@ void TMidiRouting::PassInputThrough() {
         const std::unique_ptr<TMyMidiEvent> event = m_input.GetMidiEvent();
         if (!event)
             break;
+        if (IsChannelMessage(event->StatusByte))
+            event->StatusByte = OnChannel(event->StatusByte, ActiveChannel());
         if (event->PassedOn) {
+            MidiBytes::TShortMessage holder(0, 0, 0);
+            m_output.ReportPassedOn(MidiBytes::EventBytes(*event, holder));
             m_window.PassedOn();
             continue;
         }
-        if (IsChannelMessage(event->StatusByte))
-            event->StatusByte = OnChannel(event->StatusByte, ActiveChannel());
         try {
+            const TMidiOutput::TPassingThrough passingThrough(m_output);
             m_encoder.SendMidi(0, 0, 0, event.get());
         } catch (const EMidiDataError &) {
             ++malformed;

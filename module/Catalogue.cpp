@@ -1,6 +1,7 @@
 #include "module/Catalogue.h"
 
 #include "module/AkaiData.h"
+#include "module/CatalogueMessages.h"
 #include "module/ModuleEncoder.h"
 #include "module/PartSteps.h"
 
@@ -10,23 +11,7 @@
 
 namespace {
 
-struct TModuleAddress {
-    std::uint8_t A;
-    std::uint8_t B;
-};
-
-constexpr TModuleAddress MasterVolumeAddress{0x00, 0x04};
-constexpr TModuleAddress ReverbSwitchAddress{0x00, 0x06};
-constexpr TModuleAddress ReverbTypeAddress{0x01, 0x30};
-constexpr TModuleAddress ResetAddress{0x00, 0x7F};
-constexpr std::uint8_t ResetData = 0x00;
-
-constexpr std::uint8_t PartAddressBase = 0x10;
-constexpr std::uint8_t PartChannelAddress = 0x02;
-constexpr std::uint8_t PartLevelAddress = 0x19;
-constexpr std::uint8_t RhythmPartAddress = 0x15;
-
-constexpr std::uint8_t ReverbSendController = 91;
+using namespace CatalogueMessage;
 
 constexpr std::uint8_t TuningRpnMsb = 0;
 constexpr std::uint8_t SoundNrpnMsb = 1;
@@ -39,22 +24,22 @@ using Kind = TSoundMessageKind;
 
 // clang-format off
 constexpr std::array<TSoundParameter, 16> SoundParameterTable{{
-    {"knShape",     PartField::Shape,       Kind::Controller, 16,           0,   -50, 50,  0},
-    {"knTone",      PartField::Tone,        Kind::Controller, 17,           0,   -50, 50,  0},
-    {"knSpecial",   PartField::Special,     Kind::Controller, 18,           0,   -50, 50,  0},
-    {"knCutOff",    PartField::CutOff,      Kind::Nrpn,       SoundNrpnMsb, 32,  -50, 50,  0},
-    {"knReso",      PartField::Resonance,   Kind::Nrpn,       SoundNrpnMsb, 33,  -50, 50,  0},
-    {"sePitchSens", PartField::PitchSens,   Kind::Rpn,        TuningRpnMsb, 0,   0,   24,  2},
-    {"knFine",      PartField::Fine,        Kind::Rpn,        TuningRpnMsb, 1,   -50, 50,  0},
-    {"knCoarse",    PartField::Coarse,      Kind::Rpn,        TuningRpnMsb, 2,   -24, 24,  0},
-    {"knAttack",    PartField::Attack,      Kind::Nrpn,       SoundNrpnMsb, 99,  -50, 50,  0},
-    {"knDecay",     PartField::Decay,       Kind::Nrpn,       SoundNrpnMsb, 100, -50, 50,  0},
-    {"knRelease",   PartField::Release,     Kind::Nrpn,       SoundNrpnMsb, 102, -50, 50,  0},
-    {"knRate",      PartField::Rate,        Kind::Nrpn,       SoundNrpnMsb, 8,   -50, 50,  0},
-    {"knDepth",     PartField::Depth,       Kind::Nrpn,       SoundNrpnMsb, 9,   -50, 50,  0},
-    {"knDelay",     PartField::Delay,       Kind::Nrpn,       SoundNrpnMsb, 10,  -50, 50,  0},
-    {"buPorta",     PartField::PortaSwitch, Kind::Controller, 65,           0,   0,   64,  0},
-    {"sePorta",     PartField::PortaTime,   Kind::Controller, 5,            0,   0,   127, 0},
+    {"knShape",     PartField::Shape,       Kind::Controller, 16,           0,   -50, 50,  0, "Shape"},
+    {"knTone",      PartField::Tone,        Kind::Controller, 17,           0,   -50, 50,  0, "Tone"},
+    {"knSpecial",   PartField::Special,     Kind::Controller, 18,           0,   -50, 50,  0, "Special"},
+    {"knCutOff",    PartField::CutOff,      Kind::Nrpn,       SoundNrpnMsb, 32,  -50, 50,  0, "Cut-off"},
+    {"knReso",      PartField::Resonance,   Kind::Nrpn,       SoundNrpnMsb, 33,  -50, 50,  0, "Resonance"},
+    {"sePitchSens", PartField::PitchSens,   Kind::Rpn,        TuningRpnMsb, 0,   0,   24,  2, "Pitch-bend sensitivity"},
+    {"knFine",      PartField::Fine,        Kind::Rpn,        TuningRpnMsb, 1,   -50, 50,  0, "Fine tuning"},
+    {"knCoarse",    PartField::Coarse,      Kind::Rpn,        TuningRpnMsb, 2,   -24, 24,  0, "Coarse tuning"},
+    {"knAttack",    PartField::Attack,      Kind::Nrpn,       SoundNrpnMsb, 99,  -50, 50,  0, "Attack"},
+    {"knDecay",     PartField::Decay,       Kind::Nrpn,       SoundNrpnMsb, 100, -50, 50,  0, "Decay"},
+    {"knRelease",   PartField::Release,     Kind::Nrpn,       SoundNrpnMsb, 102, -50, 50,  0, "Release"},
+    {"knRate",      PartField::Rate,        Kind::Nrpn,       SoundNrpnMsb, 8,   -50, 50,  0, "LFO rate"},
+    {"knDepth",     PartField::Depth,       Kind::Nrpn,       SoundNrpnMsb, 9,   -50, 50,  0, "LFO depth"},
+    {"knDelay",     PartField::Delay,       Kind::Nrpn,       SoundNrpnMsb, 10,  -50, 50,  0, "LFO delay"},
+    {"buPorta",     PartField::PortaSwitch, Kind::Controller, 65,           0,   0,   64,  0, "Portamento"},
+    {"sePorta",     PartField::PortaTime,   Kind::Controller, 5,            0,   0,   127, 0, "Portamento time"},
 }};
 // clang-format on
 
@@ -84,18 +69,6 @@ constexpr std::array<TParameterControl, 11> ParameterControlTable{{
     {"knDrRev",   {-OffsetLimit,           OffsetLimit,               0}},
 }};
 // clang-format on
-
-struct TDrumNrpn {
-    TDrumField Field;
-    std::uint8_t Msb;
-};
-
-constexpr std::array<TDrumNrpn, 4> DrumNrpns{{
-    {TDrumField::Pitch, 24},
-    {TDrumField::Volume, 26},
-    {TDrumField::Pan, 28},
-    {TDrumField::ReverbSend, 29},
-}};
 
 // A byte of the record as it is: a value above 7F stays above it, so the encoder refuses it.
 std::uint8_t RecordData(int value) {

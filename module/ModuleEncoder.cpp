@@ -14,16 +14,6 @@
 namespace {
 constexpr std::int32_t BuiltShortTimeStamp = -1;
 
-std::vector<std::uint8_t> ShortBytes(const TMyMidiEvent &event) {
-    std::vector<std::uint8_t> bytes{event.StatusByte};
-    const int count = MidiBytes::DataByteCount(event.StatusByte);
-    if (count > 0)
-        bytes.push_back(event.FirstData);
-    if (count > 1)
-        bytes.push_back(event.SecondData);
-    return bytes;
-}
-
 bool IsWellFormed(const TMyMidiEvent &event) {
     if (event.HasExclusiveData()) {
         const auto &data = event.ExclusiveData;
@@ -46,9 +36,9 @@ bool IsWellFormed(const TMyMidiEvent &event) {
 void RefuseIfMalformed(const TMyMidiEvent &event) {
     if (IsWellFormed(event))
         return;
-    const std::vector<std::uint8_t> bytes =
-        event.HasExclusiveData() ? event.ExclusiveData : ShortBytes(event);
-    throw EMidiDataError("MIDI message " + MidiBytes::Hex(bytes).toStdString() +
+    MidiBytes::TShortMessage holder(0, 0, 0);
+    throw EMidiDataError("MIDI message " +
+                         MidiBytes::Hex(MidiBytes::EventBytes(event, holder)).toStdString() +
                          " not sent: it is not a well-formed MIDI message");
 }
 } // namespace
@@ -188,6 +178,7 @@ void TModuleEncoder::SendNRPN(std::uint8_t channel, std::uint8_t msb, std::uint8
 }
 
 void TModuleEncoder::PauseMs(std::uint32_t n) {
+    m_port.Paused(n);
     const std::uint32_t start = m_pump.NowMs();
     do {
         WaitUntil(start + n + 1);

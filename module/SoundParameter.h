@@ -22,4 +22,6 @@ struct TSoundParameter {
     int Minimum;
     int Maximum;
     int Default;
+    // What the parameter is called where a message is shown.
+    const char *Name;
 };

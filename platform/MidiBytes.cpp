@@ -1,5 +1,7 @@
 #include "platform/MidiBytes.h"
 
+#include "platform/MidiEvent.h"
+
 #include <QStringList>
 
 namespace MidiBytes {
@@ -20,6 +22,16 @@ int DataByteCount(std::uint8_t status) {
     default:
         return 0;
     }
+}
+
+TShortMessage::TShortMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+    : m_bytes{status, data1, data2}, m_size(1 + static_cast<std::size_t>(DataByteCount(status))) {}
+
+std::span<const std::uint8_t> EventBytes(const TMyMidiEvent &event, TShortMessage &holder) {
+    if (event.HasExclusiveData())
+        return event.ExclusiveData;
+    holder = TShortMessage(event.StatusByte, event.FirstData, event.SecondData);
+    return holder.Bytes();
 }
 
 QString Hex(std::span<const std::uint8_t> bytes) {

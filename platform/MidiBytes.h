@@ -2,8 +2,11 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <span>
+
+struct TMyMidiEvent;
 
 namespace MidiBytes {
 
@@ -13,6 +16,21 @@ inline constexpr std::uint8_t DataMax = 0x7F;
 
 // How many data bytes follow a status byte in a short message.
 int DataByteCount(std::uint8_t status);
+
+// A short message as it goes on the wire: the status byte and the data bytes that it calls for.
+class TShortMessage {
+public:
+    TShortMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    std::span<const std::uint8_t> Bytes() const { return std::span(m_bytes).first(m_size); }
+
+private:
+    std::array<std::uint8_t, 3> m_bytes;
+    std::size_t m_size;
+};
+
+// The event's bytes as they go on the wire: its exclusive data, or its short message.
+// The span points into the event or into the holder, which must outlive it.
+std::span<const std::uint8_t> EventBytes(const TMyMidiEvent &event, TShortMessage &holder);
 
 // The bytes as upper-case hexadecimal pairs separated by spaces, "B2 06 45".
 QString Hex(std::span<const std::uint8_t> bytes);

@@ -1,6 +1,7 @@
 #include "platform/MidiIn.h"
 
 #include "platform/CrossThreadSignal.h"
+#include "platform/MidiBytes.h"
 #include "platform/MidiInputError.h"
 #include "platform/MidiInputQueue.h"
 #include "platform/MidiMessageSplitter.h"
@@ -142,6 +143,10 @@ std::unique_ptr<TMyMidiEvent> TMidiInput::GetMidiEvent() {
     auto event = std::make_unique<TMyMidiEvent>();
     if (!m_queue->Take(*event))
         return nullptr;
+    if (m_monitor) {
+        MidiBytes::TShortMessage holder(0, 0, 0);
+        m_monitor->MessageSeen(TMidiDirection::In, MidiBytes::EventBytes(*event, holder));
+    }
     return event;
 }
 

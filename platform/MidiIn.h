@@ -2,6 +2,7 @@
 
 #include "platform/MidiDriver.h"
 #include "platform/MidiEvent.h"
+#include "platform/MidiMonitorTap.h"
 #include "platform/NotifyEvent.h"
 
 #include <QObject>
@@ -61,6 +62,10 @@ public:
     void Close();
     bool IsOpen() const { return m_connection != nullptr; }
 
+    // Every event taken is shown to the monitor while one is attached; null detaches it.
+    void SetMonitor(TMidiMonitorTap *monitor) { m_monitor = monitor; }
+    TMidiMonitorTap *Monitor() const { return m_monitor; }
+
     // Events waiting; 0 while closed.
     int MessageCount() const;
     // The oldest waiting event, owned by the caller; null when none is waiting.
@@ -114,4 +119,5 @@ private:
     std::uint64_t m_malformedReported = 0;
     std::uint64_t m_newlyMalformed = 0;
     int m_presenceTimer = 0;
+    TMidiMonitorTap *m_monitor = nullptr;
 };

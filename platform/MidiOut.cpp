@@ -80,8 +80,8 @@ void TMidiOutput::PutMidiEvent(const TMyMidiEvent &event) {
 }
 
 void TMidiOutput::PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
-    const std::array<std::uint8_t, 3> bytes{status, data1, data2};
-    Send(std::span(bytes).first(1 + static_cast<std::size_t>(MidiBytes::DataByteCount(status))));
+    const MidiBytes::TShortMessage message(status, data1, data2);
+    Send(message.Bytes());
 }
 
 void TMidiOutput::PutLong(std::span<const std::uint8_t> bytes) {
@@ -100,6 +100,8 @@ void TMidiOutput::Send(std::span<const std::uint8_t> bytes) {
         throw EmidioutputError("MIDI Output device not open");
     try {
         m_connection->Send(bytes);
+        if (m_monitor)
+            m_monitor->MessageSeen(m_direction, bytes);
     } catch (const EMidiDriverError &error) {
         if (m_connection->IsPresent())
             throw EmidioutputError(error.what());
@@ -137,6 +139,16 @@ void TMidiOutput::BeginGroup() {
 void TMidiOutput::EndGroup() noexcept {
     if (IsOpen())
         m_connection->EndGroup();
+}
+
+void TMidiOutput::Paused(std::uint32_t ms) {
+    if (m_monitor)
+        m_monitor->PauseSeen(ms);
+}
+
+void TMidiOutput::ReportPassedOn(std::span<const std::uint8_t> bytes) {
+    if (m_monitor)
+        m_monitor->MessageSeen(TMidiDirection::Thru, bytes);
 }
 
 void TMidiOutput::timerEvent(QTimerEvent *event) {

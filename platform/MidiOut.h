@@ -2,6 +2,7 @@
 
 #include "platform/MidiDriver.h"
 #include "platform/MidiEvent.h"
+#include "platform/MidiMonitorTap.h"
 #include "platform/MidiOutputBackend.h"
 #include "platform/NotifyEvent.h"
 
@@ -55,6 +56,28 @@ public:
     void SetCompletionHandler(std::function<void()> handler) override;
     void BeginGroup() override;
     void EndGroup() noexcept override;
+    void Paused(std::uint32_t ms) override;
+
+    // Every message handed over, and every pause, is shown to the monitor while one is
+    // attached; null detaches it.
+    void SetMonitor(TMidiMonitorTap *monitor) { m_monitor = monitor; }
+    TMidiMonitorTap *Monitor() const { return m_monitor; }
+    // Input that the MIDI system has passed on to this port itself, as it went out.
+    void ReportPassedOn(std::span<const std::uint8_t> bytes);
+
+    // While it lives, what goes out is input passed through.
+    class TPassingThrough {
+    public:
+        explicit TPassingThrough(TMidiOutput &output) : m_output(output) {
+            m_output.m_direction = TMidiDirection::Thru;
+        }
+        ~TPassingThrough() { m_output.m_direction = TMidiDirection::Out; }
+        TPassingThrough(const TPassingThrough &) = delete;
+        TPassingThrough &operator=(const TPassingThrough &) = delete;
+
+    private:
+        TMidiOutput &m_output;
+    };
 
     // Raised on the GUI thread, queued, once for every long message handed over.
     TNotifyEvent Onmidioutput;
@@ -75,4 +98,6 @@ private:
     QString m_productName;
     std::unique_ptr<TMidiOutputConnection> m_connection;
     int m_presenceTimer = 0;
+    TMidiMonitorTap *m_monitor = nullptr;
+    TMidiDirection m_direction = TMidiDirection::Out;
 };

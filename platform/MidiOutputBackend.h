@@ -20,6 +20,8 @@ public:
     // an input itself stands between them.
     virtual void BeginGroup() {}
     virtual void EndGroup() noexcept {}
+    // The sender keeps the port quiet for this long on purpose.
+    virtual void Paused(std::uint32_t) {}
 };
 
 // Holds a group of messages open on a port while it lives.

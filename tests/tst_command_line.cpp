@@ -36,6 +36,8 @@ private slots:
     void requests();
     void midiSystemForTheRun_data();
     void midiSystemForTheRun();
+    void sendSetupRequests_data();
+    void sendSetupRequests();
     void helpNamesEveryOptionAndTheProgram();
     void versionComesFromTheVersionTexts();
     void answersBeforeTheApplicationOnlyHelpAndVersion_data();
@@ -88,6 +90,41 @@ void TstCommandLine::requests() {
     QCOMPARE(request.Error, error);
 }
 
+void TstCommandLine::sendSetupRequests_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("a file to the stored output") << "--send-setup song.pultrion"
+                                                 << "song.pultrion" << QString() << QString();
+    QTest::newRow("the stored set-up to a port") << "--send-setup - --out Synth"
+                                                 << "-"
+                                                 << "Synth" << QString();
+    QTest::newRow("--out alone") << "--out Synth" << QString() << QString()
+                                 << QStringLiteral("pultrion: The option '--out' needs "
+                                                   "'--send-setup'.\n") +
+                                        Hint;
+    QTest::newRow("no file") << "--send-setup" << QString() << QString()
+                             << QStringLiteral("pultrion: Missing value after '--send-setup'.\n") +
+                                    Hint;
+}
+
+void TstCommandLine::sendSetupRequests() {
+    QFETCH(QString, line);
+    QFETCH(QString, file);
+    QFETCH(QString, port);
+    QFETCH(QString, error);
+
+    const TTableVersionSource versions;
+    const TCommandLineRequest request = TCommandLine(versions).Parse(Arguments(line));
+    QCOMPARE(request.Error, error);
+    QCOMPARE(request.EndsProgram(), !error.isEmpty());
+    QCOMPARE(request.SendSetupFile.value_or(QString()), file);
+    QCOMPARE(request.SendSetupFile.has_value(), !file.isEmpty());
+    QCOMPARE(request.OutputPort.value_or(QString()), port);
+}
+
 void TstCommandLine::helpNamesEveryOptionAndTheProgram() {
     const TTableVersionSource versions;
     for (const QString &option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
@@ -104,6 +141,10 @@ void TstCommandLine::helpNamesEveryOptionAndTheProgram() {
         QVERIFY2(request.Output.contains(QStringLiteral("-v, --version")),
                  qPrintable(request.Output));
         QVERIFY2(request.Output.contains(QStringLiteral("--midi-system <system>")),
+                 qPrintable(request.Output));
+        QVERIFY2(request.Output.contains(QStringLiteral("--send-setup <file>")),
+                 qPrintable(request.Output));
+        QVERIFY2(request.Output.contains(QStringLiteral("--out <port>")),
                  qPrintable(request.Output));
     }
 }

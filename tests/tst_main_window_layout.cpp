@@ -783,11 +783,12 @@ void TstMainWindowLayout::menusAndShortcut() {
     QVERIFY(bar);
     QCOMPARE(rig.Window.menuBar(), bar);
     auto *file = rig.Find<QMenu>("mnFile");
+    auto *view = rig.Find<QMenu>("mnView");
     auto *midi = rig.Find<QMenu>("mnMidi");
     auto *help = rig.Find<QMenu>("mnHelp");
-    QVERIFY(file && midi && help);
-    QCOMPARE(bar->actions(),
-             QList<QAction *>({file->menuAction(), midi->menuAction(), help->menuAction()}));
+    QVERIFY(file && view && midi && help);
+    QCOMPARE(bar->actions(), QList<QAction *>({file->menuAction(), view->menuAction(),
+                                               midi->menuAction(), help->menuAction()}));
     QCOMPARE(midi->title(), QStringLiteral("&MIDI"));
     QStringList systems;
     for (const QAction *entry : midi->actions())
@@ -796,13 +797,34 @@ void TstMainWindowLayout::menusAndShortcut() {
     QCOMPARE(systems, QStringList({"mnMidiAutomatic &Automatic radio", "mnMidiAlsa A&LSA radio",
                                    "mnMidiJack &JACK radio"}));
     QCOMPARE(file->title(), QStringLiteral("&File"));
+    QCOMPARE(view->title(), QStringLiteral("&View"));
     QCOMPARE(help->title(), QStringLiteral("&Help"));
 
     auto *sendSetUp = rig.Find<QAction>("mnSendSetUp");
     auto *quit = rig.Find<QAction>("mnQuit");
     auto *about = rig.Find<QAction>("mnAbout");
-    QVERIFY(sendSetUp && quit && about);
-    QCOMPARE(file->actions(), QList<QAction *>({sendSetUp, quit}));
+    auto *monitor = rig.Find<QAction>("mnMidiMonitor");
+    QVERIFY(sendSetUp && quit && about && monitor);
+    auto *openSetup = rig.Find<QAction>("mnOpenSetup");
+    auto *saveSetup = rig.Find<QAction>("mnSaveSetup");
+    auto *recent = rig.Find<QMenu>("mnRecentSetups");
+    auto *exportMidi = rig.Find<QAction>("mnExportMidi");
+    QVERIFY(openSetup && saveSetup && recent && exportMidi);
+    const QList<QAction *> fileEntries = file->actions();
+    QCOMPARE(fileEntries.size(), 7);
+    QCOMPARE(fileEntries.mid(0, 5),
+             QList<QAction *>({openSetup, saveSetup, recent->menuAction(), exportMidi, sendSetUp}));
+    QVERIFY(fileEntries[5]->isSeparator());
+    QCOMPARE(fileEntries[6], quit);
+    QCOMPARE(openSetup->text(), QStringLiteral("&Open set-up..."));
+    QCOMPARE(openSetup->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    QCOMPARE(saveSetup->text(), QStringLiteral("&Save set-up as..."));
+    QCOMPARE(saveSetup->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QCOMPARE(recent->title(), QStringLiteral("&Recent set-ups"));
+    QCOMPARE(exportMidi->text(), QStringLiteral("&Export as MIDI file..."));
+    QCOMPARE(view->actions(), QList<QAction *>{monitor});
+    QCOMPARE(monitor->text(), QStringLiteral("&MIDI monitor"));
+    QCOMPARE(monitor->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
     QCOMPARE(sendSetUp->text(), QStringLiteral("&Send set-up"));
     QCOMPARE(sendSetUp->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
     QCOMPARE(help->actions(), QList<QAction *>{about});
@@ -816,6 +838,9 @@ void TstMainWindowLayout::menusAndShortcut() {
 
     rig.Window.show();
     QVERIFY(QTest::qWaitForWindowActive(&rig.Window));
+    QTest::keyClick(&rig.Window, Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(rig.Handlers.Calls, QStringList{"mnMidiMonitorClick mnMidiMonitor"});
+    rig.Handlers.Calls.clear();
     QTest::keyClick(&rig.Window, Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(rig.Handlers.Calls, QStringList{"mnQuitClick mnQuit"});
     rig.Handlers.Calls.clear();

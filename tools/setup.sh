@@ -9,6 +9,7 @@ packages=(
   librtmidi-dev libjack-jackd2-dev jackd2
   fonts-liberation xvfb
   desktop-file-utils appstream lintian man-db dpkg-dev
+  python3-mido
 )
 
 missing=()

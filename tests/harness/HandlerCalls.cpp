@@ -15,7 +15,7 @@ using THandler = TFrmAkai::THandler;
 using TButtonHandler = TFrmAkai::TButtonHandler;
 
 // clang-format off
-const std::array<std::pair<THandler, const char *>, 45> HandlerNames{{
+const std::array<std::pair<THandler, const char *>, 46> HandlerNames{{
     {&TFrmAkai::cbDeviceChange, "cbDeviceChange"},
     {&TFrmAkai::cbRevTypeChange, "cbRevTypeChange"},
     {&TFrmAkai::buReverbClick, "buReverbClick"},
@@ -56,6 +56,7 @@ const std::array<std::pair<THandler, const char *>, 45> HandlerNames{{
     {&TFrmAkai::mnMidiSystemClick, "mnMidiSystemClick"},
     {&TFrmAkai::mnQuitClick, "mnQuitClick"},
     {&TFrmAkai::mnAboutClick, "mnAboutClick"},
+    {&TFrmAkai::mnMidiMonitorClick, "mnMidiMonitorClick"},
     {&TFrmAkai::miMIDIMidiInput, "miMIDIMidiInput"},
     {&TFrmAkai::miMIDIMalformed, "miMIDIMalformed"},
     {&TFrmAkai::miMIDIOverflow, "miMIDIOverflow"},

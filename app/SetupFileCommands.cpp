@@ -1,0 +1,131 @@
+#include "app/SetupFileCommands.h"
+
+#include "app/SettingsStore.h"
+#include "app/StartUpAndShutdown.h"
+#include "editor/FrmMain.h"
+#include "module/SetupFile.h"
+#include "module/SetupStreamRecorder.h"
+#include "module/StandardMidiFile.h"
+#include "platform/HandlerErrors.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+
+namespace {
+
+const QString RecentSection = QStringLiteral("Recent set-ups");
+const QString SetupFilter = QStringLiteral("Set-ups (*.pultrion);;All files (*)");
+const QString MidiFileFilter = QStringLiteral("MIDI files (*.mid);;All files (*)");
+
+QString RecentName(int position) {
+    return QStringLiteral("File%1").arg(position + 1);
+}
+
+class TOpenStore {
+public:
+    explicit TOpenStore(TSettingsStore &store) : m_store(store) { m_store.Open(); }
+    ~TOpenStore() { m_store.Close(); }
+    TOpenStore(const TOpenStore &) = delete;
+    TOpenStore &operator=(const TOpenStore &) = delete;
+
+private:
+    TSettingsStore &m_store;
+};
+
+} // namespace
+
+TSetupFileCommands::TSetupFileCommands(TFrmAkai &window, TStartUpAndShutdown &startUp,
+                                       TSettingsStore &store, QMenu *recentMenu,
+                                       TNotifyEvent recentChosen)
+    : m_window(window), m_startUp(startUp), m_store(store), m_recentMenu(recentMenu),
+      m_recentChosen(std::move(recentChosen)) {
+    RunHandler([this] { ReadRecent(); });
+    ShowRecent();
+}
+
+void TSetupFileCommands::Open() {
+    const QString path = AskPath(TPathKind::OpenSetup);
+    if (!path.isEmpty())
+        OpenFile(path);
+}
+
+void TSetupFileCommands::OpenFile(const QString &path) {
+    const TSetup setup = SetupFile::Read(path);
+    Remember(path);
+    m_startUp.SendSetup(setup);
+}
+
+void TSetupFileCommands::SaveAs() {
+    const QString path = AskPath(TPathKind::SaveSetup);
+    if (path.isEmpty())
+        return;
+    SetupFile::Write(path, m_startUp.CurrentSetup());
+    Remember(path);
+}
+
+void TSetupFileCommands::ExportMidiFile() {
+    const QString path = AskPath(TPathKind::ExportMidiFile);
+    if (!path.isEmpty())
+        StandardMidiFile::Write(path, SetupStream::Record(m_startUp.CurrentSetup()));
+}
+
+QString TSetupFileCommands::AskPath(TPathKind kind) const {
+    if (m_pathSource)
+        return m_pathSource(kind);
+    switch (kind) {
+    case TPathKind::OpenSetup:
+        return QFileDialog::getOpenFileName(&m_window, QStringLiteral("Open set-up"), {},
+                                            SetupFilter);
+    case TPathKind::SaveSetup:
+        return QFileDialog::getSaveFileName(&m_window, QStringLiteral("Save set-up as"), {},
+                                            SetupFilter);
+    case TPathKind::ExportMidiFile:
+        return QFileDialog::getSaveFileName(&m_window, QStringLiteral("Export as MIDI file"), {},
+                                            MidiFileFilter);
+    }
+    return {};
+}
+
+void TSetupFileCommands::Remember(const QString &path) {
+    m_recent.removeAll(path);
+    m_recent.prepend(path);
+    while (m_recent.size() > RecentCount)
+        m_recent.removeLast();
+    ShowRecent();
+    StoreRecent();
+}
+
+void TSetupFileCommands::ReadRecent() {
+    const TOpenStore session(m_store);
+    m_recent.clear();
+    for (int position = 0; position < RecentCount; ++position) {
+        const QString path = m_store.ReadString(RecentSection, RecentName(position), {});
+        if (!path.isEmpty() && !m_recent.contains(path))
+            m_recent.append(path);
+    }
+}
+
+void TSetupFileCommands::StoreRecent() {
+    const TOpenStore session(m_store);
+    m_store.BeginBatch();
+    for (int position = 0; position < RecentCount; ++position)
+        m_store.WriteString(RecentSection, RecentName(position),
+                            position < m_recent.size() ? m_recent.at(position) : QString());
+    m_store.CommitBatch();
+}
+
+void TSetupFileCommands::ShowRecent() {
+    // The entry that was chosen may be the one running now: it goes once its signal returns.
+    for (QAction *entry : m_recentMenu->actions()) {
+        m_recentMenu->removeAction(entry);
+        entry->deleteLater();
+    }
+    for (const QString &path : m_recent) {
+        QAction *entry = m_recentMenu->addAction(path);
+        entry->setData(path);
+        QObject::connect(entry, &QAction::triggered, m_recentMenu,
+                         [this, entry] { m_recentChosen(entry); });
+    }
+    m_recentMenu->setEnabled(!m_recent.isEmpty());
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/NotifyEvent.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QMenu;
+class TFrmAkai;
+class TSettingsStore;
+class TStartUpAndShutdown;
+
+// The File menu's set-up files: opening one as the current set-up, saving the current one,
+// the list of the files used last, kept in the settings, and the export as a MIDI file.
+class TSetupFileCommands {
+public:
+    static constexpr int RecentCount = 8;
+
+    enum class TPathKind { OpenSetup, SaveSetup, ExportMidiFile };
+    // The file the user chose for the command; an empty path cancels it.
+    using TPathSource = std::function<QString(TPathKind kind)>;
+
+    // recentMenu lists the recent files; choosing one reports its action to recentChosen,
+    // with the file's path as the action's data.
+    TSetupFileCommands(TFrmAkai &window, TStartUpAndShutdown &startUp, TSettingsStore &store,
+                       QMenu *recentMenu, TNotifyEvent recentChosen);
+
+    // Asks with file dialogs unless replaced.
+    void SetPathSource(TPathSource source) { m_pathSource = std::move(source); }
+
+    void Open();
+    // A file that is no valid set-up changes nothing and raises ESetupFileError.
+    void OpenFile(const QString &path);
+    void SaveAs();
+    // The whole set-up stream as a MIDI file that a sequencer can play to recall the set-up.
+    void ExportMidiFile();
+
+    QStringList RecentFiles() const { return m_recent; }
+
+private:
+    QString AskPath(TPathKind kind) const;
+    void Remember(const QString &path);
+    void ReadRecent();
+    void StoreRecent();
+    void ShowRecent();
+
+    TFrmAkai &m_window;
+    TStartUpAndShutdown &m_startUp;
+    TSettingsStore &m_store;
+    QMenu *m_recentMenu;
+    TNotifyEvent m_recentChosen;
+    TPathSource m_pathSource;
+    QStringList m_recent;
+};

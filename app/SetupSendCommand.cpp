@@ -1,0 +1,119 @@
+#include "app/SetupSendCommand.h"
+
+#include "app/CommandLine.h"
+#include "app/SettingsKeys.h"
+#include "app/SettingsStore.h"
+#include "module/Catalogue.h"
+#include "module/ModuleEncoder.h"
+#include "module/SendGate.h"
+#include "module/SetupFile.h"
+#include "module/SetupStream.h"
+#include "platform/EventPump.h"
+#include "platform/MidiOut.h"
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+// Nothing holds a send back: there are no controls to bring up to date.
+class TOpenGate : public TSendGate {
+public:
+    bool IsUpdating() const override { return false; }
+    bool HasOutputSelected() const override { return true; }
+    void OutputActivity() override {}
+};
+
+class TProgressPartSender : public SetupStream::TCataloguePartSender {
+public:
+    TProgressPartSender(TParameterCatalogue &catalogue, const TSetup &setup, const TEventPump &pump)
+        : TCataloguePartSender(catalogue, setup), m_pump(pump) {}
+    bool SendSlot(int done, int slot) override {
+        if (m_pump.StopRequested())
+            return false;
+        std::fprintf(stderr, "Sending part %d of %d\n", done + 1, TPartSlotTable::SlotCount);
+        return TCataloguePartSender::SendSlot(done, slot);
+    }
+
+private:
+    const TEventPump &m_pump;
+};
+
+void PrintError(const QString &text) {
+    std::fprintf(stderr, "pultrion: %s\n", text.toLocal8Bit().constData());
+}
+
+// The set-up as the start-up reads it from the store: a part whose stored value is unusable
+// has its defaults.
+TSetup StoredSetup(TSettingsStore &store) {
+    using namespace SettingsKey;
+    store.Open();
+    struct TClose {
+        TSettingsStore &Store;
+        ~TClose() { Store.Close(); }
+    } close{store};
+    TSetup setup;
+    TPartSlotTable defaults;
+    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot) {
+        TSgPart::TBlock &block = setup.Parts[static_cast<std::size_t>(slot)];
+        if (store.ReadBlock(TSettingsStore::PartValueName(slot), block) != TSgPart::BlockSize) {
+            defaults.Default(slot);
+            block = defaults.Slot(slot).Data();
+        }
+    }
+    setup.MultiMode = store.ReadBool(Global, Multi, SettingsDefault::Multi);
+    setup.ReverbType = store.ReadInteger(Global, RevNum, SettingsDefault::RevNum);
+    setup.ReverbOn = store.ReadBool(Global, Reverb, SettingsDefault::Reverb);
+    setup.MasterVolume = store.ReadInteger(Global, Master, SettingsDefault::Master);
+    setup.ActivePart = store.ReadInteger(Global, PartNr, SettingsDefault::PartNr);
+    if (setup.ActivePart < 0 || setup.ActivePart >= TPartSlotTable::PartCount)
+        setup.ActivePart = SettingsDefault::PartNr;
+    return setup;
+}
+
+QString StoredOutput(TSettingsStore &store) {
+    store.Open();
+    const QString device =
+        store.ReadString(SettingsKey::Global, SettingsKey::Out, SettingsDefault::Device);
+    store.Close();
+    return device;
+}
+
+} // namespace
+
+TSetupSendCommand::TSetupSendCommand(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store)
+    : m_driver(driver), m_pump(pump), m_store(store) {}
+
+int TSetupSendCommand::Run(const QString &file, const std::optional<QString> &port) {
+    try {
+        const TSetup setup = file == QLatin1String(TCommandLine::StoredSetupFile)
+                                 ? StoredSetup(m_store)
+                                 : SetupFile::Read(file);
+        const QString device = port.value_or(StoredOutput(m_store));
+        if (device == SettingsDefault::Device)
+            throw std::runtime_error("No MIDI output is stored; name one with --out.");
+
+        TMidiOutput output(m_driver);
+        output.SetProductName(device);
+        output.Open();
+        if (!output.IsOpen())
+            throw std::runtime_error("The MIDI output \"" + device.toStdString() +
+                                     "\" cannot be opened.");
+        TOpenGate gate;
+        TModuleEncoder encoder(gate, output, m_pump);
+        output.SetCompletionHandler([&encoder] { encoder.OutputDone(); });
+        TParameterCatalogue catalogue(encoder);
+        TProgressPartSender parts(catalogue, setup, m_pump);
+        std::fprintf(stderr, "Sending the set-up to \"%s\"\n", device.toLocal8Bit().constData());
+        SetupStream::Send(catalogue, setup, parts);
+        if (m_pump.StopRequested())
+            throw std::runtime_error("The send was stopped before the whole set-up went out.");
+        output.Close();
+        std::fprintf(stderr, "The whole set-up went out.\n");
+        return 0;
+    } catch (const std::exception &error) {
+        PrintError(QString::fromLocal8Bit(error.what()));
+        return FailureExitCode;
+    }
+}

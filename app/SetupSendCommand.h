@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class TEventPump;
+class TMidiDriver;
+class TSettingsStore;
+
+// The command line's send of a whole set-up without a window: a set-up file or the stored
+// set-up, to the stored output or to the one named, with the window's encoder, pacing and
+// order. Progress and errors go to standard error.
+class TSetupSendCommand {
+public:
+    static constexpr int FailureExitCode = 1;
+
+    // All three must outlive the command.
+    TSetupSendCommand(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store);
+
+    // file "-" is the stored set-up. Returns the program's exit code: 0 once the whole stream
+    // went out.
+    int Run(const QString &file, const std::optional<QString> &port);
+
+private:
+    TMidiDriver &m_driver;
+    TEventPump &m_pump;
+    TSettingsStore &m_store;
+};

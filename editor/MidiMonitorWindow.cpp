@@ -1,0 +1,242 @@
+#include "editor/MidiMonitorWindow.h"
+
+#include "app/SettingsStore.h"
+#include "editor/MidiMonitorModel.h"
+#include "editor/WindowPlacement.h"
+#include "platform/MidiIn.h"
+#include "platform/MidiOut.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+const QString Section = QStringLiteral("MIDI monitor");
+const QString LeftKey = QStringLiteral("Left");
+const QString TopKey = QStringLiteral("Top");
+const QString WidthKey = QStringLiteral("Width");
+const QString HeightKey = QStringLiteral("Height");
+const QString OpenKey = QStringLiteral("Open");
+constexpr int DefaultWidth = 640;
+constexpr int DefaultHeight = 400;
+constexpr int NoStoredValue = -1;
+constexpr int RowPadding = 4;
+
+QCheckBox *Filter(QWidget *parent, const char *name, const QString &caption) {
+    auto *box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setChecked(true);
+    return box;
+}
+
+QPushButton *Button(QWidget *parent, const char *name, const QString &caption) {
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+// Draws each cell as one line of plain text: the style's item drawing lays every cell's text
+// out twice, which costs more than the rest of the monitor put together when rows pour in.
+class TPlainTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        const bool selected = option.state.testFlag(QStyle::State_Selected);
+        if (selected)
+            painter->fillRect(option.rect, option.palette.highlight());
+        painter->setPen(selected ? option.palette.highlightedText().color()
+                                 : option.palette.text().color());
+        const QVariant alignment = index.data(Qt::TextAlignmentRole);
+        const int horizontal = alignment.isValid()
+                                   ? alignment.value<Qt::Alignment>() & Qt::AlignHorizontal_Mask
+                                   : Qt::AlignLeft;
+        painter->drawText(option.rect.adjusted(CellMargin, 0, -CellMargin, 0),
+                          horizontal | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data().toString());
+    }
+
+private:
+    static constexpr int CellMargin = 3;
+};
+
+QString DroppedText(quint64 dropped) {
+    return QStringLiteral("Dropped: %1").arg(dropped);
+}
+} // namespace
+
+TMidiMonitorWindow::TMidiMonitorWindow(TMidiInput &input, TMidiOutput &output, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_input(&input), m_output(&output),
+      m_model(new TMidiMonitorModel(this)) {
+    setObjectName(QStringLiteral("FrmMidiMonitor"));
+    setWindowTitle(QStringLiteral("MIDI monitor"));
+    // The main window alone keeps the program running.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    resize(DefaultWidth, DefaultHeight);
+
+    auto *out = Filter(this, "cbOut", QStringLiteral("Out"));
+    auto *in = Filter(this, "cbIn", QStringLiteral("In"));
+    auto *thru = Filter(this, "cbThru", QStringLiteral("Thru"));
+    m_showPauses = Filter(this, "cbPauses", QStringLiteral("Show pauses"));
+    m_pause = Button(this, "buPause", QStringLiteral("Pause"));
+    m_pause->setCheckable(true);
+    auto *clear = Button(this, "buClear", QStringLiteral("Clear"));
+    auto *copy = Button(this, "buCopy", QStringLiteral("Copy"));
+    auto *save = Button(this, "buSave", QStringLiteral("Save log..."));
+    m_dropped = new QLabel(DroppedText(0), this);
+    m_dropped->setObjectName(QStringLiteral("laDropped"));
+
+    m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("tvMessages"));
+    m_view->setModel(m_model);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setWordWrap(false);
+    m_view->setItemDelegate(new TPlainTextDelegate(m_view));
+    m_view->verticalHeader()->hide();
+    // Rows of one fixed height spare the view measuring each row as it comes.
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + RowPadding);
+    m_view->horizontalHeader()->setStretchLastSection(true);
+
+    auto *controls = new QHBoxLayout;
+    for (QWidget *widget : {static_cast<QWidget *>(out), static_cast<QWidget *>(in),
+                            static_cast<QWidget *>(thru), static_cast<QWidget *>(m_showPauses)})
+        controls->addWidget(widget);
+    controls->addStretch();
+    for (QWidget *widget : {m_pause, clear, copy, save})
+        controls->addWidget(widget);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addWidget(m_view);
+    layout->addWidget(m_dropped);
+
+    const auto bindFilter = [this](QCheckBox *box, TMonitorRowKind kind) {
+        connect(box, &QCheckBox::toggled, this,
+                [this, kind](bool shown) { m_model->SetShown(kind, shown); });
+    };
+    bindFilter(out, TMonitorRowKind::Out);
+    bindFilter(in, TMonitorRowKind::In);
+    bindFilter(thru, TMonitorRowKind::Thru);
+    bindFilter(m_showPauses, TMonitorRowKind::Pause);
+    connect(m_pause, &QPushButton::toggled, this, [this](bool held) {
+        m_pause->setText(held ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+        m_model->SetHeld(held);
+    });
+    connect(clear, &QPushButton::clicked, m_model, &TMidiMonitorModel::Clear);
+    connect(copy, &QPushButton::clicked, this, &TMidiMonitorWindow::CopySelection);
+    connect(save, &QPushButton::clicked, this, &TMidiMonitorWindow::SaveLog);
+    connect(m_model, &TMidiMonitorModel::RowsAppended, m_view, &QTableView::scrollToBottom);
+    connect(m_model, &TMidiMonitorModel::DroppedCountChanged, this,
+            [this](quint64 dropped) { m_dropped->setText(DroppedText(dropped)); });
+}
+
+TMidiMonitorWindow::~TMidiMonitorWindow() {
+    Attach(false);
+}
+
+void TMidiMonitorWindow::Attach(bool attached) {
+    TMidiMonitorTap *tap = attached ? m_model : nullptr;
+    if (m_input)
+        m_input->SetMonitor(tap);
+    if (m_output)
+        m_output->SetMonitor(tap);
+}
+
+void TMidiMonitorWindow::showEvent(QShowEvent *event) {
+    m_open = true;
+    m_everShown = true;
+    Attach(true);
+    QWidget::showEvent(event);
+}
+
+void TMidiMonitorWindow::hideEvent(QHideEvent *event) {
+    Attach(false);
+    QWidget::hideEvent(event);
+}
+
+void TMidiMonitorWindow::closeEvent(QCloseEvent *event) {
+    m_open = false;
+    QWidget::closeEvent(event);
+}
+
+void TMidiMonitorWindow::Restore(TSettingsStore &store) {
+    const int width = store.ReadInteger(Section, WidthKey, NoStoredValue);
+    const int height = store.ReadInteger(Section, HeightKey, NoStoredValue);
+    if (width > 0 && height > 0) {
+        resize(width, height);
+        m_everShown = true;
+    }
+    const int left = store.ReadInteger(Section, LeftKey, NoStoredValue);
+    const int top = store.ReadInteger(Section, TopKey, NoStoredValue);
+    if (left != NoStoredValue && top != NoStoredValue) {
+        move(left, top);
+        QList<QRect> screens;
+        for (const QScreen *each : QGuiApplication::screens())
+            screens.append(each->availableGeometry());
+        move(PlacedOnScreen(frameGeometry(), style()->pixelMetric(QStyle::PM_TitleBarHeight),
+                            screens));
+    }
+    if (store.ReadBool(Section, OpenKey, false))
+        show();
+}
+
+void TMidiMonitorWindow::Store(TSettingsStore &store) const {
+    if (!m_everShown)
+        return;
+    store.WriteInteger(Section, LeftKey, x());
+    store.WriteInteger(Section, TopKey, y());
+    store.WriteInteger(Section, WidthKey, width());
+    store.WriteInteger(Section, HeightKey, height());
+    store.WriteBool(Section, OpenKey, m_open);
+}
+
+QString TMidiMonitorWindow::ShownText(const QList<int> &rows) const {
+    QString text;
+    for (int row : rows)
+        text += m_model->RowText(row) + QLatin1Char('\n');
+    return text;
+}
+
+void TMidiMonitorWindow::CopySelection() {
+    QList<int> rows;
+    for (const QModelIndex &index : m_view->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    QApplication::clipboard()->setText(ShownText(rows));
+}
+
+void TMidiMonitorWindow::SaveLog() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save log"), QString(),
+                                                      QStringLiteral("Text files (*.txt)"));
+    if (path.isEmpty())
+        return;
+    QList<int> rows;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        rows.append(row);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) ||
+        file.write(ShownText(rows).toUtf8()) < 0 || !file.commit())
+        throw std::runtime_error("The log could not be saved to " + path.toStdString() + ": " +
+                                 file.errorString().toStdString());
+}

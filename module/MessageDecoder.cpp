@@ -1,0 +1,237 @@
+#include "module/MessageDecoder.h"
+
+#include "module/AkaiData.h"
+#include "module/Catalogue.h"
+#include "module/CatalogueMessages.h"
+#include "module/ModuleEncoder.h"
+#include "platform/MidiBytes.h"
+
+#include <algorithm>
+
+using namespace CatalogueMessage;
+
+namespace {
+
+constexpr std::uint8_t KindMask = 0xF0;
+constexpr std::uint8_t ChannelMask = 0x0F;
+constexpr std::uint8_t NoteOff = 0x80;
+constexpr std::uint8_t PolyPressure = 0xA0;
+constexpr std::uint8_t ChannelPressure = 0xD0;
+constexpr std::uint8_t PitchBend = 0xE0;
+constexpr std::uint8_t PortamentoOnFrom = 64;
+
+constexpr std::array<std::uint8_t, 6> ModuleParameterHeader{0xF0, 0x47, 0x10, 0x42, 0x5D, 0x40};
+constexpr std::array<std::uint8_t, 6> GsDataSetHeader{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40};
+constexpr std::array<std::uint8_t, 4> GmModeHeader{0xF0, 0x7E, 0x7F, 0x09};
+// Bytes after the header: a, b, d and the end of a module parameter; a, b, d, checksum and
+// the end of a GS data set; the mode and the end of a GM mode message.
+constexpr std::size_t ModuleParameterTail = 4;
+constexpr std::size_t GsDataSetTail = 5;
+constexpr std::size_t GmModeTail = 2;
+
+// GS block order: block 0 is the tenth part, blocks 1..9 parts 1..9, the rest one higher.
+constexpr int TenthPart = 10;
+constexpr int PartBlockMask = 0x0F;
+
+QString SelectionName(TMessageDecoder::TSelection selection) {
+    return selection == TMessageDecoder::TSelection::Rpn ? QStringLiteral("RPN")
+                                                         : QStringLiteral("NRPN");
+}
+
+QString OnChannel(const QString &text, int channel) {
+    return QStringLiteral("%1 (ch %2)").arg(text).arg(channel + 1);
+}
+
+QString Part(int channel) {
+    return QStringLiteral("P %1").arg(channel + 1);
+}
+
+QString PartOfAddress(std::uint8_t address) {
+    const int block = address & PartBlockMask;
+    const int part = block == 0 ? TenthPart : block < TenthPart ? block : block + 1;
+    return QStringLiteral("P %1").arg(part);
+}
+
+// An offset as it is shown on its control, with its sign: "+5", "0", "−3".
+QString Offset(std::uint8_t data) {
+    const int value = data - TParameterCatalogue::OffsetBias;
+    if (value > 0)
+        return QStringLiteral("+%1").arg(value);
+    if (value < 0)
+        return QStringLiteral("\u2212%1").arg(-value);
+    return QStringLiteral("0");
+}
+
+QString SoundValue(const TSoundParameter &parameter, std::uint8_t data) {
+    if (parameter.Field.Signed)
+        return Offset(data);
+    if (parameter.Field.Offset == PartField::PortaSwitch.Offset)
+        return data >= PortamentoOnFrom ? QStringLiteral("on") : QStringLiteral("off");
+    return QString::number(data);
+}
+
+QString Named(const TSoundParameter &parameter, int channel, std::uint8_t data) {
+    return QStringLiteral("%1 %2 %3")
+        .arg(Part(channel), QLatin1String(parameter.Name), SoundValue(parameter, data));
+}
+
+// The note's name and octave as one word: "C4", "D#0".
+QString NoteWord(int note) {
+    return AkaiData::NoteLabel(note).remove(QLatin1Char(' '));
+}
+
+template <std::size_t N>
+bool StartsWith(std::span<const std::uint8_t> bytes, const std::array<std::uint8_t, N> &header,
+                std::size_t tail) {
+    return bytes.size() == N + tail && std::equal(header.begin(), header.end(), bytes.begin()) &&
+           bytes.back() == MidiBytes::SysExEnd;
+}
+
+bool Is(std::uint8_t a, std::uint8_t b, TModuleAddress address) {
+    return a == address.A && b == address.B;
+}
+
+QString ModuleParameter(std::uint8_t a, std::uint8_t b, std::uint8_t d) {
+    if (Is(a, b, MasterVolumeAddress))
+        return QStringLiteral("Master volume %1").arg(d);
+    if (Is(a, b, ReverbSwitchAddress))
+        return d != 0 ? QStringLiteral("Reverb on") : QStringLiteral("Reverb off");
+    if (Is(a, b, ReverbTypeAddress))
+        return QStringLiteral("Reverb type %1").arg(AkaiData::ReverbTypeName(d));
+    if (Is(a, b, ResetAddress) && d == ResetData)
+        return QStringLiteral("Reset");
+    if ((a & ~PartBlockMask) == PartAddressBase && b == PartChannelAddress)
+        return d == TParameterCatalogue::MutedChannelData
+                   ? QStringLiteral("%1 muted").arg(PartOfAddress(a))
+                   : QStringLiteral("%1 channel %2").arg(PartOfAddress(a)).arg(d + 1);
+    if ((a & ~PartBlockMask) == PartAddressBase && b == PartLevelAddress)
+        return QStringLiteral("%1 level %2").arg(PartOfAddress(a)).arg(d);
+    return QStringLiteral("Module parameter %1 %2 %3")
+        .arg(MidiBytes::Hex(std::array{a}), MidiBytes::Hex(std::array{b}),
+             MidiBytes::Hex(std::array{d}));
+}
+
+QString GsDataSet(std::uint8_t a, std::uint8_t b, std::uint8_t d) {
+    if ((a & ~PartBlockMask) == PartAddressBase && b == RhythmPartAddress)
+        return d == 0 ? QStringLiteral("%1 melodic").arg(PartOfAddress(a))
+                      : QStringLiteral("%1 %2").arg(PartOfAddress(a), AkaiData::DrumKitName(d));
+    return QStringLiteral("GS data set %1 %2 %3")
+        .arg(MidiBytes::Hex(std::array{a}), MidiBytes::Hex(std::array{b}),
+             MidiBytes::Hex(std::array{d}));
+}
+
+QString SystemExclusive(std::span<const std::uint8_t> bytes) {
+    if (StartsWith(bytes, ModuleParameterHeader, ModuleParameterTail))
+        return ModuleParameter(bytes[6], bytes[7], bytes[8]);
+    if (StartsWith(bytes, GsDataSetHeader, GsDataSetTail))
+        return GsDataSet(bytes[6], bytes[7], bytes[8]);
+    if (StartsWith(bytes, GmModeHeader, GmModeTail)) {
+        if (bytes[4] == MidiMessage::GmSystemOn)
+            return QStringLiteral("GM System On");
+        if (bytes[4] == MidiMessage::GmSystemOff)
+            return QStringLiteral("GM System Off");
+    }
+    return QStringLiteral("System exclusive");
+}
+
+std::uint8_t DataAt(std::span<const std::uint8_t> bytes, std::size_t index) {
+    return index < bytes.size() ? bytes[index] : 0;
+}
+
+} // namespace
+
+QString TMessageDecoder::Decode(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty())
+        return {};
+    const std::uint8_t status = bytes[0];
+    if (status == MidiBytes::SysExStart)
+        return SystemExclusive(bytes);
+    if (status >= MidiBytes::SysExStart)
+        return QStringLiteral("System message %1").arg(MidiBytes::Hex(bytes.first(1)));
+    const int channel = status & ChannelMask;
+    const std::uint8_t data1 = DataAt(bytes, 1);
+    const std::uint8_t data2 = DataAt(bytes, 2);
+    switch (status & KindMask) {
+    case NoteOff:
+        return OnChannel(QStringLiteral("Note off %1 velocity %2").arg(NoteWord(data1)).arg(data2),
+                         channel);
+    case MidiMessage::NoteOn:
+        return OnChannel(QStringLiteral("Note on %1 velocity %2").arg(NoteWord(data1)).arg(data2),
+                         channel);
+    case PolyPressure:
+        return OnChannel(QStringLiteral("Poly pressure"), channel);
+    case MidiMessage::ControlChange:
+        return ControlChange(channel, data1, data2);
+    case MidiMessage::ProgramChange:
+        return QStringLiteral("%1 program %2")
+            .arg(Part(channel), AkaiData::ProgramName(m_channels[channel].Bank, data1));
+    case ChannelPressure:
+        return OnChannel(QStringLiteral("Channel pressure"), channel);
+    case PitchBend:
+        return OnChannel(QStringLiteral("Pitch bend"), channel);
+    default:
+        return {};
+    }
+}
+
+QString TMessageDecoder::ControlChange(int channel, std::uint8_t controller, std::uint8_t value) {
+    TChannelState &state = m_channels[static_cast<std::size_t>(channel)];
+    switch (controller) {
+    case MidiMessage::RpnMsb:
+    case MidiMessage::NrpnMsb:
+    case MidiMessage::RpnLsb:
+    case MidiMessage::NrpnLsb: {
+        const bool registered =
+            controller == MidiMessage::RpnMsb || controller == MidiMessage::RpnLsb;
+        const bool msb = controller == MidiMessage::RpnMsb || controller == MidiMessage::NrpnMsb;
+        state.Selection = registered ? TSelection::Rpn : TSelection::Nrpn;
+        (msb ? state.Msb : state.Lsb) = value;
+        return OnChannel(QStringLiteral("%1 %2 %3")
+                             .arg(SelectionName(state.Selection),
+                                  msb ? QStringLiteral("MSB") : QStringLiteral("LSB"))
+                             .arg(value),
+                         channel);
+    }
+    case MidiMessage::DataEntry:
+        return DataEntry(channel, value);
+    case MidiMessage::BankSelect:
+        state.Bank = value;
+        return QStringLiteral("%1 bank %2").arg(Part(channel)).arg(value);
+    case MidiMessage::AllNotesOff:
+        return QStringLiteral("%1 all notes off").arg(Part(channel));
+    case MidiMessage::AllSoundOff:
+        return QStringLiteral("%1 all sound off").arg(Part(channel));
+    case ReverbSendController:
+        return QStringLiteral("%1 reverb send %2").arg(Part(channel)).arg(value);
+    default:
+        break;
+    }
+    for (const TSoundParameter &parameter : TParameterCatalogue::SoundParameters())
+        if (parameter.Kind == TSoundMessageKind::Controller && parameter.Number == controller)
+            return Named(parameter, channel, value);
+    return OnChannel(QStringLiteral("Control change %1 value %2").arg(controller).arg(value),
+                     channel);
+}
+
+QString TMessageDecoder::DataEntry(int channel, std::uint8_t value) const {
+    const TChannelState &state = m_channels[static_cast<std::size_t>(channel)];
+    if (state.Selection == TSelection::None)
+        return OnChannel(QStringLiteral("Data entry %1").arg(value), channel);
+    const TSoundMessageKind kind =
+        state.Selection == TSelection::Rpn ? TSoundMessageKind::Rpn : TSoundMessageKind::Nrpn;
+    for (const TSoundParameter &parameter : TParameterCatalogue::SoundParameters())
+        if (parameter.Kind == kind && parameter.Number == state.Msb && parameter.Lsb == state.Lsb)
+            return Named(parameter, channel, value);
+    if (kind == TSoundMessageKind::Nrpn)
+        for (const TDrumNrpn &drum : DrumNrpns)
+            if (drum.Msb == state.Msb)
+                return QStringLiteral("%1 drum note %2 %3 %4")
+                    .arg(Part(channel), NoteWord(state.Lsb), QLatin1String(drum.Name),
+                         Offset(value));
+    return OnChannel(QStringLiteral("%1 %2/%3 data %4")
+                         .arg(SelectionName(state.Selection))
+                         .arg(state.Msb)
+                         .arg(state.Lsb)
+                         .arg(value),
+                     channel);
+}

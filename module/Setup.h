@@ -1,0 +1,20 @@
+#pragma once
+
+#include "module/PartSlotTable.h"
+#include "module/SgPart.h"
+
+#include <array>
+
+// Everything that makes up the module's state as the editor keeps it: the seventeen part
+// blocks and the module-wide values. Devices and the window are not part of it.
+struct TSetup {
+    std::array<TSgPart::TBlock, TPartSlotTable::SlotCount> Parts{};
+    bool MultiMode = false;
+    int ReverbType = 0;
+    bool ReverbOn = false;
+    int MasterVolume = 0;
+    // The multi part last selected, 0..15.
+    int ActivePart = 0;
+
+    bool operator==(const TSetup &) const = default;
+};

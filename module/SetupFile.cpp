@@ -1,0 +1,297 @@
+#include "module/SetupFile.h"
+
+#include "module/AkaiData.h"
+#include "module/Catalogue.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QSaveFile>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+struct TNamedField {
+    const char *Name;
+    TPartField Field;
+    int Minimum;
+    int Maximum;
+};
+
+struct TNamedDrumField {
+    const char *Name;
+    TDrumField Field;
+    const char *Control;
+};
+
+constexpr int LastSlot = TPartSlotTable::SlotCount - 1;
+constexpr int LastMultiPart = TPartSlotTable::PartCount - 1;
+constexpr int DrumNoteCount = TSgPart::LastDrumNote - TSgPart::FirstDrumNote + 1;
+// Channel and program are shown one higher than the record holds them.
+constexpr int ShownAboveHeld = 1;
+
+constexpr std::array<TNamedDrumField, TSgPart::DrumEntrySize> DrumFields{{
+    {"Pitch", TDrumField::Pitch, "knDrPitch"},
+    {"Volume", TDrumField::Volume, "knDrVol"},
+    {"Pan", TDrumField::Pan, "knDrPan"},
+    {"ReverbSend", TDrumField::ReverbSend, "knDrRev"},
+}};
+
+const std::array<const char *, TSgPart::DrumKitCount> DrumKitNames{"DrumKit1", "DrumKit2"};
+
+TNamedField ByControl(const char *name, TPartField field, const char *control, int shift = 0) {
+    const TControlRange range = TParameterCatalogue::RangeOf(control);
+    return {name, field, range.Minimum - shift, range.Maximum - shift};
+}
+
+TNamedField BySoundParameter(const char *name, TPartField field) {
+    return ByControl(name, field, TParameterCatalogue::SoundParameterOf(field).Control);
+}
+
+// The part record's fields in block order, each with the range a set-up file may give it.
+const std::vector<TNamedField> &PartFields() {
+    namespace F = PartField;
+    static const std::vector<TNamedField> fields{
+        {"Index", F::Index, 0, LastSlot},
+        {"Block", F::Block, 0, LastSlot},
+        {"Muted", F::Muted, 0, 1},
+        ByControl("Channel", F::Channel, "seChannel", ShownAboveHeld),
+        ByControl("Program", F::Program, "seProgNr", ShownAboveHeld),
+        ByControl("Bank", F::Bank, "seBank"),
+        ByControl("Level", F::Level, "knLevel"),
+        ByControl("ReverbSend", F::ReverbSend, "knReverb"),
+        {"DrumMode", F::DrumMode, 0, AkaiData::DrumKitCount},
+        BySoundParameter("Shape", F::Shape),
+        BySoundParameter("Tone", F::Tone),
+        BySoundParameter("Special", F::Special),
+        BySoundParameter("PortaTime", F::PortaTime),
+        BySoundParameter("PortaSwitch", F::PortaSwitch),
+        BySoundParameter("CutOff", F::CutOff),
+        BySoundParameter("Resonance", F::Resonance),
+        BySoundParameter("PitchSens", F::PitchSens),
+        BySoundParameter("Fine", F::Fine),
+        BySoundParameter("Coarse", F::Coarse),
+        BySoundParameter("Attack", F::Attack),
+        BySoundParameter("Decay", F::Decay),
+        BySoundParameter("Release", F::Release),
+        BySoundParameter("Rate", F::Rate),
+        BySoundParameter("Depth", F::Depth),
+        BySoundParameter("Delay", F::Delay),
+        ByControl("DrumNote", F::DrumNote, "seDrNote"),
+    };
+    return fields;
+}
+
+namespace Key {
+const QString Format = QStringLiteral("Format");
+const QString Version = QStringLiteral("Version");
+const QString MultiMode = QStringLiteral("MultiMode");
+const QString ReverbType = QStringLiteral("ReverbType");
+const QString ReverbOn = QStringLiteral("ReverbOn");
+const QString MasterVolume = QStringLiteral("MasterVolume");
+const QString ActivePart = QStringLiteral("ActivePart");
+const QString Parts = QStringLiteral("Parts");
+} // namespace Key
+
+QJsonObject EncodePart(const TSgPart::TBlock &block) {
+    TSgPart part;
+    part.Data() = block;
+    QJsonObject object;
+    for (const TNamedField &field : PartFields())
+        object.insert(QLatin1String(field.Name), part.Get(field.Field));
+    for (int kit = 1; kit <= TSgPart::DrumKitCount; ++kit) {
+        QJsonArray entries;
+        for (int note = TSgPart::FirstDrumNote; note <= TSgPart::LastDrumNote; ++note) {
+            QJsonObject entry;
+            for (const TNamedDrumField &field : DrumFields)
+                entry.insert(QLatin1String(field.Name), part.GetDrum(kit, note, field.Field));
+            entries.append(entry);
+        }
+        object.insert(QLatin1String(DrumKitNames[kit - 1]), entries);
+    }
+    return object;
+}
+
+// Reads the document, throwing at the first value that is missing, of the wrong type or out
+// of its range.
+class TSetupReader {
+public:
+    explicit TSetupReader(const QString &fileName) : m_fileName(fileName) {}
+
+    TSetup Read(const QByteArray &document) const {
+        QJsonParseError parseError;
+        const QJsonDocument json = QJsonDocument::fromJson(document, &parseError);
+        if (parseError.error != QJsonParseError::NoError)
+            Fail(QStringLiteral("it is not readable JSON (%1 at byte %2)")
+                     .arg(parseError.errorString())
+                     .arg(parseError.offset));
+        if (!json.isObject())
+            Fail(QStringLiteral("it is not a set-up file"));
+        const QJsonObject root = json.object();
+        if (root.value(Key::Format).toString() != QLatin1String(SetupFile::FormatName))
+            Fail(QStringLiteral("it is not a set-up file (Format is not \"%1\")")
+                     .arg(QLatin1String(SetupFile::FormatName)));
+        const int version =
+            Integer(root, Key::Version, Key::Version, 1, std::numeric_limits<int>::max());
+        if (version > SetupFile::Version)
+            Fail(QStringLiteral("it was written in version %1 of the format, and this program "
+                                "reads up to version %2")
+                     .arg(version)
+                     .arg(SetupFile::Version));
+
+        TSetup setup;
+        setup.MultiMode = Boolean(root, Key::MultiMode);
+        setup.ReverbType =
+            Integer(root, Key::ReverbType, Key::ReverbType, 0, AkaiData::ReverbTypeCount - 1);
+        setup.ReverbOn = Boolean(root, Key::ReverbOn);
+        const TControlRange master = TParameterCatalogue::RangeOf("knMaster");
+        setup.MasterVolume =
+            Integer(root, Key::MasterVolume, Key::MasterVolume, master.Minimum, master.Maximum);
+        setup.ActivePart = Integer(root, Key::ActivePart, Key::ActivePart, 0, LastMultiPart);
+
+        const QJsonArray parts = Array(root, Key::Parts, Key::Parts, TPartSlotTable::SlotCount);
+        for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
+            setup.Parts[slot] = ReadPart(parts.at(slot), QStringLiteral("Parts[%1]").arg(slot));
+        return setup;
+    }
+
+private:
+    TSgPart::TBlock ReadPart(const QJsonValue &value, const QString &path) const {
+        const QJsonObject object = Object(value, path);
+        TSgPart part;
+        for (const TNamedField &field : PartFields()) {
+            const QString name = QLatin1String(field.Name);
+            part.Set(field.Field,
+                     Integer(object, name, Member(path, name), field.Minimum, field.Maximum));
+        }
+        for (int kit = 1; kit <= TSgPart::DrumKitCount; ++kit) {
+            const QString kitName = QLatin1String(DrumKitNames[kit - 1]);
+            const QString kitPath = Member(path, kitName);
+            const QJsonArray entries = Array(object, kitName, kitPath, DrumNoteCount);
+            for (int entry = 0; entry < DrumNoteCount; ++entry) {
+                const QString entryPath = QStringLiteral("%1[%2]").arg(kitPath).arg(entry);
+                const QJsonObject entryObject = Object(entries.at(entry), entryPath);
+                for (const TNamedDrumField &field : DrumFields) {
+                    const QString name = QLatin1String(field.Name);
+                    const TControlRange range = TParameterCatalogue::RangeOf(field.Control);
+                    part.SetDrum(kit, TSgPart::FirstDrumNote + entry, field.Field,
+                                 Integer(entryObject, name, Member(entryPath, name), range.Minimum,
+                                         range.Maximum));
+                }
+            }
+        }
+        return part.Data();
+    }
+
+    static QString Member(const QString &path, const QString &name) {
+        return path + QLatin1Char('.') + name;
+    }
+
+    QJsonValue Required(const QJsonObject &object, const QString &name, const QString &path) const {
+        const QJsonValue value = object.value(name);
+        if (value.isUndefined())
+            Fail(QStringLiteral("%1 is missing").arg(path));
+        return value;
+    }
+
+    QJsonObject Object(const QJsonValue &value, const QString &path) const {
+        if (value.isUndefined())
+            Fail(QStringLiteral("%1 is missing").arg(path));
+        if (!value.isObject())
+            Fail(QStringLiteral("%1 is not an object").arg(path));
+        return value.toObject();
+    }
+
+    QJsonArray Array(const QJsonObject &object, const QString &name, const QString &path,
+                     int size) const {
+        const QJsonValue value = Required(object, name, path);
+        if (!value.isArray())
+            Fail(QStringLiteral("%1 is not a list").arg(path));
+        const QJsonArray array = value.toArray();
+        if (array.size() < size)
+            Fail(QStringLiteral("%1[%2] is missing").arg(path).arg(array.size()));
+        if (array.size() > size)
+            Fail(QStringLiteral("%1 has %2 entries, not %3").arg(path).arg(array.size()).arg(size));
+        return array;
+    }
+
+    bool Boolean(const QJsonObject &object, const QString &name) const {
+        const QJsonValue value = Required(object, name, name);
+        if (!value.isBool())
+            Fail(QStringLiteral("%1 is not true or false").arg(name));
+        return value.toBool();
+    }
+
+    int Integer(const QJsonObject &object, const QString &name, const QString &path, int minimum,
+                int maximum) const {
+        const QJsonValue value = Required(object, name, path);
+        const double number = value.toDouble();
+        if (!value.isDouble() || number != std::trunc(number))
+            Fail(QStringLiteral("%1 is not a whole number").arg(path));
+        if (number < minimum || number > maximum)
+            Fail(QStringLiteral("%1 is %2, outside %3..%4")
+                     .arg(path)
+                     .arg(number)
+                     .arg(minimum)
+                     .arg(maximum));
+        return static_cast<int>(number);
+    }
+
+    [[noreturn]] void Fail(const QString &reason) const {
+        throw ESetupFileError(QStringLiteral("Cannot open the set-up \"%1\": %2.")
+                                  .arg(m_fileName, reason)
+                                  .toStdString());
+    }
+
+    QString m_fileName;
+};
+
+} // namespace
+
+namespace SetupFile {
+
+QByteArray Encode(const TSetup &setup) {
+    QJsonArray parts;
+    for (const TSgPart::TBlock &block : setup.Parts)
+        parts.append(EncodePart(block));
+    QJsonObject root;
+    root.insert(Key::Format, QLatin1String(FormatName));
+    root.insert(Key::Version, Version);
+    root.insert(Key::MultiMode, setup.MultiMode);
+    root.insert(Key::ReverbType, setup.ReverbType);
+    root.insert(Key::ReverbOn, setup.ReverbOn);
+    root.insert(Key::MasterVolume, setup.MasterVolume);
+    root.insert(Key::ActivePart, setup.ActivePart);
+    root.insert(Key::Parts, parts);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+TSetup Decode(const QByteArray &document, const QString &fileName) {
+    return TSetupReader(fileName).Read(document);
+}
+
+TSetup Read(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ESetupFileError(QStringLiteral("Cannot open the set-up \"%1\": %2.")
+                                  .arg(path, file.errorString())
+                                  .toStdString());
+    return Decode(file.readAll(), path);
+}
+
+void Write(const QString &path, const TSetup &setup) {
+    QSaveFile file(path);
+    const QByteArray document = Encode(setup);
+    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() ||
+        !file.commit())
+        throw ESetupFileError(QStringLiteral("Cannot save the set-up \"%1\": %2.")
+                                  .arg(path, file.errorString())
+                                  .toStdString());
+}
+
+} // namespace SetupFile

@@ -1,0 +1,63 @@
+#include "module/SetupStreamRecorder.h"
+
+#include "module/Catalogue.h"
+#include "module/ModuleEncoder.h"
+#include "module/SendGate.h"
+#include "module/SetupStream.h"
+#include "platform/EventPump.h"
+#include "platform/MidiBytes.h"
+#include "platform/MidiOutputBackend.h"
+
+#include <algorithm>
+
+namespace {
+
+// An open output that keeps what it is sent, a gate that lets everything through, and a
+// clock that a wait moves to its end at once.
+class TStreamRecorder : public TMidiOutputBackend, public TEventPump, public TSendGate {
+public:
+    bool IsOpen() const override { return true; }
+    void SendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override {
+        std::vector<std::uint8_t> bytes{status, data1, data2};
+        bytes.resize(static_cast<std::size_t>(1 + MidiBytes::DataByteCount(status)));
+        Messages.push_back({m_now, std::move(bytes)});
+    }
+    // The bytes are handed over at once.
+    void SendLong(std::span<const std::uint8_t> bytes) override {
+        Messages.push_back({m_now, {bytes.begin(), bytes.end()}});
+        if (m_completion)
+            m_completion();
+    }
+    void SetCompletionHandler(std::function<void()> handler) override {
+        m_completion = std::move(handler);
+    }
+
+    std::uint32_t NowMs() const override { return m_now; }
+    void WaitUntil(std::uint32_t tick) override { m_now = std::max(m_now, tick); }
+    void Wake() override {}
+
+    bool IsUpdating() const override { return false; }
+    bool HasOutputSelected() const override { return true; }
+    void OutputActivity() override {}
+
+    std::vector<TTimedMessage> Messages;
+
+private:
+    std::function<void()> m_completion;
+    std::uint32_t m_now = 0;
+};
+
+} // namespace
+
+namespace SetupStream {
+
+std::vector<TTimedMessage> Record(const TSetup &setup) {
+    TStreamRecorder recorder;
+    TModuleEncoder encoder(recorder, recorder, recorder);
+    recorder.SetCompletionHandler([&encoder] { encoder.OutputDone(); });
+    TParameterCatalogue catalogue(encoder);
+    Send(catalogue, setup);
+    return std::move(recorder.Messages);
+}
+
+} // namespace SetupStream

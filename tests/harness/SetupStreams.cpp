@@ -1,0 +1,62 @@
+#include "harness/SetupStreams.h"
+
+#include "harness/DefaultParts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <algorithm>
+
+namespace Harness {
+
+TSetup FirstStartSetup() {
+    TSetup setup;
+    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot) {
+        const QByteArray block = DefaultBlock(slot);
+        std::copy(block.begin(), block.end(), setup.Parts[static_cast<std::size_t>(slot)].begin());
+    }
+    setup.MultiMode = true;
+    setup.ReverbType = 0;
+    setup.ReverbOn = true;
+    setup.MasterVolume = 65;
+    setup.ActivePart = 1;
+    return setup;
+}
+
+QStringList FirstStartSetupStream() {
+    // The test data lies beside the test programs' sources, one folder up from here.
+    const QByteArray testsFolderFile = QFileInfo(QString::fromUtf8(__FILE__))
+                                           .dir()
+                                           .filePath(QStringLiteral("../tests.cpp"))
+                                           .toUtf8();
+    QFile file(QTest::qFindTestData(QStringLiteral("data/first_start_stream.txt"),
+                                    testsFolderFile.constData(), __LINE__));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        qFatal("The test data first_start_stream.txt cannot be read");
+    QStringList modeAndSlots;
+    QStringList activePart;
+    QStringList *into = &modeAndSlots;
+    while (!file.atEnd()) {
+        const QString line = QString::fromLatin1(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1String("# The stored (default) master volume")))
+            into = nullptr;
+        else if (line.startsWith(QLatin1String("# The multi mode applied")))
+            into = &activePart;
+        else if (into != nullptr && !line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            into->append(line);
+    }
+    return modeAndSlots << QStringLiteral("F0 47 10 42 5D 40 01 30 00 F7") // reverb type 0
+                        << QStringLiteral("F0 47 10 42 5D 40 00 06 01 F7") // reverb on
+                        << QStringLiteral("F0 47 10 42 5D 40 00 04 41 F7") // master 65
+                        << activePart;
+}
+
+QStringList WithoutPauses(const QStringList &stream) {
+    QStringList messages = stream;
+    messages.removeAll(QStringLiteral("pause"));
+    return messages;
+}
+
+} // namespace Harness

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "module/Setup.h"
+
+#include <QStringList>
+
+namespace Harness {
+
+// The set-up of a first start: every slot with its defaults, multi mode, reverb type 0 and
+// on, master volume 65, P 2 the active part.
+TSetup FirstStartSetup();
+
+// What sending the first-start set-up whole gives, from the start-up's stream in
+// data/first_start_stream.txt: the mode and the seventeen slots as the start-up sends them,
+// the reverb type, the reverb switch and the master volume, then the active part once more;
+// "pause" for each pause after a parameter number.
+QStringList FirstStartSetupStream();
+
+// The stream without its pauses, as a MIDI port shows it.
+QStringList WithoutPauses(const QStringList &stream);
+
+} // namespace Harness

@@ -1,0 +1,237 @@
+#include "editor/MidiMonitorModel.h"
+#include "editor/MidiMonitorWindow.h"
+#include "harness/EditorRig.h"
+#include "harness/EditorUser.h"
+#include "harness/TestMain.h"
+#include "platform/MidiIn.h"
+#include "platform/MidiOut.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int MonitorDeadlineMs = 10000;
+
+TMidiMonitorWindow *Monitor(Harness::TEditorRig &rig) {
+    return rig.Find<TMidiMonitorWindow>(QStringLiteral("FrmMidiMonitor"));
+}
+
+QString Cell(const TMidiMonitorModel &model, int row, int column) {
+    return model.data(model.index(row, column)).toString();
+}
+
+// Each row as the editor rig writes what went out: the bytes, or "pause".
+QStringList OutputTrace(const TMidiMonitorModel &model) {
+    QStringList trace;
+    for (int row = 0; row < model.rowCount(); ++row)
+        trace.append(Cell(model, row, TMidiMonitorModel::DirectionColumn) == QLatin1String("pause")
+                         ? QStringLiteral("pause")
+                         : Cell(model, row, TMidiMonitorModel::BytesColumn));
+    return trace;
+}
+
+QStringList Directions(const TMidiMonitorModel &model) {
+    QStringList directions;
+    for (int row = 0; row < model.rowCount(); ++row)
+        directions.append(Cell(model, row, TMidiMonitorModel::DirectionColumn));
+    return directions;
+}
+
+// The row without its time, which no test can know.
+QString WithoutTime(const QString &rowText) {
+    return rowText.section(QLatin1Char('\t'), 1);
+}
+
+// Input is passed through on the active part's channel, here channel index 0.
+void OpenFromViewMenu(Harness::TEditorRig &rig) {
+    rig.Window().ActivePart().Set(PartField::Channel, 0);
+    QVERIFY(rig.Show());
+    QTest::keyClick(&rig.Window(), Qt::Key_M, Qt::ControlModifier);
+    QTRY_VERIFY(Monitor(rig)->isVisible());
+}
+
+} // namespace
+
+class TstMidiMonitor : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Harness::ShownErrors().Errors.clear(); }
+
+    void startUpSeenInTheMonitorIsWhatWentOut();
+    void eachDirectionIsShownWithItsMeaningAndFilteredByItsBox();
+    void pauseHoldsTheTableWhileTheLogGoesOn();
+    void copyTakesTheSelectedRowsAndClearEmptiesTheLog();
+    void aClosedMonitorIsHandedNothing();
+    void theLogKeepsTheLast10000RowsAndCountsTheDropped();
+};
+
+void TstMidiMonitor::startUpSeenInTheMonitorIsWhatWentOut() {
+    // A monitor open when the program ended opens again before anything goes out.
+    Harness::TEditorRig rig([](Harness::TEditorRig &r) {
+        r.Settings.Values.insert(QStringLiteral("Global/Out"),
+                                 QLatin1String(Harness::TEditorRig::OutputDevice));
+        r.Settings.Values.insert(QStringLiteral("MIDI monitor/Open"), QStringLiteral("1"));
+    });
+    TMidiMonitorWindow *monitor = Monitor(rig);
+    QVERIFY(monitor->isVisible());
+    const QStringList sent = rig.Sent();
+    QVERIFY(sent.size() > 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(monitor->Model().rowCount(), static_cast<int>(sent.size()),
+                              MonitorDeadlineMs);
+    QCOMPARE(OutputTrace(monitor->Model()), sent);
+    QVERIFY(!Directions(monitor->Model()).contains(QStringLiteral("in")));
+    QVERIFY(!Directions(monitor->Model()).contains(QStringLiteral("thru")));
+    QCOMPARE(monitor->Model().DroppedCount(), std::uint64_t{0});
+}
+
+void TstMidiMonitor::eachDirectionIsShownWithItsMeaningAndFilteredByItsBox() {
+    Harness::TEditorRig rig;
+    OpenFromViewMenu(rig);
+    rig.Window().ActivePart().Set(PartField::Channel, 2);
+    TMidiMonitorModel &model = Monitor(rig)->Model();
+
+    QVERIFY(rig.Inject({0x90, 0x48, 0x64}));
+    Harness::DragKnob(rig, QStringLiteral("knCutOff"), 1);
+    const QStringList expected{
+        "in\t90 48 64\tNote on C4 velocity 100 (ch 1)",
+        "thru\t92 48 64\tNote on C4 velocity 100 (ch 3)",
+        "out\tB2 63 01\tNRPN MSB 1 (ch 3)",
+        "out\tB2 62 20\tNRPN LSB 32 (ch 3)",
+        "out\tB2 06 41\tP 3 Cut-off +1",
+        "pause\t\tPause 1 ms",
+    };
+    QTRY_COMPARE(model.rowCount(), static_cast<int>(expected.size()));
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows.append(WithoutTime(model.RowText(row)));
+    QCOMPARE(rows, expected);
+    QVERIFY(model.RowText(0)
+                .section(QLatin1Char('\t'), 0, 0)
+                .contains(QRegularExpression(QStringLiteral("^\\d+\\.\\d$"))));
+
+    TMidiMonitorWindow *monitor = Monitor(rig);
+    const auto untick = [&](const char *box) {
+        QTest::mouseClick(monitor->findChild<QCheckBox *>(QLatin1String(box)), Qt::LeftButton);
+    };
+    untick("cbIn");
+    QCOMPARE(Directions(model), (QStringList{"thru", "out", "out", "out", "pause"}));
+    untick("cbPauses");
+    untick("cbThru");
+    QCOMPARE(Directions(model), (QStringList{"out", "out", "out"}));
+    untick("cbOut");
+    QCOMPARE(model.rowCount(), 0);
+    untick("cbIn");
+    QCOMPARE(Directions(model), QStringList{"in"});
+}
+
+void TstMidiMonitor::pauseHoldsTheTableWhileTheLogGoesOn() {
+    Harness::TEditorRig rig;
+    OpenFromViewMenu(rig);
+    TMidiMonitorWindow *monitor = Monitor(rig);
+    TMidiMonitorModel &model = monitor->Model();
+    auto *pause = monitor->findChild<QPushButton *>(QStringLiteral("buPause"));
+
+    QVERIFY(rig.Inject({0x90, 0x40, 0x10}));
+    QTRY_COMPARE(model.rowCount(), 2);
+    QTest::mouseClick(pause, Qt::LeftButton);
+    QCOMPARE(pause->text(), QStringLiteral("Resume"));
+    QVERIFY(rig.Inject({0x80, 0x40, 0x00}));
+    QTRY_COMPARE(rig.Sent().size(), qsizetype{2});
+    // The log goes on: what came meanwhile is shown once the monitor resumes.
+    QTest::mouseClick(pause, Qt::LeftButton);
+    QCOMPARE(pause->text(), QStringLiteral("Pause"));
+    QTRY_COMPARE(Directions(model), (QStringList{"in", "thru", "in", "thru"}));
+    QCOMPARE(Cell(model, 3, TMidiMonitorModel::BytesColumn), QStringLiteral("80 40 00"));
+}
+
+void TstMidiMonitor::copyTakesTheSelectedRowsAndClearEmptiesTheLog() {
+    Harness::TEditorRig rig;
+    OpenFromViewMenu(rig);
+    TMidiMonitorWindow *monitor = Monitor(rig);
+    TMidiMonitorModel &model = monitor->Model();
+    QVERIFY(rig.Inject({0xB0, 0x07, 0x64}));
+    QTRY_COMPARE(model.rowCount(), 2);
+
+    auto *view = monitor->findChild<QTableView *>(QStringLiteral("tvMessages"));
+    view->selectRow(1);
+    QTest::mouseClick(monitor->findChild<QPushButton *>(QStringLiteral("buCopy")), Qt::LeftButton);
+    const QString copied = QApplication::clipboard()->text();
+    QCOMPARE(WithoutTime(copied),
+             QStringLiteral("thru\tB0 07 64\tControl change 7 value 100 (ch 1)\n"));
+    QCOMPARE(copied.count(QLatin1Char('\n')), 1);
+
+    QTest::mouseClick(monitor->findChild<QPushButton *>(QStringLiteral("buClear")), Qt::LeftButton);
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(rig.Inject({0xB0, 0x07, 0x65}));
+    QTRY_COMPARE(model.rowCount(), 2);
+}
+
+void TstMidiMonitor::aClosedMonitorIsHandedNothing() {
+    Harness::TEditorRig rig;
+    auto *input = rig.Find<TMidiInput>(QStringLiteral("miMIDI"));
+    auto *output = rig.Find<TMidiOutput>(QStringLiteral("moMIDI"));
+    QVERIFY(input->Monitor() == nullptr);
+    QVERIFY(output->Monitor() == nullptr);
+    OpenFromViewMenu(rig);
+    QVERIFY(input->Monitor() != nullptr);
+    QVERIFY(output->Monitor() != nullptr);
+
+    QVERIFY(Monitor(rig)->close());
+    QVERIFY(input->Monitor() == nullptr);
+    QVERIFY(output->Monitor() == nullptr);
+    QVERIFY(rig.Inject({0x90, 0x40, 0x10}));
+    QTRY_COMPARE(rig.Sent(), QStringList{"90 40 10"});
+    QCOMPARE(Monitor(rig)->Model().rowCount(), 0);
+
+    // Closed by the user, it stays closed at the next start.
+    rig.Stop();
+    rig.Start();
+    QVERIFY(!Monitor(rig)->isVisible());
+}
+
+void TstMidiMonitor::theLogKeepsTheLast10000RowsAndCountsTheDropped() {
+    Harness::TEditorRig rig;
+    OpenFromViewMenu(rig);
+    TMidiMonitorWindow *monitor = Monitor(rig);
+    TMidiMonitorModel &model = monitor->Model();
+    auto *dropped = monitor->findChild<QLabel *>(QStringLiteral("laDropped"));
+    QCOMPARE(dropped->text(), QStringLiteral("Dropped: 0"));
+
+    // Notes 0..127 on the sixteen channels, five times over: 10 240 messages.
+    for (int round = 0; round < 5; ++round)
+        for (int channel = 0; channel < 16; ++channel)
+            for (int note = 0; note < 128; ++note) {
+                const std::vector<std::uint8_t> message{static_cast<std::uint8_t>(0x90 + channel),
+                                                        static_cast<std::uint8_t>(note),
+                                                        static_cast<std::uint8_t>(round + 1)};
+                model.MessageSeen(TMidiDirection::In, message);
+            }
+    QTRY_COMPARE(model.rowCount(), 10000);
+    QCOMPARE(model.DroppedCount(), std::uint64_t{240});
+    QCOMPARE(dropped->text(), QStringLiteral("Dropped: 240"));
+    // The first kept is message 240 of round 0: channel index 1, note 112.
+    QCOMPARE(Cell(model, 0, TMidiMonitorModel::BytesColumn), QStringLiteral("91 70 01"));
+    QCOMPARE(Cell(model, 9999, TMidiMonitorModel::BytesColumn), QStringLiteral("9F 7F 05"));
+
+    model.MessageSeen(TMidiDirection::Out, std::vector<std::uint8_t>{0xF8});
+    QTRY_COMPARE(model.DroppedCount(), std::uint64_t{241});
+    QCOMPARE(model.rowCount(), 10000);
+    QCOMPARE(Cell(model, 9999, TMidiMonitorModel::BytesColumn), QStringLiteral("F8"));
+    QCOMPARE(dropped->text(), QStringLiteral("Dropped: 241"));
+}
+
+int main(int argc, char **argv) {
+    return Harness::RunTests<TstMidiMonitor>(argc, argv);
+}
+
+#include "tst_midi_monitor.moc"

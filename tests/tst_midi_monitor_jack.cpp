@@ -1,0 +1,103 @@
+#include "app/SettingsStore.h"
+#include "controls/SpinEdit.h"
+#include "editor/FrmMain.h"
+#include "editor/MidiMonitorModel.h"
+#include "editor/MidiMonitorWindow.h"
+#include "harness/JackTools.h"
+#include "harness/MemorySettingsBackend.h"
+#include "harness/TestMain.h"
+#include "platform/JackMidiDriver.h"
+#include "platform/MidiIn.h"
+#include "platform/MidiOut.h"
+#include "platform/QtEventPump.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QTest>
+
+#include <RtMidi.h>
+
+#include <vector>
+
+// The monitor on the program's JACK backend, which passes input through inside its own
+// process callback and reports what it passed on afterwards.
+namespace {
+QString Prefix() {
+    return QStringLiteral("pultrion-monitor-%1").arg(QCoreApplication::applicationPid());
+}
+
+void Select(QComboBox *list, const QString &device) {
+    const int index = list->findText(device);
+    QVERIFY2(index >= 0, qPrintable(list->objectName() + " does not list " + device));
+    list->setCurrentIndex(index);
+}
+
+// Each row without its time.
+QStringList Rows(const TMidiMonitorModel &model) {
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows.append(model.RowText(row).section(QLatin1Char('\t'), 1));
+    return rows;
+}
+} // namespace
+
+class TstMidiMonitorJack : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void inputPassedOnByJackItselfIsShownAsThru();
+};
+
+void TstMidiMonitorJack::initTestCase() {
+    if (!Harness::JackServerReachable(Prefix()))
+        QSKIP("No JACK server can be reached (tools/test.sh starts one)");
+    const QString missing = Harness::MissingJackTool();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" is missing")));
+}
+
+void TstMidiMonitorJack::inputPassedOnByJackItselfIsShownAsThru() {
+    Harness::ShownErrors().Errors.clear();
+    Harness::TJackDump dump(Prefix() + "-dump");
+    QVERIFY(dump.Start());
+    QTRY_VERIFY(Harness::JackPortExists(dump.Port()));
+    const QString senderClient = Prefix() + "-sender";
+    RtMidiOut sender(RtMidi::UNIX_JACK, senderClient.toStdString());
+    sender.openVirtualPort("out");
+    const QString senderPort = senderClient + ":out";
+    QTRY_VERIFY(Harness::JackPortExists(senderPort));
+
+    TJackMidiDriver driver(Prefix().toStdString());
+    TQtEventPump pump;
+    TMemorySettingsBackend settings;
+    TSettingsStore store(settings);
+    TFrmAkai window(driver, pump, store);
+    auto *outputs = window.findChild<QComboBox *>("cbOutDev");
+    Select(window.findChild<QComboBox *>("cbInDev"), senderPort);
+    Select(outputs, dump.Port());
+    window.cbDeviceChange(outputs);
+    window.findChild<TSpinEdit *>("seChannel")->SetValue(7);
+    QTRY_VERIFY(!dump.Messages().isEmpty());
+
+    window.findChild<QAction *>("mnMidiMonitor")->trigger();
+    auto *monitor = window.findChild<TMidiMonitorWindow *>("FrmMidiMonitor");
+    QVERIFY(monitor->isVisible());
+    const qsizetype before = dump.Messages().size();
+    window.SendModuleParameter(0x00, 0x04, 0x64);
+    QTRY_COMPARE(dump.Messages().size(), before + 1);
+    std::vector<unsigned char> note{0x92, 0x3C, 0x64};
+    sender.sendMessage(&note);
+
+    QTRY_COMPARE(dump.Messages().mid(before),
+                 QStringList({"F0 47 10 42 5D 40 00 04 64 F7", "96 3C 64"}));
+    QTRY_COMPARE(Rows(monitor->Model()),
+                 QStringList({"out\tF0 47 10 42 5D 40 00 04 64 F7\tMaster volume 100",
+                              "in\t92 3C 64\tNote on C3 velocity 100 (ch 3)",
+                              "thru\t96 3C 64\tNote on C3 velocity 100 (ch 7)"}));
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+int main(int argc, char **argv) {
+    return Harness::RunTests<TstMidiMonitorJack>(argc, argv);
+}
+
+#include "tst_midi_monitor_jack.moc"

@@ -1,0 +1,178 @@
+#include "harness/JackClients.h"
+#include "harness/JackTools.h"
+#include "harness/SetupStreams.h"
+#include "harness/TestMain.h"
+#include "module/SetupFile.h"
+#include "platform/RtMidiDriver.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int SendDeadlineMs = 30000;
+constexpr int ArrivalDeadlineMs = 5000;
+
+QString Prefix() {
+    return QStringLiteral("pultrion-send-%1").arg(QCoreApplication::applicationPid());
+}
+
+// The program with a store of its own in a fresh home folder.
+class TProgramRun {
+public:
+    TProgramRun() { QDir().mkpath(Config() + QStringLiteral("/Zorvek")); }
+
+    QString Config() const { return m_home.filePath(QStringLiteral("config")); }
+    QString File(const QString &name) const { return m_home.filePath(name); }
+    void Store(const QString &key, const QString &value) const {
+        QSettings planted(Config() + QStringLiteral("/Zorvek/Pultrion.conf"), QSettings::IniFormat);
+        planted.setValue(key, value);
+        planted.sync();
+    }
+
+    // Runs the program to its end; false when it did not end in time.
+    bool Run(const QStringList &arguments) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Config());
+        // Sending a set-up must work where there is no display at all.
+        for (const char *display : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(display));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion"),
+                        arguments);
+        return m_process.waitForFinished(SendDeadlineMs);
+    }
+    int ExitCode() const { return m_process.exitCode(); }
+    QString Error() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+};
+
+} // namespace
+
+class TstSendSetupProcess : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void deliversTheWholeSetupStream_data();
+    void deliversTheWholeSetupStream();
+    void failsWithAClearMessage_data();
+    void failsWithAClearMessage();
+};
+
+void TstSendSetupProcess::initTestCase() {
+    qputenv("JACK_NO_START_SERVER", "1");
+    const TRtMidiDriver probe({RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK}, Prefix().toStdString());
+    if (probe.Api() != RtMidi::UNIX_JACK)
+        QSKIP("The program's MIDI system here is not a JACK server (tools/test.sh starts one)");
+    QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion")));
+}
+
+void TstSendSetupProcess::deliversTheWholeSetupStream_data() {
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<bool>("portNamed");
+    QTest::newRow("set-up file to the port named") << true << true;
+    // An empty store holds the set-up of a first start.
+    QTest::newRow("stored set-up to the stored output") << false << false;
+}
+
+void TstSendSetupProcess::deliversTheWholeSetupStream() {
+    QFETCH(bool, fromFile);
+    QFETCH(bool, portNamed);
+    Harness::TJackReceiver receiver(Prefix() + QStringLiteral("-receiver"));
+    QVERIFY(receiver.IsOpen());
+    QTRY_VERIFY(Harness::JackPortExists(receiver.Port()));
+
+    TProgramRun program;
+    QStringList arguments{QStringLiteral("--send-setup")};
+    if (fromFile) {
+        SetupFile::Write(program.File(QStringLiteral("first.pultrion")),
+                         Harness::FirstStartSetup());
+        arguments << program.File(QStringLiteral("first.pultrion"));
+    } else {
+        arguments << QStringLiteral("-");
+    }
+    if (portNamed)
+        arguments << QStringLiteral("--out") << receiver.Port();
+    else
+        program.Store(QStringLiteral("Global/Out"), receiver.Port());
+
+    QVERIFY(program.Run(arguments));
+    const QString error = program.Error();
+    QVERIFY2(program.ExitCode() == 0, qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("Sending part 17 of 17")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("The whole set-up went out.")), qPrintable(error));
+
+    const QStringList expected = Harness::WithoutPauses(Harness::FirstStartSetupStream());
+    QElapsedTimer waited;
+    waited.start();
+    while (receiver.Messages().size() < expected.size() && waited.elapsed() < ArrivalDeadlineMs)
+        QTest::qWait(50);
+    const QStringList received = receiver.Messages();
+    for (qsizetype i = 0; i < std::min(received.size(), expected.size()); ++i)
+        if (received[i] != expected[i])
+            QFAIL(qPrintable(QStringLiteral("Message %1 is %2, expected %3")
+                                 .arg(i)
+                                 .arg(received[i], expected[i])));
+    QCOMPARE(received.size(), expected.size());
+}
+
+void TstSendSetupProcess::failsWithAClearMessage_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("file missing") << "absent.pultrion"
+                                  << "receiver"
+                                  << "pultrion: Cannot open the set-up \"%1\"";
+    QTest::newRow("file broken") << "broken.pultrion"
+                                 << "receiver"
+                                 << "pultrion: Cannot open the set-up \"%1\": it is not readable";
+    QTest::newRow("port missing") << "first.pultrion"
+                                  << "nobody:in"
+                                  << "pultrion: MIDI output device \"nobody:in\" is not available.";
+    QTest::newRow("no output stored") << "first.pultrion"
+                                      << ""
+                                      << "pultrion: No MIDI output is stored; name one with --out.";
+}
+
+void TstSendSetupProcess::failsWithAClearMessage() {
+    QFETCH(QString, file);
+    QFETCH(QString, port);
+    QFETCH(QString, error);
+    Harness::TJackReceiver receiver(Prefix() + QStringLiteral("-receiver"));
+    QVERIFY(receiver.IsOpen());
+
+    TProgramRun program;
+    SetupFile::Write(program.File(QStringLiteral("first.pultrion")), Harness::FirstStartSetup());
+    QFile broken(program.File(QStringLiteral("broken.pultrion")));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("{\"Format\": \"pultrion-setup\", \"Vers");
+    broken.close();
+
+    QStringList arguments{QStringLiteral("--send-setup"), program.File(file)};
+    if (port == QLatin1String("receiver"))
+        arguments << QStringLiteral("--out") << receiver.Port();
+    else if (!port.isEmpty())
+        arguments << QStringLiteral("--out") << port;
+    QVERIFY(program.Run(arguments));
+    const QString shown = program.Error();
+    QCOMPARE(program.ExitCode(), 1);
+    QVERIFY2(shown.contains(error.contains(QStringLiteral("%1")) ? error.arg(program.File(file))
+                                                                 : error),
+             qPrintable(shown));
+    QCOMPARE(receiver.Messages(), QStringList());
+}
+
+int main(int argc, char **argv) {
+    return Harness::RunTests<TstSendSetupProcess>(argc, argv);
+}
+
+#include "tst_send_setup_process.moc"

@@ -1,0 +1,320 @@
+#include "app/SetupFileCommands.h"
+#include "controls/GlyphButton.h"
+#include "controls/Knob.h"
+#include "harness/DefaultParts.h"
+#include "harness/EditorRig.h"
+#include "harness/EditorUser.h"
+#include "harness/PartStreams.h"
+#include "harness/SetupStreams.h"
+#include "harness/TestMain.h"
+#include "module/SetupFile.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace Harness;
+
+namespace {
+
+constexpr int BlockSize = 578;
+
+// A set-up unlike the defaults: single mode, slot 16 and slot 3 edited, both kits of slot 9.
+TSetup EditedSetup() {
+    TSetup setup = FirstStartSetup();
+    TSgPart part;
+    part.Data() = setup.Parts[16];
+    part.Set(PartField::CutOff, -33);
+    part.Set(PartField::Program, 42);
+    setup.Parts[16] = part.Data();
+    part.Data() = setup.Parts[3];
+    part.Set(PartField::Coarse, -24);
+    part.Set(PartField::Level, 7);
+    setup.Parts[3] = part.Data();
+    part.Data() = setup.Parts[9];
+    part.SetDrum(1, 40, TDrumField::Pan, -50);
+    part.SetDrum(2, 40, TDrumField::Pan, 50);
+    setup.Parts[9] = part.Data();
+    setup.MultiMode = false;
+    setup.ReverbType = 12;
+    setup.ReverbOn = false;
+    setup.MasterVolume = 90;
+    setup.ActivePart = 3;
+    return setup;
+}
+
+QByteArray Record(TEditorRig &rig, int slot) {
+    const auto &data = rig.Window().PartSlots().Slot(slot).Data();
+    return QByteArray(reinterpret_cast<const char *>(data.data()), BlockSize);
+}
+
+QByteArray Block(const TSetup &setup, int slot) {
+    return QByteArray(reinterpret_cast<const char *>(setup.Parts[slot].data()), BlockSize);
+}
+
+void CompareLines(const QStringList &actual, const QStringList &expected) {
+    for (qsizetype i = 0; i < std::min(actual.size(), expected.size()); ++i)
+        if (actual[i] != expected[i])
+            QFAIL(qPrintable(
+                QStringLiteral("Line %1 is %2, expected %3").arg(i).arg(actual[i], expected[i])));
+    QCOMPARE(actual.size(), expected.size());
+}
+
+class TFixture {
+public:
+    TFixture() {
+        StartEditing(Rig, true, 0);
+        Rig.Window().SetupFiles().SetPathSource([this](TSetupFileCommands::TPathKind kind) {
+            Asked.append(kind);
+            return NextPath;
+        });
+        ShownErrors().Errors.clear();
+    }
+
+    QString Path(const QString &name) const { return Dir.filePath(name); }
+    void Write(const QString &name, const QByteArray &bytes) const {
+        QFile file(Path(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("The test file cannot be written");
+    }
+    void Press(Qt::Key key, const QString &path) {
+        NextPath = path;
+        QTest::keyClick(&Rig.Window(), key, Qt::ControlModifier);
+    }
+
+    QTemporaryDir Dir;
+    TEditorRig Rig;
+    QString NextPath;
+    QList<TSetupFileCommands::TPathKind> Asked;
+};
+
+} // namespace
+
+class TstSetupFileCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void openSendsTheSetupWholeInTheStartUpOrder();
+    void openMakesTheFileTheCurrentSetup();
+    void invalidFileChangesNothing();
+    void saveWritesTheCurrentSetup();
+    void failedSaveNamesTheFile();
+    void recentSetupsKeepTheLastEight();
+    void openDuringALoadRunsAfterIt();
+    void exportedMidiFileHoldsTheSetupStream();
+};
+
+void TstSetupFileCommands::openSendsTheSetupWholeInTheStartUpOrder() {
+    TFixture fixture;
+    SetupFile::Write(fixture.Path("first.pultrion"), FirstStartSetup());
+    fixture.Press(Qt::Key_O, fixture.Path("first.pultrion"));
+
+    CompareLines(fixture.Rig.Sent(), FirstStartSetupStream());
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(fixture.Asked, QList{TSetupFileCommands::TPathKind::OpenSetup});
+    QCOMPARE(ShownErrors().Errors, QStringList());
+    QVERIFY(fixture.Rig.Window().isVisible());
+}
+
+void TstSetupFileCommands::openMakesTheFileTheCurrentSetup() {
+    TFixture fixture;
+    const TSetup setup = EditedSetup();
+    SetupFile::Write(fixture.Path("edited.pultrion"), setup);
+    fixture.Press(Qt::Key_O, fixture.Path("edited.pultrion"));
+    QCOMPARE(ShownErrors().Errors, QStringList());
+
+    TEditorRig &rig = fixture.Rig;
+    // The mode first; each module-wide setting once, although its control changed.
+    const QStringList sent = rig.Sent();
+    QCOMPARE(sent.first(), QStringLiteral("F0 7E 7F 09 02 F7"));
+    QCOMPARE(sent.count(QStringLiteral("F0 47 10 42 5D 40 01 30 0C F7")), 1);
+    QCOMPARE(sent.count(QStringLiteral("F0 47 10 42 5D 40 00 06 00 F7")), 1);
+    QCOMPARE(sent.count(QStringLiteral("F0 47 10 42 5D 40 00 04 5A F7")), 1);
+    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
+        QCOMPARE(Record(rig, slot), Block(setup, slot));
+    QCOMPARE(&rig.Window().ActivePart(), &rig.Window().PartSlots().Slot(16));
+    QCOMPARE(rig.Window().ActivePartIndex(), 3);
+    QCOMPARE(rig.Find<TGlyphButton>("buMulti")->isChecked(), false);
+    QCOMPARE(rig.Find<TGlyphButton>("buReverb")->isChecked(), false);
+    QCOMPARE(rig.Find<QComboBox>("cbRevType")->currentIndex(), 12);
+    QCOMPARE(rig.Find<TKnob>("knMaster")->Value(), 90);
+    QCOMPARE(rig.Find<TKnob>("knCutOff")->Value(), -33);
+
+    // Stored at exit like any set-up.
+    rig.Stop();
+    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
+        QCOMPARE(rig.Settings.Values.value(QStringLiteral("Part%1").arg(slot, 2, 10, QChar('0')))
+                     .toByteArray(),
+                 Block(setup, slot));
+    QCOMPARE(rig.Settings.Values.value("Global/Master").toString(), QStringLiteral("90"));
+    QCOMPARE(rig.Settings.Values.value("Global/PartNr").toString(), QStringLiteral("3"));
+}
+
+void TstSetupFileCommands::invalidFileChangesNothing() {
+    TFixture fixture;
+    TEditorRig &rig = fixture.Rig;
+    DragKnob(rig, "knCutOff", 4);
+    rig.ClearSent();
+    QByteArray broken = SetupFile::Encode(EditedSetup());
+    broken.replace("\"MasterVolume\": 90", "\"MasterVolume\": 128");
+    fixture.Write("broken.pultrion", broken);
+    QList<QByteArray> records;
+    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
+        records.append(Record(rig, slot));
+    const auto stored = rig.Settings.Values;
+
+    fixture.Press(Qt::Key_O, fixture.Path("broken.pultrion"));
+
+    QCOMPARE(ShownErrors().Errors,
+             QStringList{QStringLiteral("Cannot open the set-up \"%1\": MasterVolume is 128, "
+                                        "outside 0..127.")
+                             .arg(fixture.Path("broken.pultrion"))});
+    QCOMPARE(rig.Sent(), QStringList());
+    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
+        QCOMPARE(Record(rig, slot), records[slot]);
+    QCOMPARE(rig.Find<TKnob>("knCutOff")->Value(), 4);
+    QCOMPARE(rig.Find<TGlyphButton>("buMulti")->isChecked(), true);
+    QCOMPARE(rig.Settings.Values, stored);
+    QVERIFY(rig.Window().SetupFiles().RecentFiles().isEmpty());
+}
+
+void TstSetupFileCommands::saveWritesTheCurrentSetup() {
+    TFixture fixture;
+    TEditorRig &rig = fixture.Rig;
+    DragKnob(rig, "knCutOff", 5);
+    DragKnob(rig, "knMaster", 3);
+    rig.ClearSent();
+    fixture.Press(Qt::Key_S, fixture.Path("saved.pultrion"));
+
+    QCOMPARE(ShownErrors().Errors, QStringList());
+    QCOMPARE(fixture.Asked, QList{TSetupFileCommands::TPathKind::SaveSetup});
+    QCOMPARE(rig.Sent(), QStringList());
+    const TSetup saved = SetupFile::Read(fixture.Path("saved.pultrion"));
+    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
+        QCOMPARE(Block(saved, slot), Record(rig, slot));
+    TSgPart part;
+    part.Data() = saved.Parts[0];
+    QCOMPARE(part.Get(PartField::CutOff), 5);
+    QCOMPARE(saved.MasterVolume, rig.Find<TKnob>("knMaster")->Value());
+    QCOMPARE(saved.MultiMode, true);
+    QCOMPARE(saved.ActivePart, 0);
+    QCOMPARE(rig.Window().SetupFiles().RecentFiles(), QStringList{fixture.Path("saved.pultrion")});
+
+    // Cancelling the dialog writes nothing.
+    fixture.Press(Qt::Key_S, QString());
+    QCOMPARE(rig.Window().SetupFiles().RecentFiles(), QStringList{fixture.Path("saved.pultrion")});
+}
+
+void TstSetupFileCommands::failedSaveNamesTheFile() {
+    TFixture fixture;
+    const QString path = fixture.Path("no such folder/saved.pultrion");
+    fixture.Press(Qt::Key_S, path);
+    QCOMPARE(ShownErrors().Errors.size(), 1);
+    QVERIFY2(ShownErrors().Errors.first().startsWith(
+                 QStringLiteral("Cannot save the set-up \"%1\": ").arg(path)),
+             qPrintable(ShownErrors().Errors.first()));
+    QVERIFY(fixture.Rig.Window().SetupFiles().RecentFiles().isEmpty());
+}
+
+void TstSetupFileCommands::recentSetupsKeepTheLastEight() {
+    TFixture fixture;
+    TEditorRig &rig = fixture.Rig;
+    for (int n = 1; n <= 9; ++n)
+        fixture.Press(Qt::Key_S, fixture.Path(QStringLiteral("song%1.pultrion").arg(n)));
+    fixture.Press(Qt::Key_S, fixture.Path("song4.pultrion"));
+    const QStringList recent{fixture.Path("song4.pultrion"), fixture.Path("song9.pultrion"),
+                             fixture.Path("song8.pultrion"), fixture.Path("song7.pultrion"),
+                             fixture.Path("song6.pultrion"), fixture.Path("song5.pultrion"),
+                             fixture.Path("song3.pultrion"), fixture.Path("song2.pultrion")};
+    QCOMPARE(rig.Window().SetupFiles().RecentFiles(), recent);
+    QCOMPARE(rig.Settings.Values.value("Recent set-ups/File1").toString(), recent[0]);
+    QCOMPARE(rig.Settings.Values.value("Recent set-ups/File8").toString(), recent[7]);
+
+    // The next start lists them, and choosing one opens it.
+    SetupFile::Write(fixture.Path("song7.pultrion"), EditedSetup());
+    rig.Stop();
+    rig.Start();
+    QCOMPARE(ShownErrors().Errors, QStringList());
+    const QList<QAction *> entries = rig.Find<QMenu>("mnRecentSetups")->actions();
+    QCOMPARE(entries.size(), 8);
+    for (int n = 0; n < 8; ++n)
+        QCOMPARE(entries[n]->text(), recent[n]);
+    entries[3]->trigger();
+    QCOMPARE(ShownErrors().Errors, QStringList());
+    QCOMPARE(Record(rig, 3), Block(EditedSetup(), 3));
+    QCOMPARE(rig.Window().SetupFiles().RecentFiles().first(), fixture.Path("song7.pultrion"));
+    QTRY_COMPARE(rig.Find<QMenu>("mnRecentSetups")->actions().first()->text(),
+                 fixture.Path("song7.pultrion"));
+}
+
+void TstSetupFileCommands::openDuringALoadRunsAfterIt() {
+    TFixture fixture;
+    TEditorRig &rig = fixture.Rig;
+    SetupFile::Write(fixture.Path("first.pultrion"), FirstStartSetup());
+    auto count = std::make_shared<int>(0);
+    rig.Pump.OnPause = [record = rig.Pump.OnPause, count, &fixture] {
+        record();
+        if (++*count == 5)
+            fixture.Press(Qt::Key_O, fixture.Path("first.pultrion"));
+    };
+    Click(rig, "paPart9");
+
+    const QStringList load = DefaultDrumPartLoad();
+    QTRY_VERIFY(rig.Sent().size() > load.size());
+    QCOMPARE(rig.Sent().mid(0, load.size()), load);
+    QCOMPARE(rig.Sent().at(load.size()), QStringLiteral("F0 7E 7F 09 01 F7"));
+    QCOMPARE(ShownErrors().Errors, QStringList());
+}
+
+void TstSetupFileCommands::exportedMidiFileHoldsTheSetupStream() {
+    TFixture fixture;
+    TEditorRig &rig = fixture.Rig;
+    SetupFile::Write(fixture.Path("first.pultrion"), FirstStartSetup());
+    fixture.Press(Qt::Key_O, fixture.Path("first.pultrion"));
+    rig.ClearSent();
+    fixture.NextPath = fixture.Path("recall.mid");
+    rig.Find<QAction>("mnExportMidi")->trigger();
+    QCOMPARE(ShownErrors().Errors, QStringList());
+    QCOMPARE(fixture.Asked.last(), TSetupFileCommands::TPathKind::ExportMidiFile);
+    QCOMPARE(rig.Sent(), QStringList());
+
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QFINDTESTDATA("data/midi_file_messages.py"), fixture.Path("recall.mid")});
+    QVERIFY(reader.waitForFinished(30000));
+    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    QStringList lines = QString::fromLatin1(reader.readAllStandardOutput()).split('\n');
+    lines.removeAll(QString());
+
+    QCOMPARE(lines.takeFirst(), QStringLiteral("type 0 tracks 1 tick_ms 0.5"));
+    QCOMPARE(lines.takeFirst(), QStringLiteral("0 set_tempo"));
+    QCOMPARE(lines.takeLast(), QStringLiteral("0 end_of_track"));
+    QStringList trace;
+    for (const QString &line : std::as_const(lines)) {
+        const qsizetype space = line.indexOf(' ');
+        const double delayMs = line.left(space).toDouble();
+        if (delayMs > 0) {
+            QVERIFY2(delayMs >= 1, qPrintable(line));
+            trace.append(QStringLiteral("pause"));
+        }
+        trace.append(line.mid(space + 1));
+    }
+    // Every pause of the stream follows a parameter number; the file's last message has none.
+    QStringList expected = FirstStartSetupStream();
+    if (expected.last() == QLatin1String("pause"))
+        expected.removeLast();
+    CompareLines(trace, expected);
+}
+
+int main(int argc, char **argv) {
+    return Harness::RunTests<TstSetupFileCommands>(argc, argv);
+}
+
+#include "tst_setup_file_commands.moc"
