@@ -242,6 +242,8 @@ void TstDevicesJack::serverThatComesBackGetsTheSetUp() {
     QTRY_COMPARE(Harness::ShownErrors().Errors,
                  QStringList("The JACK server has stopped; MIDI input and output are closed."));
 
+    // The server's name is given back to the shared one before the next takes it.
+    server.reset();
     server = std::make_unique<Harness::TPrivateJackServer>(Prefix() + "-server", 1024);
     QVERIFY(server->Start());
     synth = std::make_unique<Harness::TJackReceiver>(name);
