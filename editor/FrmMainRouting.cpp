@@ -4,7 +4,6 @@
 #include "editor/FrmMain.h"
 
 #include "controls/SpinEdit.h"
-#include "editor/DeviceWatcher.h"
 #include "editor/MidiRouting.h"
 #include "platform/HandlerErrors.h"
 #include "platform/MidiSystemError.h"
@@ -68,8 +67,6 @@ void TFrmAkai::buTestMouseUp(QObject *, Qt::MouseButton) {
 void TFrmAkai::MidiSystemStopped(const QString &text) {
     m_routing->CloseInput();
     m_routing->CloseOutput();
-    // The devices are gone with the system: once it is back, they count as come back.
-    m_deviceWatcher->Accept({}, {});
     throw EMidiSystemError(text.toStdString());
 }
 

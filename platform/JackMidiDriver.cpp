@@ -199,10 +199,6 @@ void TJackMidiDriver::SetNotifications(TMidiSystemNotifications notifications) {
     m_notifications = std::move(notifications);
 }
 
-bool TJackMidiDriver::TellsOfChanges() const {
-    return m_client && !m_client->HasStopped();
-}
-
 bool TJackMidiDriver::MapperConnected() {
     return m_client && m_client->OutputConnected();
 }

@@ -50,8 +50,7 @@ public:
     std::unique_ptr<TMidiOutputConnection> OpenMapper() override;
     void SetPassThroughChannel(std::uint8_t channel) override;
     void SetNotifications(TMidiSystemNotifications notifications) override;
-    // Only an open client is told of changes; without one, the server is looked for.
-    bool TellsOfChanges() const override;
+    bool TellsOfChanges() const override { return true; }
     bool MapperConnected() override;
 
 private:

@@ -119,7 +119,6 @@ private slots:
     void listsFollowPortsThatComeAndGo();
     void selectedOutputThatComesBackGetsTheSetUp();
     void connectionToTheProgramsPortGetsTheSetUp();
-    void serverThatComesBackGetsTheSetUp();
     void midiMenuSwitchesTheSystemAndStoresIt();
     void storedMidiSystem_data();
     void storedMidiSystem();
@@ -226,35 +225,6 @@ void TstDevicesJack::connectionToTheProgramsPortGetsTheSetUp() {
     difference = FirstDifference(second.Messages(), PanicMessages() + StartUpMessages());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
-}
-
-void TstDevicesJack::serverThatComesBackGetsTheSetUp() {
-    auto server = std::make_unique<Harness::TPrivateJackServer>(Prefix() + "-server", 1024);
-    QVERIFY(server->Start());
-    const QString name = Prefix() + "-restarted";
-    auto synth = std::make_unique<Harness::TJackReceiver>(name);
-    QVERIFY(synth->IsOpen());
-    TJackWindow rig(synth->Port());
-    QTRY_VERIFY_WITH_TIMEOUT(rig.SetUpArrived(*synth), SetUpDeadlineMs);
-
-    server->Kill();
-    synth.reset();
-    QTRY_COMPARE(Harness::ShownErrors().Errors,
-                 QStringList("The JACK server has stopped; MIDI input and output are closed."));
-
-    // The server's name is given back to the shared one before the next takes it.
-    server.reset();
-    server = std::make_unique<Harness::TPrivateJackServer>(Prefix() + "-server", 1024);
-    QVERIFY(server->Start());
-    synth = std::make_unique<Harness::TJackReceiver>(name);
-    QVERIFY(synth->IsOpen());
-    QTRY_VERIFY_WITH_TIMEOUT(rig.SetUpArrived(*synth), SetUpDeadlineMs);
-    const QString difference = FirstDifference(synth->Messages(), StartUpMessages());
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    QVERIFY(rig.Find<TMidiOutput>("moMIDI")->IsOpen());
-    QCOMPARE(Harness::ShownErrors().Errors.size(), 1);
-    synth.reset();
-    rig.Window.reset();
 }
 
 // The MIDI menu on systems of which only JACK is there: ALSA gives one error and leaves both
