@@ -18,9 +18,9 @@ QString ProgramName(const QStringList &arguments) {
 }
 
 TCommandLineRequest UsageError(const QString &program, const QString &mistake) {
-    return {
-        TCommandLine::UsageErrorExitCode, QString(),
-        QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, mistake)};
+    return {TCommandLine::UsageErrorExitCode, QString(),
+            QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, mistake),
+            std::nullopt};
 }
 
 // Qt's help text with a usage line of the program's own: it takes options only, and it is
@@ -50,6 +50,10 @@ TCommandLineRequest TCommandLine::Parse(const QStringList &arguments) const {
                                   QStringLiteral("Displays help on commandline options."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Displays version information."));
+    const QCommandLineOption midiSystem(
+        QStringLiteral("midi-system"),
+        QStringLiteral("The MIDI system for this run: auto, alsa or jack."),
+        QStringLiteral("system"));
     const QCommandLineOption sendSetup(
         QStringLiteral("send-setup"),
         QStringLiteral("Sends the set-up file (- for the stored set-up) to the module without "
@@ -63,6 +67,7 @@ TCommandLineRequest TCommandLine::Parse(const QStringList &arguments) const {
     parser.addOption(version);
     parser.addOption(sendSetup);
     parser.addOption(out);
+    parser.addOption(midiSystem);
 
     const QString program = ProgramName(arguments);
     if (!parser.parse(arguments))
@@ -74,6 +79,14 @@ TCommandLineRequest TCommandLine::Parse(const QStringList &arguments) const {
     if (parser.isSet(version))
         return {0, VersionText() + QLatin1Char('\n'), QString()};
     TCommandLineRequest request;
+    if (parser.isSet(midiSystem)) {
+        const QString given = parser.value(midiSystem);
+        request.MidiSystem = MidiSystem::FromText(given);
+        if (!request.MidiSystem)
+            return UsageError(program, QStringLiteral("Unknown MIDI system '%1': use auto, "
+                                                      "alsa or jack.")
+                                           .arg(given));
+    }
     if (parser.isSet(out) && !parser.isSet(sendSetup))
         return UsageError(program, QStringLiteral("The option '--out' needs '--send-setup'."));
     if (parser.isSet(sendSetup))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MidiSystem.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +17,8 @@ struct TCommandLineRequest {
     // Text for standard output and for standard error.
     QString Output;
     QString Error;
+    // The MIDI system given with --midi-system, for this run only.
+    std::optional<TMidiSystem> MidiSystem{};
     // Send this set-up file ("-": the stored set-up) without opening a window, to the stored
     // output or to OutputPort.
     std::optional<QString> SendSetupFile{};

@@ -21,6 +21,7 @@ inline constexpr QLatin1String PartNr{"PartNr"};
 inline constexpr QLatin1String Left{"Left"};
 inline constexpr QLatin1String Top{"Top"};
 inline constexpr QLatin1String FirstStart{"First start"};
+inline constexpr QLatin1String MidiSystem{"MidiSystem"};
 } // namespace SettingsKey
 
 namespace SettingsDefault {

@@ -30,6 +30,7 @@
 namespace {
 
 constexpr char InitializePartsText[] = "Initialize parts...";
+constexpr char SendSetUpText[] = "Sending set-up...";
 
 // Closes the store however the reading or writing ends.
 class TStoreSession {
@@ -47,6 +48,17 @@ private:
 
 TStartUpAndShutdown::TStartUpAndShutdown(TFrmAkai &window, TSettingsStore &store)
     : m_window(window), m_store(store) {}
+
+TMidiSystem TStartUpAndShutdown::StoredMidiSystem(TSettingsStore &store) {
+    try {
+        const TStoreSession session(store);
+        return MidiSystem::FromText(store.ReadString(SettingsKey::Global, SettingsKey::MidiSystem,
+                                                     MidiSystem::Text(TMidiSystem::Automatic)))
+            .value_or(TMidiSystem::Automatic);
+    } catch (const std::exception &) {
+        return TMidiSystem::Automatic;
+    }
+}
 
 void TStartUpAndShutdown::StartUp() {
     m_window.m_updating = false;
@@ -86,6 +98,7 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
         RunHandler([this] { m_window.m_midiMonitor->Restore(m_store); });
     if (restoreAll && session)
         RunHandler([this] { RestoreDevices(); });
+    const bool mapperConnected = m_window.m_routing->MapperHasConnection();
     // The mode goes first, so that every part's program goes out on the channel it gives.
     if (restoreAll)
         RunHandler([&] { RestoreMultiMode(session.has_value()); });
@@ -94,7 +107,8 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
     const int firstSlot = allParts ? 0 : m_window.ActivePartIndex();
     const int lastSlot = allParts ? TPartSlotTable::SlotCount - 1 : m_window.ActivePartIndex();
 
-    RunHandler([&] { ShowProgressWindow(firstSlot, lastSlot); });
+    RunHandler(
+        [&] { ShowProgressWindow(firstSlot, lastSlot, QLatin1String(InitializePartsText)); });
 
     // The progress counts the slots done, whatever their order. A program asked to end stops
     // here, between two slots; the slots not reached keep their stored values.
@@ -108,6 +122,26 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
             m_window.paPartChange(&m_window);
     });
     RunHandler([this] { m_window.ShowActivePart(); });
+    if (allParts)
+        m_window.SetUpSent(mapperConnected);
+}
+
+void TStartUpAndShutdown::SendSetUp() {
+    const TBehindProgressWindow behind(*this);
+    const std::vector<int> order = SlotOrder(true);
+    RunHandler([&] {
+        ShowProgressWindow(0, static_cast<int>(order.size()) - 1, QLatin1String(SendSetUpText));
+    });
+    RunHandler([this] { m_window.m_catalogue.SendGmMode(m_window.MultiMode()); });
+    for (std::size_t done = 0; done < order.size() && !m_window.m_encoder.StopRequested(); ++done) {
+        ShowProgress(static_cast<int>(done));
+        RunHandler([&] { m_window.ShowPart(m_window.PartSlots().Slot(order[done])); });
+    }
+    // Of the module-wide settings, the start-up's restoring sends only the master volume.
+    RunHandler([this] { m_window.knMasterValueChange(m_window.knMaster); });
+    RunHandler([this] { m_window.ShowActivePart(); });
+    // The start-up's last step shows the mode's part, which sends it once more.
+    RunHandler([this] { m_window.ApplyMultiMode(); });
 }
 
 TStartUpAndShutdown::TBehindProgressWindow::TBehindProgressWindow(TStartUpAndShutdown &run)
@@ -124,13 +158,13 @@ TStartUpAndShutdown::TBehindProgressWindow::~TBehindProgressWindow() {
     QGuiApplication::restoreOverrideCursor();
 }
 
-void TStartUpAndShutdown::ShowProgressWindow(int minimum, int maximum) {
+void TStartUpAndShutdown::ShowProgressWindow(int minimum, int maximum, const QString &activity) {
     if (m_gauge == nullptr)
         m_gauge = new TFrmGauge(&m_window);
     m_gauge->Gauge().SetProgress(0);
     m_gauge->Gauge().SetMinValue(minimum);
     m_gauge->Gauge().SetMaxValue(maximum);
-    m_gauge->SetActivity(QLatin1String(InitializePartsText));
+    m_gauge->SetActivity(activity);
     m_gauge->show();
     m_gauge->repaint();
 }
@@ -184,7 +218,9 @@ void TStartUpAndShutdown::SendSetup(const TSetup &setup) {
     m_slotInitialised.fill(true);
     ShowModuleSettings(setup);
 
-    RunHandler([this] { ShowProgressWindow(0, TPartSlotTable::SlotCount - 1); });
+    RunHandler([this] {
+        ShowProgressWindow(0, TPartSlotTable::SlotCount - 1, QLatin1String(InitializePartsText));
+    });
     RunHandler([&] {
         TWindowPartSender parts(m_window, [this](int done) {
             ShowProgress(done);
@@ -305,6 +341,8 @@ void TStartUpAndShutdown::StoreEverything() {
     m_store.WriteBool(Global, Reverb, m_window.buReverb->isChecked());
     m_store.WriteInteger(Global, Master, m_window.knMaster->Value());
     m_store.WriteInteger(Global, PartNr, m_window.ActivePartIndex());
+    if (const std::optional<TMidiSystem> system = m_window.MidiSystemToStore())
+        m_store.WriteString(Global, SettingsKey::MidiSystem, ::MidiSystem::Text(*system));
     m_store.WriteInteger(Window, Left, m_window.x());
     m_store.WriteInteger(Window, Top, m_window.y());
     m_window.m_midiMonitor->Store(m_store);

@@ -2,6 +2,9 @@
 
 #include "module/PartSlotTable.h"
 #include "module/Setup.h"
+#include "platform/MidiSystem.h"
+
+#include <QString>
 
 #include <array>
 #include <exception>
@@ -29,9 +32,17 @@ public:
     // behind the progress window meanwhile. A step that fails is shown and skipped, and the
     // rest runs.
     void InitParts(bool allParts, bool fromStore);
+    // Sends what the window holds as the start-up sends it, behind the progress window: the
+    // mode, every slot in the start-up's order, the master volume and the active part twice.
+    // Nothing is read, stored or changed.
+    void SendSetUp();
     // Writes the module-wide settings, the window's position and the slots that were loaded or
     // defaulted, all at once or nothing.
     void StoreEverything();
+
+    // The MIDI system stored; auto for anything else than one of the systems' texts, and when
+    // it cannot be read.
+    static TMidiSystem StoredMidiSystem(TSettingsStore &store);
 
     TSettingsStore &Store() const { return m_store; }
 
@@ -57,7 +68,7 @@ private:
         TStartUpAndShutdown &m_run;
     };
 
-    void ShowProgressWindow(int minimum, int maximum);
+    void ShowProgressWindow(int minimum, int maximum, const QString &activity);
     void ShowProgress(int progress);
     void ShowModuleSettings(const TSetup &setup);
     void RestoreDevices();
@@ -71,6 +82,7 @@ private:
 
     TFrmAkai &m_window;
     TSettingsStore &m_store;
+
     // Device errors of the start-up, shown once the window is up.
     std::vector<std::exception_ptr> m_startUpErrors;
     TFrmGauge *m_gauge = nullptr;

@@ -9,8 +9,11 @@
 #include "app/SettingsStore.h"
 #include "app/SetupSendCommand.h"
 #include "app/StandardErrorDisplay.h"
+#include "app/StartUpAndShutdown.h"
 #include "editor/FrmMain.h"
+#include "platform/MidiSystemError.h"
 #include "platform/QtEventPump.h"
+#include "platform/SwitchableMidiDriver.h"
 #include "platform/SystemMidiDriver.h"
 #include "platform/TableVersionSource.h"
 
@@ -63,10 +66,19 @@ int main(int argc, char **argv) {
         }
     }
     try {
-        const std::unique_ptr<TMidiDriver> driver = CreateSystemMidiDriver();
         TQtEventPump pump;
         TQSettingsBackend backend;
         TSettingsStore store(backend);
+        // Given on the command line, the system holds for this run and is not stored.
+        const TMidiSystem system =
+            request.MidiSystem.value_or(TStartUpAndShutdown::StoredMidiSystem(store));
+        TSwitchableMidiDriver driver(
+            [](TMidiSystem chosen) { return CreateSystemMidiDriver(chosen); });
+        try {
+            driver.Select(system);
+        } catch (const EMidiSystemError &) {
+            app.ShowException(std::current_exception());
+        }
         std::unique_ptr<TFrmAkai> window;
         std::unique_ptr<TFrmAbout> about;
 
@@ -76,7 +88,8 @@ int main(int argc, char **argv) {
         TQuitRequest quitRequest(pump, errorDisplay, standardError);
         TQuitSignals quitSignals([&] { quitRequest.Request(); });
 
-        window = std::make_unique<TFrmAkai>(*driver, pump, store);
+        window = std::make_unique<TFrmAkai>(driver, pump, store);
+        window->SetMidiSystems(&driver);
         quitRequest.SetWindow(window.get());
         try {
             about = std::make_unique<TFrmAbout>(store, versions, [&](TFrmAbout &shown) {

@@ -10,6 +10,7 @@
 #include "controls/Panel.h"
 #include "controls/SpinEdit.h"
 #include "editor/ControlState.h"
+#include "editor/DeviceWatcher.h"
 #include "editor/MidiMonitorWindow.h"
 #include "editor/MidiRouting.h"
 #include "module/AkaiData.h"
@@ -18,6 +19,7 @@
 #include "platform/MidiOut.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -471,6 +473,11 @@ void TFrmAkai::CreateMenus() {
     m_setupFiles =
         std::make_unique<TSetupFileCommands>(*this, *m_startUp, m_startUp->Store(), mnRecentSetups,
                                              Bound(&TFrmAkai::mnRecentSetupClick));
+    mnSendSetUp = mnFile->addAction(QStringLiteral("&Send set-up"));
+    mnSendSetUp->setObjectName(QStringLiteral("mnSendSetUp"));
+    mnSendSetUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    connect(mnSendSetUp, &QAction::triggered, this,
+            [this] { Bound (&TFrmAkai::mnSendSetUpClick)(mnSendSetUp); });
     mnFile->addSeparator();
     mnQuit = mnFile->addAction(QStringLiteral("&Quit"));
     mnQuit->setObjectName(QStringLiteral("mnQuit"));
@@ -486,6 +493,24 @@ void TFrmAkai::CreateMenus() {
     m_midiMonitor = new TMidiMonitorWindow(*miMIDI, *moMIDI, this);
     connect(mnMidiMonitor, &QAction::triggered, this,
             [this] { BoundAtOnce (&TFrmAkai::mnMidiMonitorClick)(mnMidiMonitor); });
+    mnMidi = MainMenu1->addMenu(QStringLiteral("&MIDI"));
+    mnMidi->setObjectName(QStringLiteral("mnMidi"));
+    auto *systems = new QActionGroup(mnMidi);
+    const auto systemEntry = [&](const char *name, const char *text, TMidiSystem system) {
+        QAction *entry = mnMidi->addAction(QLatin1String(text));
+        entry->setObjectName(QLatin1String(name));
+        entry->setCheckable(true);
+        entry->setData(static_cast<int>(system));
+        // Shown checked only once the system is in use.
+        entry->setEnabled(false);
+        systems->addAction(entry);
+        connect(entry, &QAction::triggered, this,
+                [this, entry] { Bound (&TFrmAkai::mnMidiSystemClick)(entry); });
+        return entry;
+    };
+    mnMidiAutomatic = systemEntry("mnMidiAutomatic", "&Automatic", TMidiSystem::Automatic);
+    mnMidiAlsa = systemEntry("mnMidiAlsa", "A&LSA", TMidiSystem::Alsa);
+    mnMidiJack = systemEntry("mnMidiJack", "&JACK", TMidiSystem::Jack);
 
     mnHelp = MainMenu1->addMenu(QStringLiteral("&Help"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));
@@ -553,9 +578,7 @@ void TFrmAkai::CreateComponents() {
         TMidiRouting::TViews{cbInDev, cbOutDev, ledIn, ledOut, ftLED},
         TMidiRouting::TWindowLinks{[this] { return ActivePart().Get(PartField::Channel); },
                                    [this] { PassedOn(); }});
-    m_driver.SetNotifications({.Stopped = [this](const QString &text) { MidiSystemStopped(text); },
-                               .PortsChanged = {},
-                               .ConnectionsChanged = {}});
+    WatchDevices();
     PassThroughChannelChanged();
 }
 
@@ -679,6 +702,7 @@ void TFrmAkai::FormCreate(QObject *) {
     // The drums group and the sound groups share one place; only one of them is shown.
     gbDrums->move(gbController->pos());
     FillDeviceLists();
+    m_deviceWatcher->Accept(miMIDI->Devices(), moMIDI->Devices());
     // Edits made while the start-up waits in its sends run once it is over.
     m_handlers.RunNow([this] { m_startUp->StartUp(); });
 }

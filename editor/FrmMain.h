@@ -6,6 +6,7 @@
 #include "module/ModuleEncoder.h"
 #include "module/PartSlotTable.h"
 #include "module/SendGate.h"
+#include "platform/MidiSystem.h"
 #include "platform/NotifyEvent.h"
 
 #include <QMainWindow>
@@ -31,6 +32,8 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class TEventPump;
+class TDeviceWatcher;
+class TSwitchableMidiDriver;
 class TFastTimer;
 class TFrmAbout;
 class TFrmGauge;
@@ -86,6 +89,9 @@ public:
     void Panic();
     // The MIDI system has stopped: both devices close, and the text is shown once.
     void MidiSystemStopped(const QString &text);
+    // Sends the whole set-up to the open output as the start-up does, behind the progress
+    // window, and changes nothing.
+    void SendSetUp();
 
     using THandler = void (TFrmAkai::*)(QObject *sender);
     using TButtonHandler = void (TFrmAkai::*)(QObject *sender, Qt::MouseButton button);
@@ -157,6 +163,10 @@ public:
     void SetPrgByMenu(QObject *sender);
 
     // Menus.
+    void mnSendSetUpClick(QObject *sender);
+    // One of the MIDI menu's systems: both devices close, the chosen system opens, and the
+    // devices selected are opened on it by name.
+    void mnMidiSystemClick(QObject *sender);
     void mnQuitClick(QObject *sender);
     void mnOpenSetupClick(QObject *sender);
     void mnSaveSetupClick(QObject *sender);
@@ -243,6 +253,19 @@ private:
     // Created once the controls that it shows the devices and the activity on exist.
     std::unique_ptr<TMidiRouting> m_routing;
 
+    // The device lists follow the MIDI system's while the program runs; a selected device
+    // that is back is opened again, and an output opened again gets the whole set-up, as does
+    // the mapper when a connection is made to it where it had none.
+    void WatchDevices();
+    void DevicesChanged();
+    // The whole set-up has just been sent; mapperConnected tells whether the mapper had a
+    // connection when the sending began.
+    void SetUpSent(bool mapperConnected);
+    std::unique_ptr<TDeviceWatcher> m_deviceWatcher;
+    void ShowMidiSystem();
+    TSwitchableMidiDriver *m_midiSystems = nullptr;
+    bool m_midiSystemChosen = false;
+
     TPanel *paBack = nullptr;
     QMenuBar *MainMenu1 = nullptr;
     QMenu *mnFile = nullptr;
@@ -250,6 +273,11 @@ private:
     QAction *mnSaveSetup = nullptr;
     QMenu *mnRecentSetups = nullptr;
     QAction *mnExportMidi = nullptr;
+    QAction *mnSendSetUp = nullptr;
+    QMenu *mnMidi = nullptr;
+    QAction *mnMidiAutomatic = nullptr;
+    QAction *mnMidiAlsa = nullptr;
+    QAction *mnMidiJack = nullptr;
     QAction *mnQuit = nullptr;
     QMenu *mnView = nullptr;
     QAction *mnMidiMonitor = nullptr;
@@ -438,6 +466,11 @@ public:
     void InitParts(bool allParts, bool fromStore);
     // The progress window, once InitParts has created it.
     TFrmGauge *ProgressWindow() const;
+    // The MIDI systems that the MIDI menu chooses from: the one the window's driver uses.
+    void SetMidiSystems(TSwitchableMidiDriver *systems);
+    // The system to store at shutdown: the one chosen in the menu, none when the user chose
+    // none, so that a system given for the run alone is not stored.
+    std::optional<TMidiSystem> MidiSystemToStore() const;
     // The about window that the Help menu shows; the program creates it after this window.
     TFrmAbout *AboutWindow() const { return m_aboutWindow; }
     void SetAboutWindow(TFrmAbout *about) { m_aboutWindow = about; }

@@ -8,6 +8,8 @@
 #include "platform/HandlerErrors.h"
 #include "platform/MidiSystemError.h"
 
+#include <QComboBox>
+
 #include <exception>
 
 void TFrmAkai::FillDeviceLists() {
@@ -22,9 +24,12 @@ void TFrmAkai::Panic() {
     m_routing->Panic();
 }
 
-void TFrmAkai::cbDeviceChange(QObject *) {
+void TFrmAkai::cbDeviceChange(QObject *sender) {
     for (const std::exception_ptr &error : m_routing->ReopenDevices())
         RunHandler([&] { std::rethrow_exception(error); });
+    // The module just chosen is brought in step with the editor at once.
+    if (sender == cbOutDev)
+        SendSetUp();
 }
 
 void TFrmAkai::miMIDIMidiInput(QObject *) {

@@ -82,6 +82,45 @@ void TMidiRouting::FillDeviceLists() {
     m_views.OutDevices->setCurrentIndex(0);
 }
 
+void TMidiRouting::RefreshDeviceLists() {
+    const QString input = DeviceList::SelectedDevice(m_views.InDevices);
+    const QString output = DeviceList::SelectedDevice(m_views.OutDevices);
+    m_input.RefreshDevices();
+    m_output.RefreshDevices();
+
+    m_views.InDevices->clear();
+    m_views.InDevices->addItems(m_input.Devices());
+    m_views.InDevices->addItem(DeviceList::NoDevice);
+    m_views.InDevices->setCurrentIndex(0);
+    DeviceList::SelectStored(m_views.InDevices, input);
+
+    m_views.OutDevices->clear();
+    m_views.OutDevices->addItem(m_driver.MapperName());
+    m_views.OutDevices->addItems(m_output.Devices());
+    m_views.OutDevices->addItem(DeviceList::NoDevice);
+    m_views.OutDevices->setCurrentIndex(0);
+    DeviceList::SelectStored(m_views.OutDevices, output);
+}
+
+bool TMidiRouting::ReopenReturnedDevices() {
+    // A device is listed when its entry carries no missing mark.
+    const auto listed = [](const QComboBox *list) {
+        return !list->currentData().isValid() &&
+               DeviceList::SelectedDevice(list) != DeviceList::NoDevice;
+    };
+    if (!m_input.IsOpen() && listed(m_views.InDevices))
+        RunHandler([this] { OpenInput(); });
+    if (m_output.IsOpen() || !listed(m_views.OutDevices))
+        return false;
+    RunHandler([this] { OpenOutput(); });
+    return m_output.IsOpen();
+}
+
+bool TMidiRouting::MapperHasConnection() const {
+    return m_output.IsOpen() && m_output.DeviceID() == TMidiOutput::MapperID &&
+           m_driver.MapperConnected();
+}
+
 std::vector<std::exception_ptr> TMidiRouting::ReopenDevices() {
     CloseInput();
     CloseOutput();

@@ -45,6 +45,14 @@ public:
     // Closes both ports and opens each selected one on its own; the errors of the directions
     // that did not open, in the order input, output.
     std::vector<std::exception_ptr> ReopenDevices();
+    // Takes both lists from the MIDI system again. Each keeps its selection by name; a selected
+    // device that is gone keeps its entry, marked as missing.
+    void RefreshDeviceLists();
+    // Opens each selected device whose port is closed and that is listed again; true when the
+    // output is one of them and is open now.
+    bool ReopenReturnedDevices();
+    // Whether the mapper is the open output and another program is connected to it.
+    bool MapperHasConnection() const;
     void CloseInput();
     void CloseOutput();
     void OpenInput();

@@ -210,6 +210,10 @@ bool TJackMidiClient::HasPort(const std::string &port) const {
     return !HasStopped() && jack_port_by_name(m_client, port.c_str()) != nullptr;
 }
 
+bool TJackMidiClient::OutputConnected() const {
+    return !HasStopped() && m_output != nullptr && jack_port_connected(m_output) > 0;
+}
+
 void TJackMidiClient::Connect(const std::string &source, const std::string &destination) {
     if (!IsAnswering())
         throw NoServer("the JACK server does not answer");

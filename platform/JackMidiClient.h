@@ -72,6 +72,8 @@ public:
     // The MIDI ports of other clients that send (JackPortIsOutput) or receive (JackPortIsInput).
     std::vector<std::string> OtherPorts(unsigned long direction) const;
     bool HasPort(const std::string &port) const;
+    // Whether the output port is connected to any port.
+    bool OutputConnected() const;
     // Requests to the server run in order on a thread of the client's own, so that one that
     // waits for a stalled server keeps nobody else waiting; a request keeps the client until
     // it has been answered. Connecting waits for the answer up to ConnectDeadline and throws

@@ -157,6 +157,9 @@ std::shared_ptr<TJackMidiClient> TJackMidiDriver::Client() {
 
 QStringList TJackMidiDriver::Devices(unsigned long direction) {
     QStringList names;
+    // A stopped client waits for its stop to be told before another one opens.
+    if (m_client && m_client->HasStopped())
+        return names;
     try {
         for (const std::string &port : Client()->OtherPorts(direction))
             names.append(QString::fromStdString(port));
@@ -196,17 +199,23 @@ void TJackMidiDriver::SetNotifications(TMidiSystemNotifications notifications) {
     m_notifications = std::move(notifications);
 }
 
+bool TJackMidiDriver::MapperConnected() {
+    return m_client && m_client->OutputConnected();
+}
+
 void TJackMidiDriver::Notified() {
     const unsigned changes = m_changes.exchange(0);
-    if ((changes & TJackMidiClient::PortsChanged) && m_notifications.PortsChanged)
-        m_notifications.PortsChanged();
-    if ((changes & TJackMidiClient::ConnectionsChanged) && m_notifications.ConnectionsChanged)
-        m_notifications.ConnectionsChanged();
-    // Only the stop of the client in use counts; it is forgotten, so that it counts once.
+    // The stop is told first: a change told before it could ask for the ports, which opens a
+    // new client in place of the stopped one, whose stop would then go untold. Only the stop
+    // of the client in use counts; it is forgotten, so that it counts once.
     if ((changes & TJackMidiClient::ServerStopped) && m_client && m_client->HasStopped()) {
         m_client->DetachChangeHandler();
         m_client.reset();
         if (m_notifications.Stopped)
             m_notifications.Stopped(QString::fromLatin1(StoppedText));
     }
+    if ((changes & TJackMidiClient::PortsChanged) && m_notifications.PortsChanged)
+        m_notifications.PortsChanged();
+    if ((changes & TJackMidiClient::ConnectionsChanged) && m_notifications.ConnectionsChanged)
+        m_notifications.ConnectionsChanged();
 }

@@ -50,6 +50,8 @@ public:
     std::unique_ptr<TMidiOutputConnection> OpenMapper() override;
     void SetPassThroughChannel(std::uint8_t channel) override;
     void SetNotifications(TMidiSystemNotifications notifications) override;
+    bool TellsOfChanges() const override { return true; }
+    bool MapperConnected() override;
 
 private:
     // The client open now, opening one when there is none; throws EMidiDriverError.

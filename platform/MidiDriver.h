@@ -98,4 +98,10 @@ public:
     virtual void SetPassThroughChannel(std::uint8_t) {}
     // A system that tells nothing of itself never calls them.
     virtual void SetNotifications(TMidiSystemNotifications) {}
+    // Whether the system calls PortsChanged and ConnectionsChanged; one that does not is
+    // asked for its devices from time to time instead.
+    virtual bool TellsOfChanges() const { return false; }
+    // Whether another program is connected to the mapper while it is open; a system that
+    // cannot tell answers false.
+    virtual bool MapperConnected() { return false; }
 };

@@ -8,6 +8,8 @@
 
 #include <QTimerEvent>
 
+#include <algorithm>
+
 #include <exception>
 #include <string>
 
@@ -58,6 +60,11 @@ void TMidiInput::SetDeviceID(int id) {
         throw EMidiInputError("Invalid device ID");
     m_deviceId = id;
     m_productName = m_devices.at(id);
+}
+
+void TMidiInput::RefreshDevices() {
+    m_devices = m_driver.InputDevices();
+    m_deviceId = std::max(static_cast<int>(m_devices.indexOf(m_productName)), 0);
 }
 
 void TMidiInput::SetProductName(const QString &name) {

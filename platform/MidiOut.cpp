@@ -5,6 +5,7 @@
 
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -26,6 +27,12 @@ void TMidiOutput::SetDeviceID(int id) {
         throw EmidioutputError("Invalid device ID");
     m_deviceId = id;
     m_productName = id == MapperID ? m_mapperName : m_devices.at(id);
+}
+
+void TMidiOutput::RefreshDevices() {
+    m_devices = m_driver.OutputDevices();
+    if (m_deviceId != MapperID)
+        m_deviceId = std::max(static_cast<int>(m_devices.indexOf(m_productName)), 0);
 }
 
 void TMidiOutput::SetProductName(const QString &name) {

@@ -28,6 +28,10 @@ public:
 
     // The devices besides the mapper.
     int NumDevs() const { return static_cast<int>(m_devices.size()); }
+    const QStringList &Devices() const { return m_devices; }
+    // Takes the device list from the driver again; the selected device stays selected by its
+    // name, also one that is no longer listed.
+    void RefreshDevices();
     int DeviceID() const { return m_deviceId; }
     void SetDeviceID(int id);
     QString ProductName() const { return m_productName; }

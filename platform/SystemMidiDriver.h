@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/MidiDriver.h"
+#include "platform/MidiSystem.h"
 
 #include <memory>
 
-// The MIDI system of this machine: the ALSA sequencer when it opens, otherwise a JACK server
-// (which may also start later).
-std::unique_ptr<TMidiDriver> CreateSystemMidiDriver();
+// The MIDI system of this machine. Automatic: the ALSA sequencer when it opens, otherwise a
+// JACK server (which may also start later). Alsa and Jack: that system, or null when it is
+// not available (the sequencer does not open, no JACK server runs).
+std::unique_ptr<TMidiDriver> CreateSystemMidiDriver(TMidiSystem system = TMidiSystem::Automatic);

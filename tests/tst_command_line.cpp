@@ -34,6 +34,8 @@ class TstCommandLine : public QObject {
 private slots:
     void requests_data();
     void requests();
+    void midiSystemForTheRun_data();
+    void midiSystemForTheRun();
     void sendSetupRequests_data();
     void sendSetupRequests();
     void helpNamesEveryOptionAndTheProgram();
@@ -138,11 +140,47 @@ void TstCommandLine::helpNamesEveryOptionAndTheProgram() {
         QVERIFY2(request.Output.contains(QStringLiteral("-h, --help")), qPrintable(request.Output));
         QVERIFY2(request.Output.contains(QStringLiteral("-v, --version")),
                  qPrintable(request.Output));
+        QVERIFY2(request.Output.contains(QStringLiteral("--midi-system <system>")),
+                 qPrintable(request.Output));
         QVERIFY2(request.Output.contains(QStringLiteral("--send-setup <file>")),
                  qPrintable(request.Output));
         QVERIFY2(request.Output.contains(QStringLiteral("--out <port>")),
                  qPrintable(request.Output));
     }
+}
+
+void TstCommandLine::midiSystemForTheRun_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("system");
+    QTest::addColumn<QString>("error");
+    constexpr int None = -1;
+    QTest::newRow("none given") << QString() << None << QString();
+    QTest::newRow("auto") << "--midi-system=auto" << int(TMidiSystem::Automatic) << QString();
+    QTest::newRow("alsa") << "--midi-system=alsa" << int(TMidiSystem::Alsa) << QString();
+    QTest::newRow("jack") << "--midi-system=jack" << int(TMidiSystem::Jack) << QString();
+    QTest::newRow("value apart, in capitals")
+        << "--midi-system JACK" << int(TMidiSystem::Jack) << QString();
+    QTest::newRow("unknown system")
+        << "--midi-system=coremidi" << None
+        << QStringLiteral("pultrion: Unknown MIDI system 'coremidi': use auto, alsa or jack.\n") +
+               Hint;
+    QTest::newRow("no value") << "--midi-system" << None
+                              << QStringLiteral(
+                                     "pultrion: Missing value after '--midi-system'.\n") +
+                                     Hint;
+}
+
+void TstCommandLine::midiSystemForTheRun() {
+    QFETCH(QString, line);
+    QFETCH(int, system);
+    QFETCH(QString, error);
+    const TTableVersionSource versions;
+    const TCommandLineRequest request = TCommandLine(versions).Parse(Arguments(line));
+    QCOMPARE(request.Error, error);
+    QCOMPARE(request.EndsProgram(), !error.isEmpty());
+    QCOMPARE(request.MidiSystem.has_value(), system >= 0);
+    if (request.MidiSystem)
+        QCOMPARE(int(*request.MidiSystem), system);
 }
 
 void TstCommandLine::versionComesFromTheVersionTexts() {

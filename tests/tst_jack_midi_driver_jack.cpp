@@ -480,6 +480,9 @@ void TstJackMidiDriverJack::serverThatStallsAndStopsIsReportedOnce() {
     auto *input = window.Find<TMidiInput>("miMIDI");
     auto *output = window.Find<TMidiOutput>("moMIDI");
     QVERIFY(input->IsOpen() && output->IsOpen());
+    // The set-up that the choice sends is through once the output LED has gone dark.
+    QTRY_VERIFY(!receiver->Messages().isEmpty() && !window.Find<TLED>("ledOut")->LedOn());
+    receiver->Clear();
     window.ClickPanic();
     QTRY_COMPARE(receiver->Messages().size(), qsizetype{32});
     const auto endServer = qScopeGuard([&] { server->Kill(); });
@@ -521,6 +524,9 @@ void TstJackMidiDriverJack::serverThatStallsAndStopsIsReportedOnce() {
     QVERIFY(window.Choose("[None]", "Pultrion virtual port"));
     QVERIFY(output->IsOpen());
     QVERIFY(Harness::JackConnect(Prefix() + ":MIDI out", receiver->Port()));
+    // The connection gets the whole set-up first.
+    QTRY_VERIFY(!receiver->Messages().isEmpty() && !window.Find<TLED>("ledOut")->LedOn());
+    receiver->Clear();
     window.ClickPanic();
     QTRY_COMPARE(receiver->Messages().size(), qsizetype{32});
     QCOMPARE(Harness::ShownErrors().Errors, stopped);

@@ -784,29 +784,38 @@ void TstMainWindowLayout::menusAndShortcut() {
     QCOMPARE(rig.Window.menuBar(), bar);
     auto *file = rig.Find<QMenu>("mnFile");
     auto *view = rig.Find<QMenu>("mnView");
+    auto *midi = rig.Find<QMenu>("mnMidi");
     auto *help = rig.Find<QMenu>("mnHelp");
-    QVERIFY(file && view && help);
-    QCOMPARE(bar->actions(),
-             QList<QAction *>({file->menuAction(), view->menuAction(), help->menuAction()}));
+    QVERIFY(file && view && midi && help);
+    QCOMPARE(bar->actions(), QList<QAction *>({file->menuAction(), view->menuAction(),
+                                               midi->menuAction(), help->menuAction()}));
+    QCOMPARE(midi->title(), QStringLiteral("&MIDI"));
+    QStringList systems;
+    for (const QAction *entry : midi->actions())
+        systems << entry->objectName() + ' ' + entry->text() +
+                       (entry->isCheckable() && entry->actionGroup() != nullptr ? " radio" : "");
+    QCOMPARE(systems, QStringList({"mnMidiAutomatic &Automatic radio", "mnMidiAlsa A&LSA radio",
+                                   "mnMidiJack &JACK radio"}));
     QCOMPARE(file->title(), QStringLiteral("&File"));
     QCOMPARE(view->title(), QStringLiteral("&View"));
     QCOMPARE(help->title(), QStringLiteral("&Help"));
 
+    auto *sendSetUp = rig.Find<QAction>("mnSendSetUp");
     auto *quit = rig.Find<QAction>("mnQuit");
     auto *about = rig.Find<QAction>("mnAbout");
     auto *monitor = rig.Find<QAction>("mnMidiMonitor");
-    QVERIFY(quit && about && monitor);
+    QVERIFY(sendSetUp && quit && about && monitor);
     auto *openSetup = rig.Find<QAction>("mnOpenSetup");
     auto *saveSetup = rig.Find<QAction>("mnSaveSetup");
     auto *recent = rig.Find<QMenu>("mnRecentSetups");
     auto *exportMidi = rig.Find<QAction>("mnExportMidi");
     QVERIFY(openSetup && saveSetup && recent && exportMidi);
     const QList<QAction *> fileEntries = file->actions();
-    QCOMPARE(fileEntries.size(), 6);
-    QCOMPARE(fileEntries.mid(0, 4),
-             QList<QAction *>({openSetup, saveSetup, recent->menuAction(), exportMidi}));
-    QVERIFY(fileEntries[4]->isSeparator());
-    QCOMPARE(fileEntries[5], quit);
+    QCOMPARE(fileEntries.size(), 7);
+    QCOMPARE(fileEntries.mid(0, 5),
+             QList<QAction *>({openSetup, saveSetup, recent->menuAction(), exportMidi, sendSetUp}));
+    QVERIFY(fileEntries[5]->isSeparator());
+    QCOMPARE(fileEntries[6], quit);
     QCOMPARE(openSetup->text(), QStringLiteral("&Open set-up..."));
     QCOMPARE(openSetup->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     QCOMPARE(saveSetup->text(), QStringLiteral("&Save set-up as..."));
@@ -816,6 +825,8 @@ void TstMainWindowLayout::menusAndShortcut() {
     QCOMPARE(view->actions(), QList<QAction *>{monitor});
     QCOMPARE(monitor->text(), QStringLiteral("&MIDI monitor"));
     QCOMPARE(monitor->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
+    QCOMPARE(sendSetUp->text(), QStringLiteral("&Send set-up"));
+    QCOMPARE(sendSetUp->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
     QCOMPARE(help->actions(), QList<QAction *>{about});
     QCOMPARE(quit->text(), QStringLiteral("&Quit"));
     QCOMPARE(about->text(), QStringLiteral("&About..."));
@@ -832,6 +843,11 @@ void TstMainWindowLayout::menusAndShortcut() {
     rig.Handlers.Calls.clear();
     QTest::keyClick(&rig.Window, Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(rig.Handlers.Calls, QStringList{"mnQuitClick mnQuit"});
+    rig.Handlers.Calls.clear();
+    QTest::keyClick(&rig.Window, Qt::Key_T, Qt::ControlModifier);
+    // The set-up's sends report their completion and light the LED: handlers of their own.
+    QCOMPARE(rig.Handlers.Calls.value(0), QStringLiteral("mnSendSetUpClick mnSendSetUp"));
+    QCOMPARE(rig.Handlers.Calls.filter("mnSendSetUpClick").size(), 1);
 }
 
 void TstMainWindowLayout::eventsReachTheirHandlers_data() {

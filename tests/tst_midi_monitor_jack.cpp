@@ -76,7 +76,11 @@ void TstMidiMonitorJack::inputPassedOnByJackItselfIsShownAsThru() {
     Select(outputs, dump.Port());
     window.cbDeviceChange(outputs);
     window.findChild<TSpinEdit *>("seChannel")->SetValue(7);
-    QTRY_VERIFY(!dump.Messages().isEmpty());
+    // Choosing the output sends it the whole set-up: once a message sent after it has arrived,
+    // the set-up has too.
+    const QString marker = QStringLiteral("F0 47 10 42 5D 40 00 04 64 F7");
+    window.SendModuleParameter(0x00, 0x04, 0x64);
+    QTRY_VERIFY_WITH_TIMEOUT(!dump.Messages().isEmpty() && dump.Messages().back() == marker, 10000);
 
     window.findChild<QAction *>("mnMidiMonitor")->trigger();
     auto *monitor = window.findChild<TMidiMonitorWindow *>("FrmMidiMonitor");

@@ -49,6 +49,7 @@ class TstStartUpProcess : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void startsSendsEverythingAndStoresItOnSigterm_data();
     void startsSendsEverythingAndStoresItOnSigterm();
 };
 
@@ -62,7 +63,22 @@ void TstStartUpProcess::initTestCase() {
     QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion")));
 }
 
+// The ALSA sequencer is not there where this runs: a start on it would show its error, and
+// the set-up would not arrive.
+void TstStartUpProcess::startsSendsEverythingAndStoresItOnSigterm_data() {
+    QTest::addColumn<QString>("storedSystem");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("systemStoredAfter");
+    QTest::newRow("no system stored") << QString() << QStringList() << QString();
+    QTest::newRow("JACK stored") << "jack" << QStringList() << "jack";
+    QTest::newRow("ALSA stored, JACK for this run")
+        << "alsa" << QStringList{"--midi-system=jack"} << "alsa";
+}
+
 void TstStartUpProcess::startsSendsEverythingAndStoresItOnSigterm() {
+    QFETCH(QString, storedSystem);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, systemStoredAfter);
     Harness::TJackDump dump(Prefix() + QStringLiteral("-dump"));
     QVERIFY(dump.Start());
     QTRY_VERIFY(Harness::JackPortExists(dump.Port()));
@@ -76,6 +92,8 @@ void TstStartUpProcess::startsSendsEverythingAndStoresItOnSigterm() {
     {
         QSettings planted(storeFile, QSettings::IniFormat);
         planted.setValue(QStringLiteral("Global/Out"), dump.Port());
+        if (!storedSystem.isEmpty())
+            planted.setValue(QStringLiteral("Global/MidiSystem"), storedSystem);
         planted.sync();
         QCOMPARE(planted.status(), QSettings::NoError);
     }
@@ -87,7 +105,7 @@ void TstStartUpProcess::startsSendsEverythingAndStoresItOnSigterm() {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion"), {});
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion"), arguments);
     QVERIFY(program.waitForStarted());
 
     const QStringList expected = ExpectedMessages();
@@ -126,6 +144,7 @@ void TstStartUpProcess::startsSendsEverythingAndStoresItOnSigterm() {
     QCOMPARE(text("Global/Reverb"), QStringLiteral("1"));
     QCOMPARE(text("Global/Master"), QStringLiteral("65"));
     QCOMPARE(text("Global/PartNr"), QStringLiteral("1"));
+    QCOMPARE(text("Global/MidiSystem"), systemStoredAfter);
     bool number = false;
     text("Window/Left").toInt(&number);
     QVERIFY(number);

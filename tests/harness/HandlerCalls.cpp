@@ -15,7 +15,7 @@ using THandler = TFrmAkai::THandler;
 using TButtonHandler = TFrmAkai::TButtonHandler;
 
 // clang-format off
-const std::array<std::pair<THandler, const char *>, 44> HandlerNames{{
+const std::array<std::pair<THandler, const char *>, 46> HandlerNames{{
     {&TFrmAkai::cbDeviceChange, "cbDeviceChange"},
     {&TFrmAkai::cbRevTypeChange, "cbRevTypeChange"},
     {&TFrmAkai::buReverbClick, "buReverbClick"},
@@ -52,6 +52,8 @@ const std::array<std::pair<THandler, const char *>, 44> HandlerNames{{
     {&TFrmAkai::paMuteClick, "paMuteClick"},
     {&TFrmAkai::paProgClick, "paProgClick"},
     {&TFrmAkai::SetPrgByMenu, "SetPrgByMenu"},
+    {&TFrmAkai::mnSendSetUpClick, "mnSendSetUpClick"},
+    {&TFrmAkai::mnMidiSystemClick, "mnMidiSystemClick"},
     {&TFrmAkai::mnQuitClick, "mnQuitClick"},
     {&TFrmAkai::mnAboutClick, "mnAboutClick"},
     {&TFrmAkai::mnMidiMonitorClick, "mnMidiMonitorClick"},

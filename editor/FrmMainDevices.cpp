@@ -1,0 +1,97 @@
+// The main window's devices while the program runs: the lists follow the MIDI system, a
+// selected device that comes back is opened again, and the whole set-up goes out again to a
+// module that may have missed it.
+
+#include "editor/FrmMain.h"
+
+#include "app/StartUpAndShutdown.h"
+#include "editor/DeviceWatcher.h"
+#include "editor/MidiRouting.h"
+#include "platform/HandlerErrors.h"
+#include "platform/MidiDriver.h"
+#include "platform/MidiIn.h"
+#include "platform/MidiOut.h"
+#include "platform/MidiSystemError.h"
+#include "platform/SwitchableMidiDriver.h"
+
+#include <QAction>
+
+#include <exception>
+
+void TFrmAkai::WatchDevices() {
+    // What the watcher finds waits, as an edit does, until the handler that runs has returned.
+    m_deviceWatcher = std::make_unique<TDeviceWatcher>(
+        m_driver, TDeviceWatcher::THooks{
+                      .DevicesChanged = [this] { m_handlers.Edit([this] { DevicesChanged(); }); },
+                      .MapperConnected = [this] { m_handlers.Edit([this] { SendSetUp(); }); },
+                      .MapperHasConnection = [this] { return m_routing->MapperHasConnection(); }});
+    m_driver.SetNotifications({.Stopped = [this](const QString &text) { MidiSystemStopped(text); },
+                               .PortsChanged = [this] { m_deviceWatcher->Check(); },
+                               .ConnectionsChanged = [this] { m_deviceWatcher->Check(); }});
+}
+
+void TFrmAkai::DevicesChanged() {
+    m_routing->RefreshDeviceLists();
+    m_deviceWatcher->Accept(miMIDI->Devices(), moMIDI->Devices());
+    if (m_routing->ReopenReturnedDevices())
+        SendSetUp();
+}
+
+void TFrmAkai::SendSetUp() {
+    if (!moMIDI->IsOpen())
+        return;
+    const bool mapperConnected = m_routing->MapperHasConnection();
+    m_startUp->SendSetUp();
+    SetUpSent(mapperConnected);
+}
+
+void TFrmAkai::SetUpSent(bool mapperConnected) {
+    if (m_deviceWatcher)
+        m_deviceWatcher->SetUpSent(mapperConnected);
+}
+
+void TFrmAkai::mnSendSetUpClick(QObject *) {
+    SendSetUp();
+}
+
+void TFrmAkai::SetMidiSystems(TSwitchableMidiDriver *systems) {
+    m_midiSystems = systems;
+    ShowMidiSystem();
+}
+
+std::optional<TMidiSystem> TFrmAkai::MidiSystemToStore() const {
+    if (m_midiSystems == nullptr || !m_midiSystemChosen)
+        return std::nullopt;
+    return m_midiSystems->System();
+}
+
+void TFrmAkai::ShowMidiSystem() {
+    for (QAction *entry : {mnMidiAutomatic, mnMidiAlsa, mnMidiJack}) {
+        entry->setEnabled(m_midiSystems != nullptr);
+        entry->setChecked(m_midiSystems != nullptr &&
+                          entry->data().toInt() == static_cast<int>(m_midiSystems->System()));
+    }
+}
+
+void TFrmAkai::mnMidiSystemClick(QObject *sender) {
+    const auto *entry = qobject_cast<const QAction *>(sender);
+    if (m_midiSystems == nullptr || entry == nullptr)
+        return;
+    m_midiSystemChosen = true;
+    m_routing->CloseInput();
+    m_routing->CloseOutput();
+    std::exception_ptr unavailable;
+    try {
+        m_midiSystems->Select(static_cast<TMidiSystem>(entry->data().toInt()));
+    } catch (const EMidiSystemError &) {
+        unavailable = std::current_exception();
+    }
+    ShowMidiSystem();
+    m_routing->RefreshDeviceLists();
+    m_deviceWatcher->Accept(miMIDI->Devices(), moMIDI->Devices());
+    if (unavailable)
+        std::rethrow_exception(unavailable);
+    for (const std::exception_ptr &error : m_routing->ReopenDevices())
+        RunHandler([&] { std::rethrow_exception(error); });
+    SendSetUp();
+}

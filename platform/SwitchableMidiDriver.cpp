@@ -1,0 +1,89 @@
+#include "platform/SwitchableMidiDriver.h"
+
+#include "platform/MidiSystemError.h"
+
+#include <RtMidi.h>
+
+#include <utility>
+
+namespace {
+std::string SystemName(TMidiSystem system) {
+    switch (system) {
+    case TMidiSystem::Alsa:
+        return "The ALSA sequencer";
+    case TMidiSystem::Jack:
+        return "JACK";
+    case TMidiSystem::Automatic:
+        break;
+    }
+    return "No MIDI system";
+}
+} // namespace
+
+TSwitchableMidiDriver::TSwitchableMidiDriver(TFactory factory) : m_factory(std::move(factory)) {}
+
+TSwitchableMidiDriver::~TSwitchableMidiDriver() = default;
+
+void TSwitchableMidiDriver::Select(TMidiSystem system) {
+    if (m_current)
+        m_current->SetNotifications({});
+    m_current.reset();
+    m_system = system;
+    m_current = m_factory(system);
+    if (!m_current)
+        throw EMidiSystemError(SystemName(system) +
+                               " is not available; MIDI input and output are closed.");
+    m_current->SetPassThroughChannel(m_passThroughChannel);
+    m_current->SetNotifications(m_notifications);
+}
+
+QStringList TSwitchableMidiDriver::InputDevices() {
+    return m_current ? m_current->InputDevices() : QStringList();
+}
+
+QStringList TSwitchableMidiDriver::OutputDevices() {
+    return m_current ? m_current->OutputDevices() : QStringList();
+}
+
+QString TSwitchableMidiDriver::MapperName() const {
+    return m_current ? m_current->MapperName() : QString::fromLatin1(MidiDevices::MapperName);
+}
+
+std::unique_ptr<TMidiConnection> TSwitchableMidiDriver::OpenInput(const QString &device,
+                                                                  TMidiInputSink &sink) {
+    return Current().OpenInput(device, sink);
+}
+
+std::unique_ptr<TMidiOutputConnection> TSwitchableMidiDriver::OpenOutput(const QString &device) {
+    return Current().OpenOutput(device);
+}
+
+std::unique_ptr<TMidiOutputConnection> TSwitchableMidiDriver::OpenMapper() {
+    return Current().OpenMapper();
+}
+
+void TSwitchableMidiDriver::SetPassThroughChannel(std::uint8_t channel) {
+    m_passThroughChannel = channel;
+    if (m_current)
+        m_current->SetPassThroughChannel(channel);
+}
+
+void TSwitchableMidiDriver::SetNotifications(TMidiSystemNotifications notifications) {
+    m_notifications = std::move(notifications);
+    if (m_current)
+        m_current->SetNotifications(m_notifications);
+}
+
+bool TSwitchableMidiDriver::TellsOfChanges() const {
+    return m_current && m_current->TellsOfChanges();
+}
+
+bool TSwitchableMidiDriver::MapperConnected() {
+    return m_current && m_current->MapperConnected();
+}
+
+TMidiDriver &TSwitchableMidiDriver::Current() {
+    if (!m_current)
+        throw EMidiDriverError(RtMidiError::NO_DEVICES_FOUND, "no MIDI system is in use");
+    return *m_current;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/MidiDriver.h"
+#include "platform/MidiSystem.h"
+
+#include <functional>
+#include <memory>
+
+// The MIDI system that the user has chosen, which can be changed while the program runs.
+// While the chosen system is not available there is none: the lists are empty and nothing
+// opens.
+class TSwitchableMidiDriver : public TMidiDriver {
+public:
+    // Creates the driver of a system; null when that system is not available here.
+    using TFactory = std::function<std::unique_ptr<TMidiDriver>(TMidiSystem system)>;
+
+    explicit TSwitchableMidiDriver(TFactory factory);
+    ~TSwitchableMidiDriver() override;
+
+    TMidiSystem System() const { return m_system; }
+    // Every connection opened on the system in use must have been closed. Throws
+    // EMidiSystemError when the system is not available; then none is in use.
+    void Select(TMidiSystem system);
+
+    QStringList InputDevices() override;
+    QStringList OutputDevices() override;
+    QString MapperName() const override;
+    std::unique_ptr<TMidiConnection> OpenInput(const QString &device,
+                                               TMidiInputSink &sink) override;
+    std::unique_ptr<TMidiOutputConnection> OpenOutput(const QString &device) override;
+    std::unique_ptr<TMidiOutputConnection> OpenMapper() override;
+    void SetPassThroughChannel(std::uint8_t channel) override;
+    void SetNotifications(TMidiSystemNotifications notifications) override;
+    bool TellsOfChanges() const override;
+    bool MapperConnected() override;
+
+private:
+    TMidiDriver &Current();
+
+    TFactory m_factory;
+    TMidiSystem m_system = TMidiSystem::Automatic;
+    std::uint8_t m_passThroughChannel = 0;
+    TMidiSystemNotifications m_notifications;
+    std::unique_ptr<TMidiDriver> m_current;
+};

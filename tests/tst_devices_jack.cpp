@@ -1,0 +1,303 @@
+#include "app/SettingsStore.h"
+#include "app/StartUpAndShutdown.h"
+#include "controls/Led.h"
+#include "editor/FrmMain.h"
+#include "harness/JackClients.h"
+#include "harness/JackTools.h"
+#include "harness/MemorySettingsBackend.h"
+#include "harness/TestMain.h"
+#include "platform/JackMidiDriver.h"
+#include "platform/MidiIn.h"
+#include "platform/MidiOut.h"
+#include "platform/QtEventPump.h"
+#include "platform/SwitchableMidiDriver.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+// Devices that come and go on a real JACK server, with receivers of our own: the lists follow
+// the server, a selected output that comes back is opened again and gets the whole set-up, and
+// so does a connection made to the program's own port. Every name carries the process id, so
+// that test programs running at the same time on the same server do not meet.
+namespace {
+// Within this the lists show a port that has come or gone.
+constexpr int ListDeadlineMs = 1000;
+// The whole set-up, some 1600 messages, leaves within this even on a loaded machine.
+constexpr int SetUpDeadlineMs = 20000;
+
+QString Prefix() {
+    return QStringLiteral("pultrion-devices-%1").arg(QCoreApplication::applicationPid());
+}
+
+QString MapperPort() {
+    return Prefix() + QStringLiteral(":MIDI out");
+}
+
+// The start-up of a first start, as messages on a port: its table without the pauses.
+QStringList StartUpMessages() {
+    QFile file(QFINDTESTDATA(QStringLiteral("data/first_start_stream.txt")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        qFatal("The start-up stream cannot be read");
+    QStringList lines;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QString text = QString::fromLatin1(line).trimmed();
+        if (!text.isEmpty() && !text.startsWith(QLatin1Char('#')) && text != "pause")
+            lines.append(text);
+    }
+    return lines;
+}
+
+// All notes off and all sound off on channels 1 to 16.
+QStringList PanicMessages() {
+    QStringList messages;
+    for (const char *status : {"B0", "B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8", "B9", "BA",
+                               "BB", "BC", "BD", "BE", "BF"})
+        messages << QStringLiteral("%1 7B 00").arg(QLatin1String(status))
+                 << QStringLiteral("%1 78 00").arg(QLatin1String(status));
+    return messages;
+}
+
+QString FirstDifference(const QStringList &received, const QStringList &expected) {
+    for (qsizetype i = 0; i < std::min(received.size(), expected.size()); ++i)
+        if (received[i] != expected[i])
+            return QStringLiteral("message %1 is %2, expected %3")
+                .arg(i)
+                .arg(received[i], expected[i]);
+    if (received.size() != expected.size())
+        return QStringLiteral("%1 messages, expected %2").arg(received.size()).arg(expected.size());
+    return {};
+}
+
+// The main window on the program's JACK backend, started on what the test stored.
+struct TJackWindow {
+    explicit TJackWindow(const QString &storedOutput) : Driver(Prefix().toStdString()) {
+        Settings.Values.insert(QStringLiteral("Global/Out"), storedOutput);
+        Window = std::make_unique<TFrmAkai>(Driver, Pump, Store);
+    }
+
+    template <class TControl> TControl *Find(const char *name) {
+        auto *control = Window->findChild<TControl *>(QString::fromLatin1(name));
+        if (!control)
+            qFatal("The window has no %s", name);
+        return control;
+    }
+
+    // The user chooses the entry of the list, as a click on it would.
+    bool Choose(const char *list, const QString &entry) {
+        auto *devices = Find<QComboBox>(list);
+        const int index = devices->findText(entry);
+        if (index < 0)
+            return false;
+        devices->setCurrentIndex(index);
+        emit devices->activated(index);
+        return true;
+    }
+
+    // Whether the whole start-up stream has arrived at the receiver and nothing more.
+    bool SetUpArrived(const Harness::TJackReceiver &receiver) {
+        return receiver.Messages().size() >= StartUpMessages().size() &&
+               !Find<TLED>("ledOut")->LedOn();
+    }
+
+    TJackMidiDriver Driver;
+    TQtEventPump Pump;
+    TMemorySettingsBackend Settings;
+    TSettingsStore Store{Settings};
+    std::unique_ptr<TFrmAkai> Window;
+};
+} // namespace
+
+class TstDevicesJack : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init() { Harness::ShownErrors().Errors.clear(); }
+    void listsFollowPortsThatComeAndGo();
+    void selectedOutputThatComesBackGetsTheSetUp();
+    void connectionToTheProgramsPortGetsTheSetUp();
+    void midiMenuSwitchesTheSystemAndStoresIt();
+    void storedMidiSystem_data();
+    void storedMidiSystem();
+};
+
+void TstDevicesJack::initTestCase() {
+    if (!Harness::JackServerReachable(Prefix()))
+        QSKIP("No JACK server can be reached (tools/test.sh starts one)");
+    const QString missing = Harness::MissingJackTool();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" is missing")));
+    QVERIFY(StartUpMessages().size() > 1000);
+}
+
+void TstDevicesJack::listsFollowPortsThatComeAndGo() {
+    TJackWindow rig(QLatin1String(MidiDevices::MapperName));
+    auto *inputs = rig.Find<QComboBox>("cbInDev");
+    auto *outputs = rig.Find<QComboBox>("cbOutDev");
+    QCOMPARE(outputs->currentText(), QLatin1String(MidiDevices::MapperName));
+
+    auto receiver = std::make_unique<Harness::TJackReceiver>(Prefix() + "-late-synth");
+    auto sender = std::make_unique<Harness::TJackSender>(Prefix() + "-late-keys");
+    QVERIFY(receiver->IsOpen() && sender->IsOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(outputs->findText(receiver->Port()) >= 0 &&
+                                 inputs->findText(sender->Port()) >= 0,
+                             ListDeadlineMs);
+    // The order holds: the program's own port first, "[None]" last; the selection stays.
+    QCOMPARE(outputs->itemText(0), QLatin1String(MidiDevices::MapperName));
+    QCOMPARE(outputs->itemText(outputs->count() - 1), QStringLiteral("[None]"));
+    QCOMPARE(inputs->itemText(inputs->count() - 1), QStringLiteral("[None]"));
+    QCOMPARE(outputs->currentText(), QLatin1String(MidiDevices::MapperName));
+    QCOMPARE(inputs->currentText(), QStringLiteral("[None]"));
+
+    const QString receiverPort = receiver->Port();
+    const QString senderPort = sender->Port();
+    receiver.reset();
+    sender.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        outputs->findText(receiverPort) < 0 && inputs->findText(senderPort) < 0, ListDeadlineMs);
+    QCOMPARE(outputs->currentText(), QLatin1String(MidiDevices::MapperName));
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+void TstDevicesJack::selectedOutputThatComesBackGetsTheSetUp() {
+    const QString name = Prefix() + "-replugged";
+    auto receiver = std::make_unique<Harness::TJackReceiver>(name);
+    QVERIFY(receiver->IsOpen());
+    const QString port = receiver->Port();
+    TJackWindow rig(port);
+    auto *output = rig.Find<TMidiOutput>("moMIDI");
+    QVERIFY(output->IsOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.SetUpArrived(*receiver), SetUpDeadlineMs);
+
+    // Pulled: the one error of a vanished device; the entry stays selected, marked missing.
+    receiver.reset();
+    const QStringList vanished{"MIDI output Device " + port +
+                               " is no longer available; it has been closed"};
+    QTRY_COMPARE_WITH_TIMEOUT(Harness::ShownErrors().Errors, vanished,
+                              2 * TMidiOutput::PresenceCheckMs + ListDeadlineMs);
+    QVERIFY(!output->IsOpen());
+    auto *outputs = rig.Find<QComboBox>("cbOutDev");
+    QTRY_COMPARE_WITH_TIMEOUT(outputs->currentText(), port + " (not available)", ListDeadlineMs);
+
+    // Back: opened again without asking, and the whole set-up arrives at the new port.
+    receiver = std::make_unique<Harness::TJackReceiver>(name);
+    QVERIFY(receiver->IsOpen());
+    QCOMPARE(receiver->Port(), port);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.SetUpArrived(*receiver), SetUpDeadlineMs);
+    QVERIFY(output->IsOpen());
+    QCOMPARE(outputs->currentText(), port);
+    const QString difference = FirstDifference(receiver->Messages(), StartUpMessages());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(Harness::ShownErrors().Errors, vanished);
+}
+
+void TstDevicesJack::connectionToTheProgramsPortGetsTheSetUp() {
+    TJackWindow rig(QLatin1String(MidiDevices::MapperName));
+    QVERIFY(rig.Find<TMidiOutput>("moMIDI")->IsOpen());
+    Harness::TJackReceiver synth(Prefix() + "-fluid");
+    QVERIFY(synth.IsOpen());
+
+    // Connected after the start-up: the whole set-up, once.
+    QVERIFY(Harness::JackConnect(MapperPort(), synth.Port()));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.SetUpArrived(synth), SetUpDeadlineMs);
+    QString difference = FirstDifference(synth.Messages(), StartUpMessages());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    // A second connection while the first stays gets no set-up of its own: a panic is the
+    // first it receives, and the set-up sent next follows it directly.
+    Harness::TJackReceiver second(Prefix() + "-second");
+    QVERIFY(Harness::JackConnect(MapperPort(), second.Port()));
+    QTRY_COMPARE(second.Connections(), 1);
+    rig.Window->Panic();
+    QTRY_COMPARE(second.Messages().size(), PanicMessages().size());
+
+    // "Send set-up" sends the start-up's stream again, to every connection.
+    synth.Clear();
+    rig.Find<QAction>("mnSendSetUp")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.SetUpArrived(synth) &&
+                                 second.Messages().size() >=
+                                     PanicMessages().size() + StartUpMessages().size(),
+                             SetUpDeadlineMs);
+    difference = FirstDifference(synth.Messages(), StartUpMessages());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    difference = FirstDifference(second.Messages(), PanicMessages() + StartUpMessages());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+// The MIDI menu on systems of which only JACK is there: ALSA gives one error and leaves both
+// devices closed; JACK again opens the selected output by name and sends it the set-up. The
+// choice is stored at shutdown.
+void TstDevicesJack::midiMenuSwitchesTheSystemAndStoresIt() {
+    Harness::TJackReceiver synth(Prefix() + "-switched");
+    QVERIFY(synth.IsOpen());
+    TSwitchableMidiDriver systems([](TMidiSystem system) -> std::unique_ptr<TMidiDriver> {
+        if (system == TMidiSystem::Alsa)
+            return nullptr;
+        return std::make_unique<TJackMidiDriver>(Prefix().toStdString());
+    });
+    systems.Select(TMidiSystem::Jack);
+    TMemorySettingsBackend settings;
+    settings.Values.insert(QStringLiteral("Global/Out"), synth.Port());
+    TSettingsStore store(settings);
+    TQtEventPump pump;
+    auto window = std::make_unique<TFrmAkai>(systems, pump, store);
+    window->SetMidiSystems(&systems);
+    auto *output = window->findChild<TMidiOutput *>("moMIDI");
+    auto *outputs = window->findChild<QComboBox *>("cbOutDev");
+    auto *alsa = window->findChild<QAction *>("mnMidiAlsa");
+    auto *jack = window->findChild<QAction *>("mnMidiJack");
+    QVERIFY(jack->isChecked() && output->IsOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(synth.Messages().size() >= StartUpMessages().size(), SetUpDeadlineMs);
+
+    alsa->trigger();
+    QCOMPARE(Harness::ShownErrors().Errors,
+             QStringList("The ALSA sequencer is not available; MIDI input and output are closed."));
+    QVERIFY(alsa->isChecked());
+    QVERIFY(!output->IsOpen() && !window->findChild<TMidiInput *>("miMIDI")->IsOpen());
+    QCOMPARE(outputs->currentText(), synth.Port() + " (not available)");
+    QTRY_COMPARE(synth.Connections(), 0);
+
+    synth.Clear();
+    jack->trigger();
+    QVERIFY(jack->isChecked() && output->IsOpen());
+    QCOMPARE(outputs->currentText(), synth.Port());
+    QTRY_VERIFY_WITH_TIMEOUT(synth.Messages().size() >= StartUpMessages().size() &&
+                                 !window->findChild<TLED *>("ledOut")->LedOn(),
+                             SetUpDeadlineMs);
+    const QString difference = FirstDifference(synth.Messages(), StartUpMessages());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(Harness::ShownErrors().Errors.size(), 1);
+
+    window.reset();
+    QCOMPARE(settings.Values.value("Global/MidiSystem").toString(), QStringLiteral("jack"));
+}
+
+void TstDevicesJack::storedMidiSystem_data() {
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("system");
+    QTest::newRow("nothing stored") << QVariant() << int(TMidiSystem::Automatic);
+    QTest::newRow("auto") << QVariant("auto") << int(TMidiSystem::Automatic);
+    QTest::newRow("alsa") << QVariant("alsa") << int(TMidiSystem::Alsa);
+    QTest::newRow("jack") << QVariant("jack") << int(TMidiSystem::Jack);
+    QTest::newRow("anything else") << QVariant("oss") << int(TMidiSystem::Automatic);
+    QTest::newRow("not text") << QVariant(QByteArray("jack")) << int(TMidiSystem::Automatic);
+}
+
+void TstDevicesJack::storedMidiSystem() {
+    QFETCH(QVariant, stored);
+    QFETCH(int, system);
+    TMemorySettingsBackend settings;
+    if (stored.isValid())
+        settings.Values.insert(QStringLiteral("Global/MidiSystem"), stored);
+    TSettingsStore store(settings);
+    QCOMPARE(int(TStartUpAndShutdown::StoredMidiSystem(store)), system);
+}
+
+int main(int argc, char **argv) {
+    return Harness::RunTests<TstDevicesJack>(argc, argv);
+}
+
+#include "tst_devices_jack.moc"

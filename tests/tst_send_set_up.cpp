@@ -1,0 +1,160 @@
+#include "editor/FrmMain.h"
+#include "harness/EditorRig.h"
+#include "harness/EditorUser.h"
+#include "harness/TestMain.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QTest>
+
+#include <memory>
+#include <utility>
+
+// The whole set-up sent again on the fake MIDI system: from the File menu, and to an output
+// device chosen while the program runs. Either stream is the start-up's, message for message.
+namespace {
+using Harness::TEditorRig;
+
+constexpr char OtherOutput[] = "Second synth";
+
+void Plant(TEditorRig &rig, const QString &key, const QString &text) {
+    rig.Settings.Values.insert(key, text);
+}
+
+void PlantSetUp(TEditorRig &rig, bool stored) {
+    rig.Driver.Outputs.append(QLatin1String(OtherOutput));
+    Plant(rig, QStringLiteral("Global/Out"), QLatin1String(TEditorRig::OutputDevice));
+    if (!stored)
+        return;
+    Plant(rig, QStringLiteral("Global/Multi"), QStringLiteral("1"));
+    Plant(rig, QStringLiteral("Global/PartNr"), QStringLiteral("3"));
+    Plant(rig, QStringLiteral("Global/RevNum"), QStringLiteral("4"));
+    Plant(rig, QStringLiteral("Global/Reverb"), QStringLiteral("0"));
+    Plant(rig, QStringLiteral("Global/Master"), QStringLiteral("90"));
+}
+
+// The first message that differs, so that a failure says where the streams part.
+QString FirstDifference(const QStringList &sent, const QStringList &expected) {
+    for (qsizetype i = 0; i < std::min(sent.size(), expected.size()); ++i)
+        if (sent[i] != expected[i])
+            return QStringLiteral("message %1 is %2, expected %3").arg(i).arg(sent[i], expected[i]);
+    if (sent.size() != expected.size())
+        return QStringLiteral("%1 messages, expected %2").arg(sent.size()).arg(expected.size());
+    return {};
+}
+} // namespace
+
+class TstSendSetUp : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Harness::ShownErrors().Errors.clear(); }
+    void sendSetUpRepeatsTheStartUpAndChangesNothing_data();
+    void sendSetUpRepeatsTheStartUpAndChangesNothing();
+    void choosingAnotherOutputSendsTheSetUpToIt();
+    void choosingNoOutputSendsNothing();
+    void sendSetUpAskedDuringAnEditRunsWholeAfterIt();
+};
+
+void TstSendSetUp::sendSetUpRepeatsTheStartUpAndChangesNothing_data() {
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("defaults") << false;
+    QTest::newRow("multi mode, P 4 active, module-wide settings stored") << true;
+}
+
+void TstSendSetUp::sendSetUpRepeatsTheStartUpAndChangesNothing() {
+    QFETCH(bool, stored);
+    TEditorRig rig([stored](TEditorRig &r) { PlantSetUp(r, stored); });
+    const QStringList startUp = rig.Sent();
+    QVERIFY(startUp.size() > 1000);
+    const auto storedBefore = rig.Settings.Values;
+    auto *outputs = rig.Find<QComboBox>("cbOutDev");
+    const QString selected = outputs->currentText();
+    rig.ClearSent();
+    rig.Settings.Log.clear();
+
+    QVERIFY(rig.Show());
+    QTest::keyClick(&rig.Window(), Qt::Key_T, Qt::ControlModifier);
+    const QString difference = FirstDifference(rig.Sent(), startUp);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(rig.Settings.Log, QStringList());
+    QCOMPARE(outputs->currentText(), selected);
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+
+    // Nothing changed: the program's next start finds the same set-up and sends the same.
+    rig.Stop();
+    QCOMPARE(rig.Settings.Values.value("Global/Out"), storedBefore.value("Global/Out"));
+    rig.ClearSent();
+    rig.Start();
+    QCOMPARE(rig.Sent(), startUp);
+}
+
+void TstSendSetUp::choosingAnotherOutputSendsTheSetUpToIt() {
+    TEditorRig rig([](TEditorRig &r) { PlantSetUp(r, true); });
+    const QStringList startUp = rig.Driver.Trace(QLatin1String(TEditorRig::OutputDevice));
+    QVERIFY(startUp.size() > 1000);
+
+    auto *outputs = rig.Find<QComboBox>("cbOutDev");
+    const int other = outputs->findText(QLatin1String(OtherOutput));
+    QVERIFY(other >= 0);
+    outputs->setCurrentIndex(other);
+    emit outputs->activated(other);
+    QTRY_VERIFY(rig.Driver.IsOutputOpen(QLatin1String(OtherOutput)));
+    const QString difference =
+        FirstDifference(rig.Driver.Trace(QLatin1String(OtherOutput)), startUp);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(rig.Driver.Trace(QLatin1String(TEditorRig::OutputDevice)), startUp);
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+void TstSendSetUp::choosingNoOutputSendsNothing() {
+    TEditorRig rig([](TEditorRig &r) { PlantSetUp(r, false); });
+    rig.ClearSent();
+    auto *outputs = rig.Find<QComboBox>("cbOutDev");
+    const int none = outputs->findText(QStringLiteral("[None]"));
+    outputs->setCurrentIndex(none);
+    emit outputs->activated(none);
+    QTRY_VERIFY(!rig.Driver.IsOutputOpen(QLatin1String(TEditorRig::OutputDevice)));
+    rig.Find<QAction>("mnSendSetUp")->trigger();
+    QCOMPARE(rig.Sent(), QStringList());
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+// Asked for while a part load waits between its messages, the set-up goes out after the load,
+// in one piece.
+void TstSendSetUp::sendSetUpAskedDuringAnEditRunsWholeAfterIt() {
+    TEditorRig rig([](TEditorRig &r) { PlantSetUp(r, false); });
+    const QStringList startUp = rig.Sent();
+    Harness::StartEditing(rig, true, 0);
+    Click(rig, "paPart9");
+    const QStringList drumLoad = rig.Sent();
+    QVERIFY(!drumLoad.isEmpty());
+    rig.ClearSent();
+    Click(rig, "paPart0");
+    rig.ClearSent();
+
+    auto asked = std::make_shared<bool>(false);
+    rig.Pump.DuringWait = [&rig, asked] {
+        if (!std::exchange(*asked, true))
+            rig.Find<QAction>("mnSendSetUp")->trigger();
+    };
+    Click(rig, "paPart9");
+    QVERIFY(*asked);
+    const QStringList sent = rig.Sent();
+
+    // The set-up as it goes out with P 10 active, asked for when nothing else runs: the
+    // start-up's stream but for the active part that ends it.
+    rig.ClearSent();
+    rig.Find<QAction>("mnSendSetUp")->trigger();
+    const QStringList setUp = rig.Sent();
+    const qsizetype master = startUp.indexOf(QStringLiteral("F0 47 10 42 5D 40 00 04 41 F7"));
+    QVERIFY(master > 1000);
+    QCOMPARE(setUp.mid(0, master + 1), startUp.mid(0, master + 1));
+    const QString difference = FirstDifference(sent, drumLoad + setUp);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+int main(int argc, char **argv) {
+    return Harness::RunTests<TstSendSetUp>(argc, argv);
+}
+
+#include "tst_send_set_up.moc"
