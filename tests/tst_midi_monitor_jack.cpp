@@ -3,6 +3,7 @@
 #include "editor/FrmMain.h"
 #include "editor/MidiMonitorModel.h"
 #include "editor/MidiMonitorWindow.h"
+#include "harness/EditorRig.h"
 #include "harness/JackTools.h"
 #include "harness/MemorySettingsBackend.h"
 #include "harness/TestMain.h"
@@ -24,12 +25,6 @@
 namespace {
 QString Prefix() {
     return QStringLiteral("pultrion-monitor-%1").arg(QCoreApplication::applicationPid());
-}
-
-void Select(QComboBox *list, const QString &device) {
-    const int index = list->findText(device);
-    QVERIFY2(index >= 0, qPrintable(list->objectName() + " does not list " + device));
-    list->setCurrentIndex(index);
 }
 
 // Each row without its time.
@@ -72,8 +67,9 @@ void TstMidiMonitorJack::inputPassedOnByJackItselfIsShownAsThru() {
     TSettingsStore store(settings);
     TFrmAkai window(driver, pump, store);
     auto *outputs = window.findChild<QComboBox *>("cbOutDev");
-    Select(window.findChild<QComboBox *>("cbInDev"), senderPort);
-    Select(outputs, dump.Port());
+    QVERIFY2(Harness::SelectDevice(window.findChild<QComboBox *>("cbInDev"), senderPort),
+             qPrintable(senderPort));
+    QVERIFY2(Harness::SelectDevice(outputs, dump.Port()), qPrintable(dump.Port()));
     window.cbDeviceChange(outputs);
     window.findChild<TSpinEdit *>("seChannel")->SetValue(7);
     // Choosing the output sends it the whole set-up: once a message sent after it has arrived,

@@ -2,6 +2,7 @@
 #include "controls/Led.h"
 #include "controls/SpinEdit.h"
 #include "editor/FrmMain.h"
+#include "harness/EditorRig.h"
 #include "harness/JackTools.h"
 #include "harness/MemorySettingsBackend.h"
 #include "harness/TestMain.h"
@@ -26,11 +27,6 @@ QString Prefix() {
     return QStringLiteral("pultrion-routing-%1").arg(QCoreApplication::applicationPid());
 }
 
-void Select(QComboBox *list, const QString &device) {
-    const int index = list->findText(device);
-    QVERIFY2(index >= 0, qPrintable(list->objectName() + " does not list " + device));
-    list->setCurrentIndex(index);
-}
 } // namespace
 
 class TstMidiRoutingJack : public QObject {
@@ -65,8 +61,8 @@ void TstMidiRoutingJack::windowSendsAndPassesThroughOnRealPorts() {
     TFrmAkai window(driver, pump, store);
     auto *inputs = window.findChild<QComboBox *>("cbInDev");
     auto *outputs = window.findChild<QComboBox *>("cbOutDev");
-    Select(inputs, senderPort);
-    Select(outputs, dump.Port());
+    QVERIFY2(Harness::SelectDevice(inputs, senderPort), qPrintable(senderPort));
+    QVERIFY2(Harness::SelectDevice(outputs, dump.Port()), qPrintable(dump.Port()));
     window.cbDeviceChange(outputs);
     QVERIFY(window.findChild<TMidiInput *>("miMIDI")->IsOpen());
     QVERIFY(window.findChild<TMidiOutput *>("moMIDI")->IsOpen());

@@ -7,12 +7,17 @@
 
 namespace Harness {
 
+bool SelectDevice(QComboBox *list, const QString &device) {
+    const int index = list->findText(device);
+    if (index >= 0)
+        list->setCurrentIndex(index);
+    return index >= 0;
+}
+
 namespace {
 void Select(QComboBox *list, const char *device) {
-    const int index = list->findText(QLatin1String(device));
-    if (index < 0)
+    if (!SelectDevice(list, QLatin1String(device)))
         qFatal("%s does not list %s", qPrintable(list->objectName()), device);
-    list->setCurrentIndex(index);
 }
 } // namespace
 

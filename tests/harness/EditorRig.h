@@ -14,7 +14,12 @@
 #include <memory>
 #include <vector>
 
+class QComboBox;
+
 namespace Harness {
+
+// Selects the entry of a device list that shows the device; false when the list has none.
+[[nodiscard]] bool SelectDevice(QComboBox *list, const QString &device);
 
 // The main window as the program runs it, on a fake tick counter and a fake MIDI system, with
 // an input device and an output device selected in the device lists and opened by a device
