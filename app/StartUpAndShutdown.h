@@ -33,7 +33,8 @@ public:
     // rest runs.
     void InitParts(bool allParts, bool fromStore);
     // Sends what the window holds as the start-up sends it, behind the progress window: the
-    // mode, every slot in the start-up's order, the master volume and the active part twice.
+    // mode, every slot in the start-up's order, the reverb type and switch, the master volume
+    // and the active part twice.
     // Nothing is read, stored or changed.
     void SendSetUp();
     // Writes the module-wide settings, the window's position and the slots that were loaded or

@@ -781,7 +781,7 @@ void TstStartUp::missingDeviceKeepsItsNameAndTheOtherOpens() {
     // A present output gets the whole start-up, GM mode message first.
     const QStringList sent = Messages(rig.Sent());
     if (rig.Driver.IsOutputOpen(out)) {
-        QCOMPARE(sent.size(), 1634);
+        QCOMPARE(sent.size(), 1636);
         QCOMPARE(sent.first(), GmSystemOn);
     } else {
         QVERIFY(sent.isEmpty());
@@ -812,7 +812,7 @@ void TstStartUp::missingDeviceKeepsItsNameAndTheOtherOpens() {
     QVERIFY(rig.Driver.IsInputOpen(in));
     QVERIFY(rig.Driver.IsOutputOpen(out));
     const QStringList trace = rig.Driver.Trace(out);
-    QCOMPARE(trace.size(), 1634);
+    QCOMPARE(trace.size(), 1636);
     QCOMPARE(trace.first(), GmSystemOn);
 }
 
