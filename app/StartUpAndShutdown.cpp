@@ -126,7 +126,7 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
         m_window.SetUpSent(mapperConnected);
 }
 
-void TStartUpAndShutdown::SendSetUp() {
+void TStartUpAndShutdown::SendWholeSetUp() {
     const TBehindProgressWindow behind(*this);
     const std::vector<int> order = SlotOrder(true);
     RunHandler([&] {
@@ -212,7 +212,7 @@ private:
 
 } // namespace
 
-void TStartUpAndShutdown::SendSetup(const TSetup &setup) {
+void TStartUpAndShutdown::RecallSetup(const TSetup &setup) {
     const TBehindProgressWindow behind(*this);
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
         m_window.PartSlots().Slot(slot).Data() = setup.Parts[static_cast<std::size_t>(slot)];
