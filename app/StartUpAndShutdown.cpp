@@ -324,14 +324,14 @@ void TStartUpAndShutdown::RestoreGlobalSettings() {
                                  m_window.style()->pixelMetric(QStyle::PM_TitleBarHeight),
                                  screens));
 
-    // The GM mode message at the start has reset the module's reverb, and setting these
-    // controls sends nothing: their handlers send what they show, ahead of the master volume
-    // as a set-up file's stream has them.
     m_window.cbRevType->setCurrentIndex(
         m_store.ReadInteger(Global, RevNum, SettingsDefault::RevNum));
-    m_window.cbRevTypeChange(m_window.cbRevType);
     m_window.buReverb->setChecked(m_store.ReadBool(Global, Reverb, SettingsDefault::Reverb));
-    m_window.buReverbClick(m_window.buReverb);
+    // The GM mode message at the start has reset the module's reverb, and setting these
+    // controls sent nothing: their handlers send what they show, ahead of the master volume
+    // as a set-up file's stream has them. A send that fails leaves the rest restored.
+    RunHandler([this] { m_window.cbRevTypeChange(m_window.cbRevType); });
+    RunHandler([this] { m_window.buReverbClick(m_window.buReverb); });
     m_window.knMaster->SetValue(m_store.ReadInteger(Global, Master, SettingsDefault::Master));
 }
 
