@@ -53,7 +53,7 @@ void TSetupFileCommands::Open() {
 void TSetupFileCommands::OpenFile(const QString &path) {
     const TSetup setup = SetupFile::Read(path);
     Remember(path);
-    m_startUp.SendSetup(setup);
+    m_startUp.RecallSetup(setup);
 }
 
 void TSetupFileCommands::SaveAs() {

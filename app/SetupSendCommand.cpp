@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
+#include "module/AkaiData.h"
 #include "module/Catalogue.h"
 #include "module/ModuleEncoder.h"
 #include "module/SendGate.h"
@@ -63,7 +64,10 @@ TSetup StoredSetup(TSettingsStore &store) {
         }
     }
     setup.MultiMode = store.ReadBool(Global, Multi, SettingsDefault::Multi);
+    // A stored index that the reverb type list does not have leaves it with none selected.
     setup.ReverbType = store.ReadInteger(Global, RevNum, SettingsDefault::RevNum);
+    if (setup.ReverbType < 0 || setup.ReverbType >= AkaiData::ReverbTypeCount)
+        setup.ReverbType = TSetup::NoReverbType;
     setup.ReverbOn = store.ReadBool(Global, Reverb, SettingsDefault::Reverb);
     setup.MasterVolume = store.ReadInteger(Global, Master, SettingsDefault::Master);
     setup.ActivePart = store.ReadInteger(Global, PartNr, SettingsDefault::PartNr);

@@ -126,7 +126,7 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
         m_window.SetUpSent(mapperConnected);
 }
 
-void TStartUpAndShutdown::SendSetUp() {
+void TStartUpAndShutdown::SendWholeSetUp() {
     const TBehindProgressWindow behind(*this);
     const std::vector<int> order = SlotOrder(true);
     RunHandler([&] {
@@ -137,7 +137,8 @@ void TStartUpAndShutdown::SendSetUp() {
         ShowProgress(static_cast<int>(done));
         RunHandler([&] { m_window.ShowPart(m_window.PartSlots().Slot(order[done])); });
     }
-    // Of the module-wide settings, the start-up's restoring sends only the master volume.
+    RunHandler([this] { m_window.cbRevTypeChange(m_window.cbRevType); });
+    RunHandler([this] { m_window.buReverbClick(m_window.buReverb); });
     RunHandler([this] { m_window.knMasterValueChange(m_window.knMaster); });
     RunHandler([this] { m_window.ShowActivePart(); });
     // The start-up's last step shows the mode's part, which sends it once more.
@@ -211,7 +212,7 @@ private:
 
 } // namespace
 
-void TStartUpAndShutdown::SendSetup(const TSetup &setup) {
+void TStartUpAndShutdown::RecallSetup(const TSetup &setup) {
     const TBehindProgressWindow behind(*this);
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
         m_window.PartSlots().Slot(slot).Data() = setup.Parts[static_cast<std::size_t>(slot)];
@@ -326,6 +327,11 @@ void TStartUpAndShutdown::RestoreGlobalSettings() {
     m_window.cbRevType->setCurrentIndex(
         m_store.ReadInteger(Global, RevNum, SettingsDefault::RevNum));
     m_window.buReverb->setChecked(m_store.ReadBool(Global, Reverb, SettingsDefault::Reverb));
+    // The GM mode message at the start has reset the module's reverb, and setting these
+    // controls sent nothing: their handlers send what they show, ahead of the master volume
+    // as a set-up file's stream has them. A send that fails leaves the rest restored.
+    RunHandler([this] { m_window.cbRevTypeChange(m_window.cbRevType); });
+    RunHandler([this] { m_window.buReverbClick(m_window.buReverb); });
     m_window.knMaster->SetValue(m_store.ReadInteger(Global, Master, SettingsDefault::Master));
 }
 

@@ -33,9 +33,9 @@ public:
     // rest runs.
     void InitParts(bool allParts, bool fromStore);
     // Sends what the window holds as the start-up sends it, behind the progress window: the
-    // mode, every slot in the start-up's order, the master volume and the active part twice.
-    // Nothing is read, stored or changed.
-    void SendSetUp();
+    // mode, every slot in the start-up's order, the reverb type and switch, the master volume
+    // and the active part twice. Nothing is read, stored or changed.
+    void SendWholeSetUp();
     // Writes the module-wide settings, the window's position and the slots that were loaded or
     // defaulted, all at once or nothing.
     void StoreEverything();
@@ -50,7 +50,7 @@ public:
     TSetup CurrentSetup() const;
     // Makes the set-up the window's and sends it whole behind the progress window, in the
     // start-up's order; every slot is stored at shutdown.
-    void SendSetup(const TSetup &setup);
+    void RecallSetup(const TSetup &setup);
 
     // The progress window, once InitParts has created it.
     TFrmGauge *ProgressWindow() const { return m_gauge; }

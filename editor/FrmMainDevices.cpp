@@ -41,7 +41,7 @@ void TFrmAkai::SendSetUp() {
     if (!moMIDI->IsOpen())
         return;
     const bool mapperConnected = m_routing->MapperHasConnection();
-    m_startUp->SendSetUp();
+    m_startUp->SendWholeSetUp();
     SetUpSent(mapperConnected);
 }
 

@@ -40,7 +40,8 @@ void Send(TParameterCatalogue &catalogue, const TSetup &setup, TPartSender &part
     for (std::size_t done = 0; done < order.size(); ++done)
         if (!parts.SendSlot(static_cast<int>(done), order[done]))
             return;
-    catalogue.SendReverbType(setup.ReverbType);
+    if (setup.ReverbType != TSetup::NoReverbType)
+        catalogue.SendReverbType(setup.ReverbType);
     catalogue.SendReverbSwitch(setup.ReverbOn);
     catalogue.SendMasterVolume(setup.MasterVolume);
     parts.SendActivePart();

@@ -195,6 +195,8 @@ std::vector<std::string> TJackMidiClient::OtherPorts(unsigned long direction) co
     std::vector<std::string> names;
     if (HasStopped())
         return names;
+    // libjack reads the ports from the server's graph in shared memory, without a request: a
+    // server that has stalled keeps nobody waiting here. Null is the answer of no ports.
     const char **ports = jack_get_ports(m_client, nullptr, JACK_DEFAULT_MIDI_TYPE, direction);
     if (ports == nullptr)
         return names;

@@ -1,5 +1,6 @@
 #include "platform/RtMidiDriver.h"
 
+#include "platform/AlsaPortSubscribers.h"
 #include "platform/MidiBytes.h"
 #include "platform/SendWorker.h"
 
@@ -280,6 +281,12 @@ public:
         m_trap->ThrowIfFailed();
     }
 
+    // The connections to the program's own port are counted with it, for as long as it is open.
+    std::weak_ptr<TAlsaPortSubscribers> Keep(std::unique_ptr<TAlsaPortSubscribers> subscribers) {
+        m_subscribers = std::move(subscribers);
+        return m_subscribers;
+    }
+
 private:
     // The sender is woken once the caller is back in the event loop, so that everything sent
     // from one handler (a burst of passed-through input, say) costs it a single wake-up.
@@ -301,6 +308,7 @@ private:
     std::optional<TPortFinder> m_finder;
     std::shared_ptr<RtMidiOut> m_output;
     std::unique_ptr<TSendWorker> m_sender;
+    std::shared_ptr<TAlsaPortSubscribers> m_subscribers;
     bool m_wakeScheduled = false;
     // Declared last: destroyed first, it takes a wake-up still queued with it.
     QObject m_waker;
@@ -428,8 +436,18 @@ std::unique_ptr<TMidiOutputConnection> TRtMidiDriver::OpenOutput(const QString &
 std::unique_ptr<TMidiOutputConnection> TRtMidiDriver::OpenMapper() {
     if (m_api == RtMidi::UNSPECIFIED)
         throw NoApi();
-    return std::make_unique<TRtOutput>(m_api, TOwnClients{OutputClientName(), InputClientName()},
-                                       std::nullopt, std::move(m_spares->Output));
+    auto mapper =
+        std::make_unique<TRtOutput>(m_api, TOwnClients{OutputClientName(), InputClientName()},
+                                    std::nullopt, std::move(m_spares->Output));
+    if (m_api == RtMidi::LINUX_ALSA)
+        m_mapperSubscribers =
+            mapper->Keep(TAlsaPortSubscribers::Find(OutputClientName(), OutputPortName));
+    return mapper;
+}
+
+bool TRtMidiDriver::MapperConnected() {
+    const std::shared_ptr<TAlsaPortSubscribers> subscribers = m_mapperSubscribers.lock();
+    return subscribers && subscribers->Count() > 0;
 }
 
 QStringList TRtMidiDriver::DeviceNames(const std::vector<std::string> &portNames,

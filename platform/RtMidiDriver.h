@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class TAlsaPortSubscribers;
+
 // The MIDI system through RtMidi. The first of the given APIs that initialises is used; when
 // none does, there are no devices and nothing opens, but nothing fails either. The program's
 // ports belong to the clients ClientName (output) and ClientName + " input" (input).
@@ -47,6 +49,9 @@ public:
                                                TMidiInputSink &sink) override;
     std::unique_ptr<TMidiOutputConnection> OpenOutput(const QString &device) override;
     std::unique_ptr<TMidiOutputConnection> OpenMapper() override;
+    // Under ALSA the sequencer is asked each time, as RtMidi tells nothing of the mapper's
+    // connections.
+    bool MapperConnected() override;
 
     // The names under which ports are shown and stored, in RtMidi's port order: without the
     // client:port address that ALSA appends (it changes from one start to the next), and
@@ -61,4 +66,6 @@ private:
     std::string m_clientName;
     RtMidi::Api m_api = RtMidi::UNSPECIFIED;
     std::unique_ptr<TSpares> m_spares;
+    // Lives with the open mapper.
+    std::weak_ptr<TAlsaPortSubscribers> m_mapperSubscribers;
 };

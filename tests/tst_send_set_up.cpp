@@ -53,6 +53,8 @@ private slots:
     void choosingAnotherOutputSendsTheSetUpToIt();
     void choosingNoOutputSendsNothing();
     void sendSetUpAskedDuringAnEditRunsWholeAfterIt();
+    void theReverbFollowsTheModeReset_data();
+    void theReverbFollowsTheModeReset();
 };
 
 void TstSendSetUp::sendSetUpRepeatsTheStartUpAndChangesNothing_data() {
@@ -151,6 +153,56 @@ void TstSendSetUp::sendSetUpAskedDuringAnEditRunsWholeAfterIt() {
     QCOMPARE(setUp.mid(0, master + 1), startUp.mid(0, master + 1));
     const QString difference = FirstDifference(sent, drumLoad + setUp);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TstSendSetUp::theReverbFollowsTheModeReset_data() {
+    QTest::addColumn<QString>("revNum");
+    QTest::addColumn<QString>("reverb");
+    // The messages from the reverb type to the master volume (90) in either stream.
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("type 4, off") << "4"
+                                 << "0"
+                                 << QStringList{"F0 47 10 42 5D 40 01 30 04 F7",
+                                                "F0 47 10 42 5D 40 00 06 00 F7",
+                                                "F0 47 10 42 5D 40 00 04 5A F7"};
+    QTest::newRow("last type, on")
+        << "29"
+        << "1"
+        << QStringList{"F0 47 10 42 5D 40 01 30 1D F7", "F0 47 10 42 5D 40 00 06 01 F7",
+                       "F0 47 10 42 5D 40 00 04 5A F7"};
+    QTest::newRow("no type selected")
+        << "-1"
+        << "1" << QStringList{"F0 47 10 42 5D 40 00 06 01 F7", "F0 47 10 42 5D 40 00 04 5A F7"};
+}
+
+// The GM mode message that opens the start-up resets the module's reverb, so the start-up and
+// "Send set-up" send the reverb as the window shows it, once, after every slot.
+void TstSendSetUp::theReverbFollowsTheModeReset() {
+    QFETCH(QString, revNum);
+    QFETCH(QString, reverb);
+    QFETCH(QStringList, expected);
+    TEditorRig rig([&](TEditorRig &r) {
+        PlantSetUp(r, true);
+        Plant(r, QStringLiteral("Global/RevNum"), revNum);
+        Plant(r, QStringLiteral("Global/Reverb"), reverb);
+    });
+    const QString output = QLatin1String(TEditorRig::OutputDevice);
+    const QStringList startUp = rig.Driver.Trace(output);
+    rig.Driver.Sent.clear();
+    QVERIFY(rig.Show());
+    QTest::keyClick(&rig.Window(), Qt::Key_T, Qt::ControlModifier);
+    const QStringList sentAgain = rig.Driver.Trace(output);
+
+    for (const QStringList &stream : {startUp, sentAgain}) {
+        QCOMPARE(stream.value(0), QStringLiteral("F0 7E 7F 09 01 F7"));
+        const qsizetype master = stream.indexOf(expected.last());
+        QVERIFY(master > 1000);
+        QCOMPARE(stream.mid(master + 1 - expected.size(), expected.size()), expected);
+        QCOMPARE(stream.filter(QStringLiteral("F0 47 10 42 5D 40 01 30 ")).size(),
+                 expected.size() - 2);
+        QCOMPARE(stream.filter(QStringLiteral("F0 47 10 42 5D 40 00 06 ")).size(), 1);
+    }
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 
 int main(int argc, char **argv) {

@@ -79,14 +79,20 @@ void TstSendSetupProcess::initTestCase() {
 void TstSendSetupProcess::deliversTheWholeSetupStream_data() {
     QTest::addColumn<bool>("fromFile");
     QTest::addColumn<bool>("portNamed");
-    QTest::newRow("set-up file to the port named") << true << true;
+    // Stored as "RevNum" when not empty.
+    QTest::addColumn<QString>("revNum");
+    QTest::newRow("set-up file to the port named") << true << true << QString();
     // An empty store holds the set-up of a first start.
-    QTest::newRow("stored set-up to the stored output") << false << false;
+    QTest::newRow("stored set-up to the stored output") << false << false << QString();
+    // The window shows no reverb type then, and none goes out.
+    QTest::newRow("stored set-up without a reverb type") << false << false << "-1";
+    QTest::newRow("stored reverb type that does not exist") << false << false << "30";
 }
 
 void TstSendSetupProcess::deliversTheWholeSetupStream() {
     QFETCH(bool, fromFile);
     QFETCH(bool, portNamed);
+    QFETCH(QString, revNum);
     Harness::TJackReceiver receiver(Prefix() + QStringLiteral("-receiver"));
     QVERIFY(receiver.IsOpen());
     QTRY_VERIFY(Harness::JackPortExists(receiver.Port()));
@@ -104,6 +110,8 @@ void TstSendSetupProcess::deliversTheWholeSetupStream() {
         arguments << QStringLiteral("--out") << receiver.Port();
     else
         program.Store(QStringLiteral("Global/Out"), receiver.Port());
+    if (!revNum.isEmpty())
+        program.Store(QStringLiteral("Global/RevNum"), revNum);
 
     QVERIFY(program.Run(arguments));
     const QString error = program.Error();
@@ -111,7 +119,9 @@ void TstSendSetupProcess::deliversTheWholeSetupStream() {
     QVERIFY2(error.contains(QStringLiteral("Sending part 17 of 17")), qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("The whole set-up went out.")), qPrintable(error));
 
-    const QStringList expected = Harness::WithoutPauses(Harness::FirstStartSetupStream());
+    QStringList expected = Harness::WithoutPauses(Harness::FirstStartSetupStream());
+    if (!revNum.isEmpty())
+        QCOMPARE(expected.removeAll(QStringLiteral("F0 47 10 42 5D 40 01 30 00 F7")), 1);
     QElapsedTimer waited;
     waited.start();
     while (receiver.Messages().size() < expected.size() && waited.elapsed() < ArrivalDeadlineMs)

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <RtMidi.h>
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -193,6 +195,7 @@ private slots:
     void storedDevicesAreSelectedByName();
     void masterIsSentOnlyWhenItDiffersFromTheKnob_data();
     void masterIsSentOnlyWhenItDiffersFromTheKnob();
+    void moduleSettingsAreRestoredWhenTheirSendsFail();
     void partNrOutsideTheStripReadsAsTheSecondPart_data();
     void partNrOutsideTheStripReadsAsTheSecondPart();
     void exitInSingleModeComesBackInSingleMode();
@@ -560,6 +563,27 @@ void TstStartUp::masterIsSentOnlyWhenItDiffersFromTheKnob() {
     QCOMPARE(rig.Find<TKnob>(QStringLiteral("knMaster"))->Value(), knob);
 }
 
+// An output that fails every send of the start-up still leaves the module-wide controls as
+// stored, so that the shutdown stores them unchanged.
+void TstStartUp::moduleSettingsAreRestoredWhenTheirSendsFail() {
+    TEditorRig rig([](TEditorRig &r) {
+        Plant(r, QStringLiteral("Global/Out"), QLatin1String(TEditorRig::OutputDevice));
+        Plant(r, QStringLiteral("Global/RevNum"), QStringLiteral("4"));
+        Plant(r, QStringLiteral("Global/Reverb"), QStringLiteral("0"));
+        Plant(r, QStringLiteral("Global/Master"), QStringLiteral("90"));
+        r.Driver.SendFailure = RtMidiError::DRIVER_ERROR;
+    });
+    QVERIFY(!Harness::ShownErrors().Errors.isEmpty());
+    QCOMPARE(rig.Find<QComboBox>(QStringLiteral("cbRevType"))->currentIndex(), 4);
+    QVERIFY(!rig.Find<TGlyphButton>(QStringLiteral("buReverb"))->isChecked());
+    QCOMPARE(rig.Find<TKnob>(QStringLiteral("knMaster"))->Value(), 90);
+    rig.Driver.SendFailure.reset();
+    rig.Stop();
+    QCOMPARE(StoredText(rig, "Global/RevNum"), "4");
+    QCOMPARE(StoredText(rig, "Global/Reverb"), "0");
+    QCOMPARE(StoredText(rig, "Global/Master"), "90");
+}
+
 void TstStartUp::partNrOutsideTheStripReadsAsTheSecondPart_data() {
     QTest::addColumn<QString>("partNr");
     QTest::addColumn<int>("index");
@@ -781,7 +805,7 @@ void TstStartUp::missingDeviceKeepsItsNameAndTheOtherOpens() {
     // A present output gets the whole start-up, GM mode message first.
     const QStringList sent = Messages(rig.Sent());
     if (rig.Driver.IsOutputOpen(out)) {
-        QCOMPARE(sent.size(), 1634);
+        QCOMPARE(sent.size(), 1636);
         QCOMPARE(sent.first(), GmSystemOn);
     } else {
         QVERIFY(sent.isEmpty());
@@ -812,7 +836,7 @@ void TstStartUp::missingDeviceKeepsItsNameAndTheOtherOpens() {
     QVERIFY(rig.Driver.IsInputOpen(in));
     QVERIFY(rig.Driver.IsOutputOpen(out));
     const QStringList trace = rig.Driver.Trace(out);
-    QCOMPARE(trace.size(), 1634);
+    QCOMPARE(trace.size(), 1636);
     QCOMPARE(trace.first(), GmSystemOn);
 }
 

@@ -73,6 +73,13 @@ std::unique_ptr<TMidiOutputConnection> TFakeMidiDriver::OpenMapper() {
     return std::make_unique<TOutput>(*this, Mapper, true);
 }
 
+bool TFakeMidiDriver::MapperConnected() {
+    if (!IsOutputOpen(Mapper))
+        return false;
+    ++MapperQueries;
+    return MapperConnections > 0;
+}
+
 bool TFakeMidiDriver::Inject(const QString &device, const std::vector<std::uint8_t> &message) {
     const auto input = m_openInputs.find(device);
     if (input == m_openInputs.end())

@@ -28,6 +28,9 @@ public:
                                                TMidiInputSink &sink) override;
     std::unique_ptr<TMidiOutputConnection> OpenOutput(const QString &device) override;
     std::unique_ptr<TMidiOutputConnection> OpenMapper() override;
+    // Whether MapperConnections is above 0 while the mapper is open. Like a system that tells
+    // nothing of its changes, it is asked by the window from time to time.
+    bool MapperConnected() override;
 
     // Delivers one message to the open input of the device on the calling thread, as the
     // MIDI system's thread would; false when that device is not open. It may be called from
@@ -47,6 +50,10 @@ public:
     // While set, every send fails with the port error of that code.
     std::optional<int> SendFailure;
     std::vector<TSentMessage> Sent;
+    // How many other programs read from the mapper while it is open.
+    int MapperConnections = 0;
+    // How often the mapper has been asked for its connections while it was open.
+    int MapperQueries = 0;
 
 private:
     class TInput;

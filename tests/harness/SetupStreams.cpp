@@ -40,7 +40,7 @@ QStringList FirstStartSetupStream() {
     QStringList *into = &modeAndSlots;
     while (!file.atEnd()) {
         const QString line = QString::fromLatin1(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1String("# The stored (default) master volume")))
+        if (line.startsWith(QLatin1String("# The stored (default) reverb type")))
             into = nullptr;
         else if (line.startsWith(QLatin1String("# The multi mode applied")))
             into = &activePart;

@@ -1,0 +1,117 @@
+#include "editor/FrmMain.h"
+#include "harness/EditorRig.h"
+#include "harness/TestMain.h"
+
+#include <QComboBox>
+#include <QTest>
+
+// A program that connects to the mapper gets the whole set-up once, on a MIDI system that is
+// asked for the mapper's connections from time to time; a set-up that went out while the
+// connection was there already counts as that one.
+namespace {
+using Harness::TEditorRig;
+
+constexpr int PollsAfterEachStep = 2;
+constexpr int PollDeadlineMs = 10 * 500;
+
+QString Mapper(const TEditorRig &rig) {
+    return rig.Driver.Mapper;
+}
+
+// Lets the window look at the mapper's connections twice, the first of them after the step.
+void Settle(TEditorRig &rig) {
+    if (!rig.Driver.IsOutputOpen(Mapper(rig)))
+        return;
+    const int asked = rig.Driver.MapperQueries;
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Driver.MapperQueries >= asked + PollsAfterEachStep,
+                             PollDeadlineMs);
+}
+
+void ChooseMapper(TEditorRig &rig) {
+    auto *outputs = rig.Find<QComboBox>(QStringLiteral("cbOutDev"));
+    QVERIFY(Harness::SelectDevice(outputs, Mapper(rig)));
+    emit outputs->activated(outputs->currentIndex());
+    QTRY_VERIFY(rig.Driver.IsOutputOpen(Mapper(rig)));
+}
+
+QStringList Repeated(const QStringList &stream, int times) {
+    QStringList all;
+    for (int n = 0; n < times; ++n)
+        all << stream;
+    return all;
+}
+} // namespace
+
+class TstMapperConnection : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Harness::ShownErrors().Errors.clear(); }
+    void aConnectionGetsTheSetUpOnce_data();
+    void aConnectionGetsTheSetUpOnce();
+};
+
+void TstMapperConnection::aConnectionGetsTheSetUpOnce_data() {
+    QTest::addColumn<bool>("mapperStored");
+    QTest::addColumn<int>("connectionsAtStart");
+    // c: another program connects; C: it connects just before the next step, which comes before
+    // the window looks; d: it disconnects; s: Ctrl+T; m: the mapper is chosen in "MIDI Out".
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("setUpsReceived");
+    QTest::newRow("connected after the start-up") << true << 0 << "c" << 2;
+    QTest::newRow("connected during the start-up") << true << 1 << "" << 1;
+    QTest::newRow("connected, disconnected, connected again") << true << 0 << "cdc" << 3;
+    QTest::newRow("connected as the set-up is sent by hand") << true << 0 << "Cs" << 2;
+    QTest::newRow("chosen while connected") << false << 1 << "m" << 1;
+}
+
+void TstMapperConnection::aConnectionGetsTheSetUpOnce() {
+    QFETCH(bool, mapperStored);
+    QFETCH(int, connectionsAtStart);
+    QFETCH(QString, steps);
+    QFETCH(int, setUpsReceived);
+    TEditorRig rig([&](TEditorRig &r) {
+        r.Driver.MapperConnections = connectionsAtStart;
+        r.Settings.Values.insert(QStringLiteral("Global/Out"),
+                                 mapperStored ? Mapper(r)
+                                              : QString::fromLatin1(TEditorRig::OutputDevice));
+    });
+    const QString startDevice =
+        mapperStored ? Mapper(rig) : QString::fromLatin1(TEditorRig::OutputDevice);
+    const QStringList setUp = rig.Driver.Trace(startDevice);
+    QVERIFY(setUp.size() > 1000);
+    QVERIFY(rig.Show());
+    Settle(rig);
+
+    for (const QChar step : steps) {
+        switch (step.toLatin1()) {
+        case 'c':
+        case 'C':
+            rig.Driver.MapperConnections = 1;
+            break;
+        case 'd':
+            rig.Driver.MapperConnections = 0;
+            break;
+        case 's':
+            QTest::keyClick(&rig.Window(), Qt::Key_T, Qt::ControlModifier);
+            break;
+        case 'm':
+            ChooseMapper(rig);
+            break;
+        default:
+            QFAIL("unknown step");
+        }
+        if (step != QLatin1Char('C'))
+            Settle(rig);
+    }
+
+    const QStringList received = rig.Driver.Trace(Mapper(rig));
+    QCOMPARE(received.size(), setUp.size() * setUpsReceived);
+    QCOMPARE(received, Repeated(setUp, setUpsReceived));
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+int main(int argc, char **argv) {
+    return Harness::RunTests<TstMapperConnection>(argc, argv);
+}
+
+#include "tst_mapper_connection.moc"
