@@ -146,8 +146,9 @@ public:
 
         TSetup setup;
         setup.MultiMode = Boolean(root, Key::MultiMode);
-        setup.ReverbType =
-            Integer(root, Key::ReverbType, Key::ReverbType, 0, AkaiData::ReverbTypeCount - 1);
+        // NoReverbType is what a window with no reverb type selected saves.
+        setup.ReverbType = Integer(root, Key::ReverbType, Key::ReverbType, TSetup::NoReverbType,
+                                   AkaiData::ReverbTypeCount - 1);
         setup.ReverbOn = Boolean(root, Key::ReverbOn);
         const TControlRange master = TParameterCatalogue::RangeOf("knMaster");
         setup.MasterVolume =

@@ -131,6 +131,10 @@ void TstSetupFile::roundTripKeepsEveryByte() {
     other.ActivePart = 0;
     SetupFile::Write(path, other);
     QVERIFY(SetupFile::Read(path) == other);
+
+    other.ReverbType = TSetup::NoReverbType;
+    SetupFile::Write(path, other);
+    QCOMPARE(SetupFile::Read(path).ReverbType, -1);
 }
 
 void TstSetupFile::fileNamesEveryFieldWithSignedNumbers() {
@@ -205,7 +209,9 @@ void TstSetupFile::brokenFileGivesItsError_data() {
     QTest::newRow("switch not true or false")
         << Edited(SetGlobal("MultiMode", 1)) << "MultiMode is not true or false";
     QTest::newRow("reverb type") << Edited(SetGlobal("ReverbType", 30))
-                                 << "ReverbType is 30, outside 0..29";
+                                 << "ReverbType is 30, outside -1..29";
+    QTest::newRow("reverb type below none")
+        << Edited(SetGlobal("ReverbType", -2)) << "ReverbType is -2, outside -1..29";
     QTest::newRow("master volume")
         << Edited(SetGlobal("MasterVolume", 128)) << "MasterVolume is 128, outside 0..127";
     QTest::newRow("active part is a multi part")
