@@ -17,7 +17,7 @@
 // then its 10 s begin. The references run after the program has ended, one after the other,
 // each given the same time to settle. A JACK server must be running (the dummy driver will
 // do), with no other clients coming or going meanwhile.
-#include "platform/RtMidiDriver.h"
+#include "harness/JackTools.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -255,15 +255,10 @@ const char *Verdict(bool ok) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    qputenv("JACK_NO_START_SERVER", "1");
     const QString client = QStringLiteral("pultrion-bench-startup-%1").arg(getpid());
-    {
-        const TRtMidiDriver probe({RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK},
-                                  (client + QStringLiteral("-probe")).toStdString());
-        if (probe.Api() != RtMidi::UNIX_JACK) {
-            std::fprintf(stderr, "The program's MIDI system here is not a running JACK server\n");
-            return 2;
-        }
+    if (!Harness::ProgramMidiSystemIsJack()) {
+        std::fprintf(stderr, "The program's MIDI system here is not a running JACK server\n");
+        return 2;
     }
     const QString programPath =
         QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion");

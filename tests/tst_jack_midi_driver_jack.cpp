@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -133,6 +134,7 @@ private slots:
     void outputReachesOurReceiver();
     void sendsKeepTheirSpacingAndOrder();
     void inputArrivesAsWholeMessages();
+    void outputOpensTheNamedPortWhileOthersComeAndGo();
     void windowPassesInputThroughInTheSameCycle();
     void passedThroughInputStandsOutsideParameterNumbers();
     void portsAndConnectionsAreNotified();
@@ -207,6 +209,16 @@ void TstJackMidiDriverJack::outputReachesOurReceiver() {
     encoder.SendMidi(0xC3, 0x05, 0x00);
     encoder.SendMidi(0xF8, 0x00, 0x00);
     encoder.SendNRPN(0x01, 0x01, 0x20, 0x45);
+    // One byte more than the longest is refused whole, with a clear error; the output goes on.
+    try {
+        output.PutLong(SysEx(TJackMidiClient::LongestMessage + 1));
+        QFAIL("a message longer than the JACK output takes was sent");
+    } catch (const EmidioutputError &error) {
+        QCOMPARE(QString::fromUtf8(error.what()),
+                 "Invalid parameter for the MIDI port: a message of 65537 bytes is longer than "
+                 "the 65536 bytes that the JACK MIDI output takes");
+    }
+    QVERIFY(output.IsOpen());
     const TBytes longest = SysEx(TJackMidiClient::LongestMessage);
     output.PutLong(longest);
     encoder.SendMidi(0x91, 0x3C, 0x00);
@@ -254,12 +266,14 @@ void TstJackMidiDriverJack::sendsKeepTheirSpacingAndOrder() {
 }
 
 void TstJackMidiDriverJack::inputArrivesAsWholeMessages() {
-    TJackSender sender(Prefix() + "-sender");
+    auto owned = std::make_unique<TJackSender>(Prefix() + "-sender");
+    TJackSender &sender = *owned;
     QVERIFY(sender.IsOpen());
+    const QString senderPort = sender.Port();
     TJackMidiDriver driver(Prefix().toStdString());
     TMidiInput input(driver);
     input.SetSysexBufferSize(4096);
-    input.SetProductName(sender.Port());
+    input.SetProductName(senderPort);
     QStringList received;
     bool passedOn = false;
     input.OnMidiInput = [&](QObject *) {
@@ -301,6 +315,50 @@ void TstJackMidiDriverJack::inputArrivesAsWholeMessages() {
     QCOMPARE(input.DroppedCount(), std::uint64_t{0});
     // Without an output nothing was passed on.
     QVERIFY(!passedOn);
+
+    // A sender that goes away while the input is open closes it with an error.
+    owned.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!input.IsOpen(), 3 * TMidiInput::PresenceCheckMs);
+    QCOMPARE(Harness::ShownErrors().Errors,
+             QStringList({"MIDI Input Device " + senderPort +
+                          " is no longer available; it has been closed"}));
+}
+
+void TstJackMidiDriverJack::outputOpensTheNamedPortWhileOthersComeAndGo() {
+    constexpr int Opens = 30;
+    constexpr int ChurnMs = 15;
+    // The churning client comes and goes all the time that the target is opened, sent to and
+    // checked: none of it may be taken for the target, nor make the target look gone.
+    std::unique_ptr<TJackReceiver> churn;
+    TJackReceiver target(Prefix() + "-target");
+    QVERIFY(target.IsOpen());
+    qsizetype churnMessages = 0;
+    QTimer churning;
+    churning.setInterval(ChurnMs);
+    connect(&churning, &QTimer::timeout, [&] {
+        if (churn) {
+            churnMessages += churn->Messages().size();
+            churn.reset();
+        } else {
+            churn = std::make_unique<TJackReceiver>(Prefix() + "-churn");
+        }
+    });
+    churning.start();
+
+    TJackMidiDriver driver(Prefix().toStdString());
+    QStringList sent;
+    for (int open = 0; open < Opens; ++open) {
+        const auto connection = driver.OpenOutput(target.Port());
+        const TBytes note{0x90, 0x3C, static_cast<std::uint8_t>(open)};
+        connection->Send(note);
+        sent.append(MidiBytes::Hex(note));
+        QTRY_COMPARE(target.Messages(), sent);
+        QVERIFY(connection->IsPresent());
+    }
+    churning.stop();
+    if (churn)
+        churnMessages += churn->Messages().size();
+    QCOMPARE(churnMessages, qsizetype{0});
 }
 
 void TstJackMidiDriverJack::windowPassesInputThroughInTheSameCycle() {

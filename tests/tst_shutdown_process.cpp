@@ -10,7 +10,6 @@
 #include "harness/JackTools.h"
 #include "harness/TestMain.h"
 #include "platform/QtEventPump.h"
-#include "platform/RtMidiDriver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -210,9 +209,7 @@ private slots:
 };
 
 void TstShutdownProcess::initTestCase() {
-    qputenv("JACK_NO_START_SERVER", "1");
-    const TRtMidiDriver probe({RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK}, Prefix().toStdString());
-    if (probe.Api() != RtMidi::UNIX_JACK)
+    if (!Harness::ProgramMidiSystemIsJack())
         QSKIP("The program's MIDI system here is not a JACK server (tools/test.sh starts one)");
     QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion")));
 }

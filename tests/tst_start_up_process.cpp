@@ -1,7 +1,6 @@
 #include "harness/DefaultParts.h"
 #include "harness/JackTools.h"
 #include "harness/TestMain.h"
-#include "platform/RtMidiDriver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -56,9 +55,7 @@ private slots:
 void TstStartUpProcess::initTestCase() {
     // No tool and no program started here may start a JACK server of its own.
     qputenv("JACK_NO_START_SERVER", "1");
-    // The MIDI system that the program itself takes.
-    const TRtMidiDriver probe({RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK}, Prefix().toStdString());
-    if (probe.Api() != RtMidi::UNIX_JACK)
+    if (!Harness::ProgramMidiSystemIsJack())
         QSKIP("The program's MIDI system here is not a JACK server (tools/test.sh starts one)");
     QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion")));
 }
