@@ -7,6 +7,7 @@
 #include "harness/JackClients.h"
 #include "harness/JackTools.h"
 #include "harness/MemorySettingsBackend.h"
+#include "harness/ProcessCpu.h"
 #include "harness/TestMain.h"
 #include "module/ModuleEncoder.h"
 #include "module/SgPart.h"
