@@ -3,10 +3,10 @@
 // Fails when the mean pause over all rounds lies outside 1.0 .. 2.1 ms, or when the CPU time
 // while pacing is above 5 % of the wall time.
 #include "bench/BenchTools.h"
+#include "harness/EncoderRig.h"
 #include "harness/ProcessCpu.h"
 #include "harness/RecordingMidiBackend.h"
 #include "module/ModuleEncoder.h"
-#include "module/SendGate.h"
 #include "platform/QtEventPump.h"
 
 #include <QCoreApplication>
@@ -15,13 +15,6 @@
 #include <cstdio>
 
 namespace {
-class TOpenGate : public TSendGate {
-public:
-    bool IsUpdating() const override { return false; }
-    bool HasOutputSelected() const override { return true; }
-    void OutputActivity() override {}
-};
-
 constexpr int NrpnCount = 268;
 constexpr int Rounds = 10;
 constexpr double MinMeanPauseMs = 1.0;
@@ -31,7 +24,7 @@ constexpr double MaxCpuPercent = 5.0;
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    TOpenGate gate;
+    Harness::TTestGate gate;
     TRecordingMidiBackend port;
     TQtEventPump pump;
     TModuleEncoder encoder(gate, port, pump);

@@ -2,6 +2,7 @@
 
 #include "app/SettingsStore.h"
 #include "editor/FrmMain.h"
+#include "harness/FindControl.h"
 #include "harness/MemorySettingsBackend.h"
 #include "platform/JackMidiDriver.h"
 #include "platform/QtEventPump.h"
@@ -28,12 +29,9 @@ public:
 
     TFrmAkai &Window() { return *m_window; }
 
-    // A control of the window by its component name; fails the test when missing.
+    // A control or strip cell of the window by its component name; fails the test when missing.
     template <class TControl> TControl *Find(const QString &name) const {
-        auto *control = m_window->findChild<TControl *>(name);
-        if (control == nullptr)
-            qFatal("The window has no %s", qPrintable(name));
-        return control;
+        return FindControl<TControl>(*m_window, name);
     }
 
     // Selects both devices in their lists ("[None]" for none) and runs one device change;
