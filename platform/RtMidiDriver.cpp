@@ -256,9 +256,9 @@ private:
 } // namespace
 
 // Listing ports takes an object of the port library, which is a client of the MIDI system of
-// its own. The object that listed a direction's ports is kept for a
-// while and taken over by the device opened next in that direction, so that a start-up that
-// lists and then opens costs one client per direction, not two.
+// its own. The object that listed a direction's ports is kept for a while and taken over by the
+// device opened next in that direction, so that a start-up that lists and then opens costs one
+// client per direction, not two.
 struct TRtMidiDriver::TSpares {
     // Declared first, destroyed last: the spare objects report to it until they go.
     TErrorTrap Trap;
