@@ -129,8 +129,8 @@ void TstJackMidiDriverJack::oneClientWithOneInputAndOneOutputPort() {
     QVERIFY(rig.Find<TMidiInput>("miMIDI")->IsOpen());
     QVERIFY(rig.Find<TMidiOutput>("moMIDI")->IsOpen());
     QCOMPARE(PortsOf(Prefix()), ports);
-    QCOMPARE(receiver.Connections(), 1);
-    QCOMPARE(sender.Connections(), 1);
+    QTRY_COMPARE(receiver.Connections(), 1);
+    QTRY_COMPARE(sender.Connections(), 1);
     // "[None]" disconnects both.
     QVERIFY(rig.ChooseDevices("[None]", "[None]"));
     QTRY_COMPARE(receiver.Connections(), 0);
@@ -160,7 +160,8 @@ void TstJackMidiDriverJack::outputReachesOurReceiver() {
         output.Open();
     }
     QVERIFY(output.IsOpen());
-    QCOMPARE(receiver.Connections(), 1);
+    // Other clients see a connection once the server's graph has changed, at a cycle's start.
+    QTRY_COMPARE(receiver.Connections(), 1);
 
     Harness::TTestGate gate;
     TQtEventPump pump;
