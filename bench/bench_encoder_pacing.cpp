@@ -2,33 +2,19 @@
 // reports the time each 1 ms pause takes and how much of that time the process spent on the CPU.
 // Fails when the mean pause over all rounds lies outside 1.0 .. 2.1 ms, or when the CPU time
 // while pacing is above 5 % of the wall time.
+#include "bench/BenchTools.h"
+#include "harness/EncoderRig.h"
+#include "harness/ProcessCpu.h"
 #include "harness/RecordingMidiBackend.h"
 #include "module/ModuleEncoder.h"
-#include "module/SendGate.h"
 #include "platform/QtEventPump.h"
 
 #include <QCoreApplication>
-
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 
 namespace {
-class TOpenGate : public TSendGate {
-public:
-    bool IsUpdating() const override { return false; }
-    bool HasOutputSelected() const override { return true; }
-    void OutputActivity() override {}
-};
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 constexpr int NrpnCount = 268;
 constexpr int Rounds = 10;
 constexpr double MinMeanPauseMs = 1.0;
@@ -38,7 +24,7 @@ constexpr double MaxCpuPercent = 5.0;
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    TOpenGate gate;
+    Harness::TTestGate gate;
     TRecordingMidiBackend port;
     TQtEventPump pump;
     TModuleEncoder encoder(gate, port, pump);
@@ -49,10 +35,10 @@ int main(int argc, char **argv) {
     for (int round = 0; round < Rounds; ++round) {
         port.Clear();
         const auto wallStart = std::chrono::steady_clock::now();
-        const double cpuStart = CpuSeconds();
+        const double cpuStart = Harness::ProcessCpuSeconds();
         for (int i = 0; i < NrpnCount; ++i)
             encoder.SendNRPN(9, 24 + (i % 4), static_cast<std::uint8_t>(27 + i % 69), 64);
-        const double cpu = CpuSeconds() - cpuStart;
+        const double cpu = Harness::ProcessCpuSeconds() - cpuStart;
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         const double perPause = wall * 1000 / NrpnCount;
@@ -67,8 +53,8 @@ int main(int argc, char **argv) {
     const bool pauseOk = meanPause >= MinMeanPauseMs && meanPause <= MaxMeanPauseMs;
     const bool cpuOk = cpuPercent <= MaxCpuPercent;
     std::printf("mean pause %.3f ms (worst round %.3f ms; target %.1f .. %.1f ms): %s\n", meanPause,
-                worstPerPause, MinMeanPauseMs, MaxMeanPauseMs, pauseOk ? "ok" : "FAILED");
+                worstPerPause, MinMeanPauseMs, MaxMeanPauseMs, Bench::Verdict(pauseOk));
     std::printf("CPU while pacing %.1f %% of wall (target at most %.0f %%): %s\n", cpuPercent,
-                MaxCpuPercent, cpuOk ? "ok" : "FAILED");
+                MaxCpuPercent, Bench::Verdict(cpuOk));
     return pauseOk && cpuOk ? 0 : 1;
 }

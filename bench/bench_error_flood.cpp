@@ -6,13 +6,12 @@
 // - the program ends within 2 s of the signal (its error box closed) and exits with 0.
 // The program runs as a user starts it, on a settings folder of its own with "In" stored as
 // the sending client's port. A JACK server must be running (the dummy driver will do).
+#include "bench/BenchTools.h"
+#include "harness/ProgramHome.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <jack/jack.h>
@@ -22,8 +21,6 @@
 #include <cstdio>
 #include <string>
 
-#include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -98,62 +95,35 @@ private:
     std::atomic<int> m_left{0};
 };
 
-ino_t Inode(const QString &file) {
-    struct stat status {};
-    return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino : 0;
-}
-
-double PeakResidentMB(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
-
 struct TResult {
     double PeakMB = 0;
     double EndMs = 0;
-    int ExitCode = -1;
+    bool EndedCleanly = false;
 };
 
-bool RunFlood(const QString &programPath, bool malformed, TResult &result) {
+bool RunFlood(bool malformed, TResult &result) {
     TSender sender(QStringLiteral("pultrion-bench-flood-%1").arg(getpid()).toStdString());
     if (!sender.Ready()) {
         std::fprintf(stderr, "the sending client did not open on JACK\n");
         return false;
     }
-    QTemporaryDir home;
-    const QString config = home.filePath(QStringLiteral("config"));
-    const QString storeFile = config + QStringLiteral("/Zorvek/Pultrion.conf");
-    QDir().mkpath(config + QStringLiteral("/Zorvek"));
-    {
-        QSettings planted(storeFile, QSettings::IniFormat);
-        planted.setValue(QStringLiteral("Global/In"), sender.Port());
-        planted.setValue(QStringLiteral("About/First start"), QStringLiteral("0"));
-        planted.sync();
-    }
-    const ino_t planted = Inode(storeFile);
+    const Harness::TProgramHome home;
+    if (!home.Plant({{QStringLiteral("Global/In"), sender.Port()},
+                     {QStringLiteral("About/First start"), QStringLiteral("0")}}))
+        return false;
+    const ino_t planted = home.StoreInode();
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(programPath, {});
+    home.Start(program);
     if (!program.waitForStarted())
         return false;
     QElapsedTimer clock;
     clock.start();
     // Ready once its input is connected and the about window's flag has been written.
-    while ((!sender.Connected() || Inode(storeFile) == planted) &&
-           program.state() == QProcess::Running && clock.elapsed() < DeadlineMs)
+    const auto ready = [&] { return sender.Connected() && home.StoreInode() != planted; };
+    while (!ready() && program.state() == QProcess::Running && clock.elapsed() < DeadlineMs)
         QThread::msleep(5);
-    if (!sender.Connected() || Inode(storeFile) == planted) {
+    if (!ready()) {
         std::fprintf(stderr, "the program did not become ready with its input connected\n");
         program.kill();
         program.waitForFinished();
@@ -163,41 +133,33 @@ bool RunFlood(const QString &programPath, bool malformed, TResult &result) {
     while (!sender.Done() && clock.elapsed() < DeadlineMs)
         QThread::msleep(5);
     QThread::msleep(SettleMs);
-    result.PeakMB = PeakResidentMB(program.processId());
+    result.PeakMB = Bench::StatusMB(program.processId(), "VmHWM");
 
-    QElapsedTimer ending;
-    ending.start();
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    if (!program.waitForFinished(DeadlineMs))
-        return false;
-    result.EndMs = static_cast<double>(ending.nsecsElapsed()) / 1e6;
-    result.ExitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    return sender.Done();
+    result.EndMs = Bench::TerminateMs(program, DeadlineMs);
+    result.EndedCleanly = Bench::EndedCleanly(program);
+    return result.EndMs >= 0 && sender.Done();
 }
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const QString programPath =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion");
     TResult notes;
     TResult malformed;
-    if (!RunFlood(programPath, false, notes) || !RunFlood(programPath, true, malformed)) {
+    if (!RunFlood(false, notes) || !RunFlood(true, malformed)) {
         std::fprintf(stderr, "a flood run failed\n");
         return 2;
     }
-    const double ratio = malformed.PeakMB / notes.PeakMB;
-    const bool memoryOk = ratio <= MemoryRatioLimit;
-    const bool endOk = malformed.EndMs <= EndLimitMs && malformed.ExitCode == 0;
+    const bool memoryOk = Bench::WithinRatio(malformed.PeakMB, notes.PeakMB, MemoryRatioLimit);
+    const bool endOk = malformed.EndMs <= EndLimitMs && malformed.EndedCleanly;
     std::printf("%d well-formed notes: peak resident memory %.1f MB; ended %.0f ms after SIGTERM "
                 "(reference)\n",
                 FloodMessages, notes.PeakMB, notes.EndMs);
     std::printf("%d malformed messages: peak resident memory %.1f MB, %.2f x the reference "
                 "(limit %.1f x): %s\n",
-                FloodMessages, malformed.PeakMB, ratio, MemoryRatioLimit,
-                memoryOk ? "ok" : "FAILED");
-    std::printf("SIGTERM after the malformed flood: ended after %.0f ms with exit code %d (limit "
-                "%.0f ms): %s\n",
-                malformed.EndMs, malformed.ExitCode, EndLimitMs, endOk ? "ok" : "FAILED");
+                FloodMessages, malformed.PeakMB, Bench::Ratio(malformed.PeakMB, notes.PeakMB),
+                MemoryRatioLimit, Bench::Verdict(memoryOk));
+    std::printf("SIGTERM after the malformed flood: ended after %.0f ms, %s (limit %.0f ms): %s\n",
+                malformed.EndMs, malformed.EndedCleanly ? "exit code 0" : "not cleanly", EndLimitMs,
+                Bench::Verdict(endOk));
     return memoryOk && endOk ? 0 : 1;
 }

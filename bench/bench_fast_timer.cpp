@@ -1,14 +1,14 @@
 // Runs the activity LEDs' 10 ms countdown on a fast timer for 10 s of steady MIDI activity and
 // reports the tick rate and the CPU time; then checks that 10 s with the timer idle cost under
 // 10 ms of CPU time, so that no thread wakes without an armed event.
+#include "bench/BenchTools.h"
 #include "controls/FastTime.h"
+#include "harness/ProcessCpu.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,12 +24,10 @@ constexpr int MessageEveryMilliseconds = 25;
 constexpr int CountdownTicks = 10;
 constexpr std::uint16_t TickMilliseconds = 10;
 constexpr double IdleCpuLimitMilliseconds = 10;
+constexpr double MsPerSecond = 1000;
 
-double CpuMilliseconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
+double CpuMs() {
+    return Harness::ProcessCpuSeconds() * MsPerSecond;
 }
 
 // Context switches of every thread of the process: each wake of a sleeping thread adds one.
@@ -100,11 +98,11 @@ int main(int argc, char **argv) {
     });
 
     const auto start = TClock::now();
-    const double cpuStart = CpuMilliseconds();
+    const double cpuStart = CpuMs();
     messages.start(MessageEveryMilliseconds);
     app.exec();
     const double activeWall = Milliseconds(countdownEnd - start);
-    const double activeCpu = CpuMilliseconds() - cpuStart;
+    const double activeCpu = CpuMs() - cpuStart;
     std::printf("activity: %ld ticks in %.0f ms, %.1f ticks per second, longest gap %.2f ms "
                 "(interval %u ms), CPU %.1f ms (%.2f %% of wall)\n",
                 ticks, activeWall, ticks * 1000.0 / activeWall, longestGap, TickMilliseconds,
@@ -112,10 +110,10 @@ int main(int argc, char **argv) {
 
     const long idleTicksBefore = ticks;
     const long switchesBefore = ContextSwitches();
-    const double idleCpuStart = CpuMilliseconds();
+    const double idleCpuStart = CpuMs();
     QTimer::singleShot(IdleMilliseconds, Qt::PreciseTimer, &app, &QCoreApplication::quit);
     app.exec();
-    const double idleCpu = CpuMilliseconds() - idleCpuStart;
+    const double idleCpu = CpuMs() - idleCpuStart;
     const long idleSwitches = ContextSwitches() - switchesBefore;
     const bool ok =
         idleCpu < IdleCpuLimitMilliseconds && ticks == idleTicksBefore && ftLED.ArmedEvents() == 0;
@@ -123,6 +121,6 @@ int main(int argc, char **argv) {
                 "(the main thread's own end-of-idle timer included), %ld ticks, %zu events "
                 "armed: %s\n",
                 IdleMilliseconds, idleCpu, IdleCpuLimitMilliseconds, idleSwitches,
-                ticks - idleTicksBefore, ftLED.ArmedEvents(), ok ? "PASS" : "FAIL");
+                ticks - idleTicksBefore, ftLED.ArmedEvents(), Bench::Verdict(ok));
     return ok ? 0 : 1;
 }

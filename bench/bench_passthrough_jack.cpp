@@ -17,12 +17,12 @@
 // 1.3 times the CPU time of the same run with it closed. Every figure is printed side by side; the
 // server's xruns during the measurement are counted from its log. Exits non-zero when a target is
 // missed.
+#include "bench/BenchTools.h"
+#include "harness/ProgramHome.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 
 #include <RtMidi.h>
@@ -31,7 +31,6 @@
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -315,32 +314,6 @@ TFigures Figures(const TPath &path, const std::vector<jack_nframes_t> &sentFrame
     return figures;
 }
 
-// The time that all threads of a process have run on a CPU, in seconds, to the nanosecond
-// (the scheduler's own count; a thread that has ended is no longer counted, and none of the
-// measured processes ends a thread while it is measured).
-double CpuSeconds(qint64 pid) {
-    double total = 0;
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile schedstat(tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
-        if (schedstat.open(QIODevice::ReadOnly))
-            total += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
-    }
-    return total;
-}
-
-// Waits for "ready" on a process's standard output.
-bool AwaitReady(QProcess &process, int deadlineMs) {
-    QByteArray output;
-    const auto deadline = TClock::now() + std::chrono::milliseconds(deadlineMs);
-    while (!output.contains("ready") && TClock::now() < deadline &&
-           process.state() == QProcess::Running) {
-        process.waitForReadyRead(100);
-        output += process.readAllStandardOutput();
-    }
-    return output.contains("ready");
-}
-
 int CountXruns(const QString &log) {
     QFile file(log);
     if (!file.open(QIODevice::ReadOnly))
@@ -395,13 +368,13 @@ int Measure(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     qputenv("JACK_NO_START_SERVER", "1");
     const QString prefix = QStringLiteral("pultrion-bench-%1").arg(getpid());
-    const QString programPath = QCoreApplication::applicationDirPath() + "/pultrion";
+    const QString programPath = Harness::TProgramHome::ProgramPath();
     if (!QFile::exists(programPath)) {
         std::fprintf(stderr, "%s is not built\n", qPrintable(programPath));
         return 2;
     }
-    QTemporaryDir home;
-    const QString serverLog = home.filePath("jackd.log");
+    QTemporaryDir scratch;
+    const QString serverLog = scratch.filePath("jackd.log");
     TServer server(prefix, serverLog);
     if (!server.Start()) {
         std::fprintf(stderr, "the benchmark's JACK server did not start:\n");
@@ -439,37 +412,26 @@ int Measure(int argc, char **argv) {
     }
 
     QProcess relay;
-    relay.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    relay.start(QCoreApplication::applicationFilePath(),
-                {"--relay", senderPort(1), prefix + "-relay:in"});
-    if (!relay.waitForStarted(DeadlineMs) || !AwaitReady(relay, DeadlineMs)) {
+    if (!Bench::StartHelper(relay, QCoreApplication::applicationFilePath(),
+                            {"--relay", senderPort(1), prefix + "-relay:in"}, DeadlineMs)) {
         std::fprintf(stderr, "the bare relay did not get ready\n");
         return 2;
     }
 
     // The program as a user starts it, with its devices stored, in a home of its own.
-    QTemporaryDir monitorHome;
-    const auto startProgram = [&](QProcess &program, const QTemporaryDir &dir, int path,
+    const auto startProgram = [&](QProcess &program, const Harness::TProgramHome &home, int path,
                                   const QString &receiver, bool monitorOpen) {
-        const QString config = dir.filePath("config");
-        QDir().mkpath(config + "/Zorvek");
-        {
-            QSettings planted(config + "/Zorvek/Pultrion.conf", QSettings::IniFormat);
-            planted.setValue("Global/In", senderPort(path));
-            planted.setValue("Global/Out", receiver);
-            planted.setValue("About/First start", "0");
-            if (monitorOpen)
-                planted.setValue("MIDI monitor/Open", "1");
-        }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", dir.path());
-        environment.insert("XDG_CONFIG_HOME", config);
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(programPath, {});
+        QMap<QString, QVariant> store{
+            {"Global/In", senderPort(path)}, {"Global/Out", receiver}, {"About/First start", "0"}};
+        if (monitorOpen)
+            store.insert("MIDI monitor/Open", "1");
+        if (!home.Plant(store))
+            return false;
+        home.Start(program);
         return program.waitForStarted(DeadlineMs);
     };
+    const Harness::TProgramHome home;
+    const Harness::TProgramHome monitorHome;
     QProcess program;
     QProcess monitored;
     if (!startProgram(program, home, 0, prefix + "-program:in", false) ||
@@ -504,9 +466,9 @@ int Measure(int argc, char **argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     const int xrunsBefore = CountXruns(serverLog);
-    const double programCpuBefore = CpuSeconds(program.processId());
-    const double relayCpuBefore = CpuSeconds(relay.processId());
-    const double monitorCpuBefore = CpuSeconds(monitored.processId());
+    const double programCpuBefore = Bench::CpuSeconds(program.processId());
+    const double relayCpuBefore = Bench::CpuSeconds(relay.processId());
+    const double monitorCpuBefore = Bench::CpuSeconds(monitored.processId());
     std::vector<jack_nframes_t> sentFrames(EventCount, 0);
     const TClock::time_point start = TClock::now();
     for (int id = 0; id < EventCount; ++id) {
@@ -520,9 +482,9 @@ int Measure(int argc, char **argv) {
         sentFrames[id] = *frame;
     }
     const TClock::time_point end = TClock::now();
-    const double programCpu = CpuSeconds(program.processId()) - programCpuBefore;
-    const double relayCpu = CpuSeconds(relay.processId()) - relayCpuBefore;
-    const double monitorCpu = CpuSeconds(monitored.processId()) - monitorCpuBefore;
+    const double programCpu = Bench::CpuSeconds(program.processId()) - programCpuBefore;
+    const double relayCpu = Bench::CpuSeconds(relay.processId()) - relayCpuBefore;
+    const double monitorCpu = Bench::CpuSeconds(monitored.processId()) - monitorCpuBefore;
     const auto drainDeadline = TClock::now() + DrainTime;
     while ((programPath_.Count < EventCount || relayPath.Count < EventCount ||
             directPath.Count < EventCount || monitorPath.Count < EventCount) &&
@@ -530,14 +492,9 @@ int Measure(int argc, char **argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const int xruns = CountXruns(serverLog) - xrunsBefore;
 
-    for (QProcess *each : {&program, &monitored}) {
-        ::kill(static_cast<pid_t>(each->processId()), SIGTERM);
-        if (!each->waitForFinished(DeadlineMs))
-            each->kill();
-    }
-    relay.closeWriteChannel();
-    if (!relay.waitForFinished(DeadlineMs))
-        relay.kill();
+    for (QProcess *each : {&program, &monitored})
+        Bench::TerminateMs(*each, DeadlineMs);
+    Bench::StopHelper(relay, DeadlineMs);
 
     const double seconds = std::chrono::duration<double>(end - start).count();
     const TFigures direct = Figures(directPath, sentFrames);
@@ -573,28 +530,28 @@ int Measure(int argc, char **argv) {
         !directClean || (passed.Lost == 0 && passed.OutOfOrder == 0 && passed.Duplicates == 0);
     const bool p99Met = passed.P99Frames <= direct.P99Frames + ExtraFramesAllowed;
     const bool meanMet = passed.MeanFrames <= direct.MeanFrames + ExtraFramesAllowed;
-    const bool cpuMet = programCpu <= CpuRatioAllowed * relayCpu;
-    const bool monitorCpuMet = monitorCpu <= MonitorCpuRatioAllowed * programCpu;
+    const bool cpuMet = Bench::WithinRatio(programCpu, relayCpu, CpuRatioAllowed);
+    const bool monitorCpuMet = Bench::WithinRatio(monitorCpu, programCpu, MonitorCpuRatioAllowed);
     std::printf(
         "target p99 at most direct + %lld frames (%lld <= %lld): %s\n",
         static_cast<long long>(ExtraFramesAllowed), static_cast<long long>(passed.P99Frames),
-        static_cast<long long>(direct.P99Frames + ExtraFramesAllowed), p99Met ? "met" : "MISSED");
+        static_cast<long long>(direct.P99Frames + ExtraFramesAllowed), Bench::Verdict(p99Met));
     std::printf("target mean at most direct + %lld frames (%.1f <= %.1f): %s\n",
                 static_cast<long long>(ExtraFramesAllowed), passed.MeanFrames,
                 direct.MeanFrames + static_cast<double>(ExtraFramesAllowed),
-                meanMet ? "met" : "MISSED");
+                Bench::Verdict(meanMet));
     std::printf("target nothing lost, duplicated or out of order where the direct path lost "
                 "none%s: %s\n",
                 directClean ? "" : " (the direct path did lose some: not checked)",
-                complete ? "met" : "MISSED");
+                Bench::Verdict(complete));
     std::printf("target CPU at most %.1f x the bare relay's (%.3f s against %.3f s = %.2f x): "
                 "%s\n",
-                CpuRatioAllowed, programCpu, relayCpu, relayCpu > 0 ? programCpu / relayCpu : 0.0,
-                cpuMet ? "met" : "MISSED");
+                CpuRatioAllowed, programCpu, relayCpu, Bench::Ratio(programCpu, relayCpu),
+                Bench::Verdict(cpuMet));
     std::printf("target CPU with the monitor open at most %.1f x the program's with it closed "
                 "(%.3f s against %.3f s = %.2f x): %s\n",
                 MonitorCpuRatioAllowed, monitorCpu, programCpu,
-                programCpu > 0 ? monitorCpu / programCpu : 0.0, monitorCpuMet ? "met" : "MISSED");
+                Bench::Ratio(monitorCpu, programCpu), Bench::Verdict(monitorCpuMet));
     if (xruns > 0)
         std::printf("the server had %d xruns during the measurement (see its log)\n", xruns);
     return p99Met && meanMet && complete && cpuMet && monitorCpuMet ? 0 : 1;

@@ -17,16 +17,14 @@
 // then its 10 s begin. The references run after the program has ended, one after the other,
 // each given the same time to settle. A JACK server must be running (the dummy driver will
 // do), with no other clients coming or going meanwhile.
-#include "platform/RtMidiDriver.h"
+#include "bench/BenchTools.h"
+#include "harness/JackTools.h"
+#include "harness/ProgramHome.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -34,7 +32,6 @@
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -59,6 +56,7 @@ constexpr int SettleMs = 2000;
 constexpr int ToolDeadlineMs = 5000;
 constexpr int StartUpDeadlineMs = 60000;
 constexpr std::size_t RingBytes = 1 << 20;
+constexpr double MsPerSecond = 1000;
 
 // The default set-up ends its start-up with the master volume 65 and then the active part, a
 // melodic one, twice; a melodic part's last message is its portamento time.
@@ -187,33 +185,8 @@ TPortCount PortsSince(jack_client_t *client, const std::set<std::string> &before
     return count;
 }
 
-// CPU time of all threads of the process so far, in milliseconds of running on a CPU.
 double CpuMs(qint64 pid) {
-    double total = 0;
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
-        if (stat.open(QIODevice::ReadOnly))
-            total += QString::fromLatin1(stat.readAll()).section(QLatin1Char(' '), 0, 0).toDouble();
-    }
-    return total / 1e6;
-}
-
-// A size field of /proc/<pid>/status, such as "VmRSS", in MB; -1 when it cannot be read.
-double StatusMB(qint64 pid, const QByteArray &field) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = field + ':';
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024;
-    return -1;
-}
-
-// Resident memory that is the process's own: without the shared memory that it maps.
-double OwnMB(qint64 pid) {
-    return StatusMB(pid, "VmRSS") - StatusMB(pid, "RssShmem");
+    return Bench::CpuSeconds(pid) * MsPerSecond;
 }
 
 void Idle(int ms) {
@@ -222,24 +195,8 @@ void Idle(int ms) {
     loop.exec();
 }
 
-// Starts a helper program of the benchmark and waits for its "ready"; it ends when its
-// standard input closes.
-bool StartHelper(QProcess &helper, const QString &program, const QStringList &arguments) {
-    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    helper.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program, arguments);
-    if (!helper.waitForStarted(ToolDeadlineMs))
-        return false;
-    QElapsedTimer waited;
-    waited.start();
-    while (!helper.canReadLine() && waited.elapsed() < ToolDeadlineMs)
-        helper.waitForReadyRead(100);
-    return helper.readLine().trimmed() == "ready";
-}
-
-void StopHelper(QProcess &helper) {
-    helper.closeWriteChannel();
-    if (!helper.waitForFinished(ToolDeadlineMs))
-        helper.kill();
+QString BesideTheBenchmark(const QString &program) {
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + program;
 }
 
 bool IsController(const QByteArray &message, std::uint8_t number) {
@@ -247,26 +204,16 @@ bool IsController(const QByteArray &message, std::uint8_t number) {
            std::uint8_t(message[1]) == number;
 }
 
-const char *Verdict(bool ok) {
-    return ok ? "ok" : "FAILED";
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    qputenv("JACK_NO_START_SERVER", "1");
     const QString client = QStringLiteral("pultrion-bench-startup-%1").arg(getpid());
-    {
-        const TRtMidiDriver probe({RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK},
-                                  (client + QStringLiteral("-probe")).toStdString());
-        if (probe.Api() != RtMidi::UNIX_JACK) {
-            std::fprintf(stderr, "The program's MIDI system here is not a running JACK server\n");
-            return 2;
-        }
+    if (!Harness::ProgramMidiSystemIsJack()) {
+        std::fprintf(stderr, "The program's MIDI system here is not a running JACK server\n");
+        return 2;
     }
-    const QString programPath =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion");
+    const QString programPath = Harness::TProgramHome::ProgramPath();
     if (!QFile::exists(programPath)) {
         std::fprintf(stderr, "%s is not built\n", qPrintable(programPath));
         return 2;
@@ -278,26 +225,18 @@ int main(int argc, char **argv) {
         return 2;
     }
 
-    QTemporaryDir home;
-    const QString config = home.filePath(QStringLiteral("config"));
-    QDir().mkpath(config + QStringLiteral("/Zorvek"));
-    {
-        QSettings planted(config + QStringLiteral("/Zorvek/Pultrion.conf"), QSettings::IniFormat);
-        planted.setValue(QStringLiteral("Global/Out"), receiver.PortName());
-        planted.setValue(QStringLiteral("About/First start"), QStringLiteral("0"));
+    const Harness::TProgramHome home;
+    if (!home.Plant({{QStringLiteral("Global/Out"), receiver.PortName()},
+                     {QStringLiteral("About/First start"), QStringLiteral("0")}})) {
+        std::fprintf(stderr, "the store could not be planted in %s\n", qPrintable(home.Path()));
+        return 2;
     }
 
     // The benchmark runs alone on the server: the ports that come after these are the program's.
     const std::set<std::string> portsBefore = MidiPorts(receiver.Client());
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
     const auto start = TClock::now();
-    program.start(programPath, {});
+    home.Start(program);
     if (!program.waitForStarted()) {
         std::fprintf(stderr, "%s did not start\n", qPrintable(programPath));
         return 2;
@@ -339,21 +278,19 @@ int main(int argc, char **argv) {
     const double programCpuStartMs = CpuMs(pid);
     Idle(IdleMs);
     const double idleCpuMs = CpuMs(pid) - programCpuStartMs;
-    const double ownMB = OwnMB(pid);
-    const double peakMB = StatusMB(pid, "VmHWM");
+    const double ownMB = Bench::OwnMB(pid);
+    const double peakMB = Bench::StatusMB(pid, "VmHWM");
 
-    const auto stopAt = TClock::now();
-    ::kill(static_cast<pid_t>(pid), SIGTERM);
-    program.waitForFinished(ToolDeadlineMs);
-    const double stopMs = Milliseconds(TClock::now() - stopAt);
+    const double stopMs = Bench::TerminateMs(program, ToolDeadlineMs);
 
     // What a JACK client costs depends on where it stands in the server's graph, so the bare
     // client takes the program's place, with its ports and connections, once the program has
     // ended; the same settling time, then the same 10 s.
     QProcess bareClient;
-    if (!StartHelper(bareClient, QStringLiteral("reference_jack_client"),
-                     {client + QStringLiteral("-bare"), QString::number(ports.Outputs),
-                      QString::number(ports.Inputs), receiver.PortName()})) {
+    if (!Bench::StartHelper(bareClient, BesideTheBenchmark(QStringLiteral("reference_jack_client")),
+                            {client + QStringLiteral("-bare"), QString::number(ports.Outputs),
+                             QString::number(ports.Inputs), receiver.PortName()},
+                            ToolDeadlineMs)) {
         std::fprintf(stderr, "the bare JACK client did not come up\n");
         return 2;
     }
@@ -361,47 +298,49 @@ int main(int argc, char **argv) {
     const double bareCpuStartMs = CpuMs(bareClient.processId());
     Idle(IdleMs);
     const double bareIdleCpuMs = CpuMs(bareClient.processId()) - bareCpuStartMs;
-    StopHelper(bareClient);
+    Bench::StopHelper(bareClient, ToolDeadlineMs);
 
     QProcess qtProgram;
-    qtProgram.setProcessEnvironment(environment);
-    if (!StartHelper(qtProgram, QStringLiteral("reference_qt_midi_output"),
-                     {client + QStringLiteral("-qt"), receiver.PortName()})) {
+    qtProgram.setProcessEnvironment(home.Environment());
+    if (!Bench::StartHelper(
+            qtProgram, BesideTheBenchmark(QStringLiteral("reference_qt_midi_output")),
+            {client + QStringLiteral("-qt"), receiver.PortName()}, ToolDeadlineMs)) {
         std::fprintf(stderr, "the minimal Qt program did not come up\n");
         return 2;
     }
     Idle(SettleMs);
-    const double referenceMB = OwnMB(qtProgram.processId());
-    StopHelper(qtProgram);
+    const double referenceMB = Bench::OwnMB(qtProgram.processId());
+    Bench::StopHelper(qtProgram, ToolDeadlineMs);
 
     const double startUpBudgetMs = pauses * PauseAllowanceMs + StartUpAllowanceMs;
     const double streamFloorMs = pauses * MinPauseMs;
-    const double cpuRatio = bareIdleCpuMs > 0 ? idleCpuMs / bareIdleCpuMs : 0;
-    const double memoryRatio = referenceMB > 0 ? ownMB / referenceMB : 0;
+    const double cpuRatio = Bench::Ratio(idleCpuMs, bareIdleCpuMs);
+    const double memoryRatio = Bench::Ratio(ownMB, referenceMB);
     const bool startUpOk = startUpMs <= startUpBudgetMs && !receiver.Overflowed();
     const bool pacingOk = streamMs >= streamFloorMs;
-    const bool idleOk = bareIdleCpuMs > 0 && cpuRatio <= IdleCpuRatioLimit;
-    const bool memoryOk = ownMB > 0 && referenceMB > 0 && memoryRatio <= MemoryRatioLimit;
-    const bool stopOk = program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
+    const bool idleOk = Bench::WithinRatio(idleCpuMs, bareIdleCpuMs, IdleCpuRatioLimit);
+    const bool memoryOk = ownMB > 0 && Bench::WithinRatio(ownMB, referenceMB, MemoryRatioLimit);
+    const bool stopOk = stopMs >= 0 && Bench::EndedCleanly(program);
 
     std::printf("start-up: %d messages, %d pauses; the last after %.0f ms, budget %d x %.1f ms + "
                 "%.0f ms = %.0f ms (ratio %.2f): %s\n",
                 messages, pauses, startUpMs, pauses, PauseAllowanceMs, StartUpAllowanceMs,
-                startUpBudgetMs, startUpMs / startUpBudgetMs, Verdict(startUpOk));
+                startUpBudgetMs, startUpMs / startUpBudgetMs, Bench::Verdict(startUpOk));
     std::printf("pacing: the first message after %.0f ms, the stream took %.0f ms, at least "
                 "%d x %.1f ms = %.0f ms: %s\n",
                 Milliseconds(firstAt - start), streamMs, pauses, MinPauseMs, streamFloorMs,
-                Verdict(pacingOk));
+                Bench::Verdict(pacingOk));
     std::printf("idle %d s: the program %.1f ms CPU with %d ports (%d out, %d in) on %d JACK "
                 "clients; a bare JACK client with as many ports %.1f ms; ratio %.2f (limit %.1f): "
                 "%s\n",
                 IdleMs / 1000, idleCpuMs, ports.Outputs + ports.Inputs, ports.Outputs, ports.Inputs,
-                ports.Clients, bareIdleCpuMs, cpuRatio, IdleCpuRatioLimit, Verdict(idleOk));
+                ports.Clients, bareIdleCpuMs, cpuRatio, IdleCpuRatioLimit, Bench::Verdict(idleOk));
     std::printf("own memory (VmRSS - RssShmem): the program %.1f MB (peak resident %.1f MB); a "
                 "minimal Qt Widgets program with one RtMidi output %.1f MB; ratio %.2f (limit "
                 "%.1f): %s\n",
-                ownMB, peakMB, referenceMB, memoryRatio, MemoryRatioLimit, Verdict(memoryOk));
+                ownMB, peakMB, referenceMB, memoryRatio, MemoryRatioLimit,
+                Bench::Verdict(memoryOk));
     std::printf("SIGTERM: the program stored everything and ended with %d after %.0f ms: %s\n",
-                program.exitCode(), stopMs, Verdict(stopOk));
+                program.exitCode(), stopMs, Bench::Verdict(stopOk));
     return startUpOk && pacingOk && idleOk && memoryOk && stopOk ? 0 : 1;
 }

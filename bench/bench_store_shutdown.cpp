@@ -7,21 +7,18 @@
 //   against the same small store without it.
 // Each case runs Runs times; the median counts. The program is ready once the store file has
 // been replaced by its first write.
+#include "bench/BenchTools.h"
+#include "harness/ProgramHome.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-#include <signal.h>
-#include <sys/stat.h>
 
 namespace {
 constexpr int Runs = 5;
@@ -35,67 +32,46 @@ struct TTimes {
     double EndMs = 0;
 };
 
-ino_t Inode(const QString &file) {
-    struct stat status {};
-    return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino : 0;
-}
-
-bool RunOnce(const QString &programPath, bool large, bool staleLock, TTimes &times) {
-    QTemporaryDir home;
-    const QString config = home.filePath(QStringLiteral("config"));
-    const QString storeFile = config + QStringLiteral("/Zorvek/Pultrion.conf");
-    QDir().mkpath(config + QStringLiteral("/Zorvek"));
-    {
-        QSettings planted(storeFile, QSettings::IniFormat);
-        planted.setValue(QStringLiteral("About/First start"), QStringLiteral("0"));
-        if (large)
-            planted.setValue(QStringLiteral("Other/Big"), QString(LargeStoreBytes, QChar('x')));
-        planted.sync();
-    }
+bool RunOnce(bool large, bool staleLock, TTimes &times) {
+    const Harness::TProgramHome home;
+    QMap<QString, QVariant> store{{QStringLiteral("About/First start"), QStringLiteral("0")}};
+    if (large)
+        store.insert(QStringLiteral("Other/Big"), QString(LargeStoreBytes, QChar('x')));
+    if (!home.Plant(store))
+        return false;
     if (staleLock)
         for (const char *suffix : {".lock", ".lock.rmlock"}) {
-            QFile lock(storeFile + QLatin1String(suffix));
+            QFile lock(home.StoreFile() + QLatin1String(suffix));
             if (!lock.open(QIODevice::WriteOnly))
                 return false;
         }
-    const ino_t planted = Inode(storeFile);
+    const ino_t planted = home.StoreInode();
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
     QElapsedTimer clock;
     clock.start();
-    program.start(programPath, {});
+    home.Start(program);
     if (!program.waitForStarted())
         return false;
-    while (Inode(storeFile) == planted && program.state() == QProcess::Running &&
+    while (home.StoreInode() == planted && program.state() == QProcess::Running &&
            clock.elapsed() < DeadlineMs)
         QThread::usleep(500);
     times.ReadyMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    if (Inode(storeFile) == planted) {
+    if (home.StoreInode() == planted) {
         program.kill();
         program.waitForFinished();
         return false;
     }
-    QElapsedTimer ending;
-    ending.start();
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    if (!program.waitForFinished(DeadlineMs))
-        return false;
-    times.EndMs = static_cast<double>(ending.nsecsElapsed()) / 1e6;
-    return program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
+    times.EndMs = Bench::TerminateMs(program, DeadlineMs);
+    return times.EndMs >= 0 && Bench::EndedCleanly(program);
 }
 
-bool Median(const QString &programPath, bool large, bool staleLock, TTimes &median) {
+bool Median(bool large, bool staleLock, TTimes &median) {
     std::vector<double> ready;
     std::vector<double> end;
     for (int run = 0; run < Runs; ++run) {
         TTimes times;
-        if (!RunOnce(programPath, large, staleLock, times))
+        if (!RunOnce(large, staleLock, times))
             return false;
         ready.push_back(times.ReadyMs);
         end.push_back(times.EndMs);
@@ -109,14 +85,13 @@ bool Median(const QString &programPath, bool large, bool staleLock, TTimes &medi
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const QString programPath =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion");
     TTimes small;
     TTimes large;
     TTimes locked;
-    if (!Median(programPath, false, false, small) || !Median(programPath, true, false, large) ||
-        !Median(programPath, false, true, locked)) {
-        std::fprintf(stderr, "a run of %s failed\n", qPrintable(programPath));
+    if (!Median(false, false, small) || !Median(true, false, large) ||
+        !Median(false, true, locked)) {
+        std::fprintf(stderr, "a run of %s failed\n",
+                     qPrintable(Harness::TProgramHome::ProgramPath()));
         return 2;
     }
     const bool largeOk = large.EndMs <= LargeStoreEndLimitMs;
@@ -127,11 +102,11 @@ int main(int argc, char **argv) {
                 small.ReadyMs, small.EndMs);
     std::printf("10 MB store: ended %.1f ms after SIGTERM (limit %.0f ms), %.1f x the small "
                 "store's end: %s\n",
-                large.EndMs, LargeStoreEndLimitMs, large.EndMs / small.EndMs,
-                largeOk ? "ok" : "FAILED");
+                large.EndMs, LargeStoreEndLimitMs, Bench::Ratio(large.EndMs, small.EndMs),
+                Bench::Verdict(largeOk));
     std::printf("empty lock files left behind: start %+.1f ms (%.2f x), end %+.1f ms (%.2f x) "
                 "against the reference (limit +%.0f ms each): %s\n",
-                lockStartMs, locked.ReadyMs / small.ReadyMs, lockEndMs, locked.EndMs / small.EndMs,
-                StaleLockLimitMs, lockOk ? "ok" : "FAILED");
+                lockStartMs, Bench::Ratio(locked.ReadyMs, small.ReadyMs), lockEndMs,
+                Bench::Ratio(locked.EndMs, small.EndMs), StaleLockLimitMs, Bench::Verdict(lockOk));
     return largeOk && lockOk ? 0 : 1;
 }

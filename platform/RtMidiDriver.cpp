@@ -1,10 +1,7 @@
 #include "platform/RtMidiDriver.h"
 
 #include "platform/AlsaPortSubscribers.h"
-#include "platform/MidiBytes.h"
-#include "platform/SendWorker.h"
 
-#include <QMetaObject>
 #include <QObject>
 #include <QRegularExpression>
 #include <QTimer>
@@ -170,7 +167,7 @@ EMidiDriverError AsDriverError(const RtMidiError &error) {
 
 EMidiDriverError NoApi() {
     return EMidiDriverError(RtMidiError::NO_DEVICES_FOUND,
-                            "neither the ALSA sequencer nor a JACK server can be reached");
+                            "no MIDI system of the port library can be reached");
 }
 
 class TRtInput : public TMidiConnection {
@@ -216,69 +213,38 @@ public:
     // port opens on the given object, or on one of its own when that is null.
     TRtOutput(RtMidi::Api api, const TOwnClients &own, const std::optional<QString> &device,
               std::unique_ptr<RtMidiOut> output)
-        : m_trap(std::make_shared<TErrorTrap>()), m_output(std::move(output)) {
+        : m_output(std::move(output)) {
         try {
             if (!m_output)
-                m_output = std::make_shared<RtMidiOut>(api, own.Output);
+                m_output = std::make_unique<RtMidiOut>(api, own.Output);
         } catch (const RtMidiError &error) {
             throw AsDriverError(error);
         }
-        m_trap->Attach(*m_output);
+        m_trap.Attach(*m_output);
         if (device) {
             m_finder.emplace(api == RtMidi::LINUX_ALSA, own, *device);
-            OpenByName(*m_output, *m_trap, *m_finder, *device, TRtMidiDriver::OutputPortName);
+            OpenByName(*m_output, m_trap, *m_finder, *device, TRtMidiDriver::OutputPortName);
         } else {
             m_output->openVirtualPort(TRtMidiDriver::OutputPortName);
-            m_trap->ThrowIfFailed();
+            m_trap.ThrowIfFailed();
         }
-        // RtMidi's JACK output waits for room in its buffer without end, and once the server
-        // has stopped none comes; so its sends run where a deadline can end the wait. The
-        // send owns the port and its error trap: a send that never returns keeps them.
-        if (api == RtMidi::UNIX_JACK)
-            m_sender = std::make_unique<TSendWorker>(
-                [output = m_output, trap = m_trap](std::span<const std::uint8_t> message) {
-                    output->sendMessage(message.data(), message.size());
-                },
-                TRtMidiDriver::JackSendQueueBytes, TRtMidiDriver::JackSendDeadline);
-    }
-
-    ~TRtOutput() override {
-        // Everything queued goes out before the port closes.
-        m_sender.reset();
     }
 
     bool IsPresent() override {
-        if (m_trap->Failed() || (m_sender && m_sender->GivenUp()))
+        if (m_trap.Failed())
             return false;
         if (!m_finder)
             return true;
         try {
-            return m_finder->StillThere(*m_output, *m_trap);
+            return m_finder->StillThere(*m_output, m_trap);
         } catch (const EMidiDriverError &) {
             return false;
         }
     }
 
     void Send(std::span<const std::uint8_t> message) override {
-        if (m_sender && message.size() > TRtMidiDriver::JackLongestMessage)
-            throw EMidiDriverError(RtMidiError::INVALID_PARAMETER,
-                                   "a message of " + std::to_string(message.size()) +
-                                       " bytes is longer than the " +
-                                       std::to_string(TRtMidiDriver::JackLongestMessage) +
-                                       " bytes that a JACK MIDI output takes at once");
-        if (m_sender) {
-            // A system-exclusive message counts as sent once RtMidi has its bytes.
-            const bool sent =
-                m_sender->Post(message) &&
-                (message.empty() || message.front() != MidiBytes::SysExStart || m_sender->Flush());
-            if (!sent)
-                throw EMidiDriverError(RtMidiError::DRIVER_ERROR,
-                                       "the JACK server takes no more MIDI; has it stopped?");
-            WakeSenderLater();
-        } else {
-            m_output->sendMessage(message.data(), message.size());
-        }
-        m_trap->ThrowIfFailed();
+        m_output->sendMessage(message.data(), message.size());
+        m_trap.ThrowIfFailed();
     }
 
     // The connections to the program's own port are counted with it, for as long as it is open.
@@ -288,46 +254,28 @@ public:
     }
 
 private:
-    // The sender is woken once the caller is back in the event loop, so that everything sent
-    // from one handler (a burst of passed-through input, say) costs it a single wake-up.
-    void WakeSenderLater() {
-        if (m_wakeScheduled)
-            return;
-        m_wakeScheduled = true;
-        QMetaObject::invokeMethod(
-            &m_waker,
-            [this] {
-                m_wakeScheduled = false;
-                m_sender->Wake();
-            },
-            Qt::QueuedConnection);
-    }
-
-    std::shared_ptr<TErrorTrap> m_trap;
+    // Declared before the port: RtMidi reports to it until the port is gone.
+    TErrorTrap m_trap;
     // Only for a device of the MIDI system; the program's own port is always there.
     std::optional<TPortFinder> m_finder;
-    std::shared_ptr<RtMidiOut> m_output;
-    std::unique_ptr<TSendWorker> m_sender;
+    std::unique_ptr<RtMidiOut> m_output;
     std::shared_ptr<TAlsaPortSubscribers> m_subscribers;
-    bool m_wakeScheduled = false;
-    // Declared last: destroyed first, it takes a wake-up still queued with it.
-    QObject m_waker;
 };
 
 } // namespace
 
-// Listing ports takes an object of the port library, which under JACK is a client of the
-// server, slow to open and to close. The object that listed a direction's ports is kept for a
-// while and taken over by the device opened next in that direction, so that a start-up that
-// lists and then opens costs one client per direction, not two.
+// Listing ports takes an object of the port library, which is a client of the MIDI system of
+// its own. The object that listed a direction's ports is kept for a while and taken over by the
+// device opened next in that direction, so that a start-up that lists and then opens costs one
+// client per direction, not two.
 struct TRtMidiDriver::TSpares {
     // Declared first, destroyed last: the spare objects report to it until they go.
     TErrorTrap Trap;
     std::unique_ptr<RtMidiIn> Input;
     std::unique_ptr<RtMidiOut> Output;
     QTimer Expiry;
-    // Closing a JACK client takes a server round trip or two; expired spares close here,
-    // away from the GUI thread.
+    // Closing a client may wait for the MIDI system; expired spares close here, away from the
+    // GUI thread.
     std::thread Closer;
 
     TSpares() {
@@ -388,9 +336,9 @@ TRtMidiDriver::TRtMidiDriver(std::vector<RtMidi::Api> apis, std::string clientNa
         if (!IsCompiled(api))
             continue;
         try {
-            // The JACK API constructs without a server and only warns; the warning then
-            // comes again, to the trap, from the first call that needs the server. An input
-            // probes: RtMidi's JACK output leaks its buffer at each attempt without a server.
+            // An API that does not initialise throws, or reports to the trap from the first
+            // call that needs it; asked for an API that it was not built with, RtMidi takes
+            // another one, so the API in use is checked too.
             auto probe = std::make_unique<RtMidiIn>(api, InputClientName());
             m_spares->Trap.Attach(*probe);
             probe->getPortCount();

@@ -4,34 +4,25 @@
 
 #include <RtMidi.h>
 
-#include <chrono>
-#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
 class TAlsaPortSubscribers;
 
-// The MIDI system through RtMidi. The first of the given APIs that initialises is used; when
-// none does, there are no devices and nothing opens, but nothing fails either. The program's
-// ports belong to the clients ClientName (output) and ClientName + " input" (input).
+// The MIDI system through RtMidi (on Linux the ALSA sequencer; JACK has a driver of its own).
+// The first of the given APIs that initialises is used; when none does, there are no devices
+// and nothing opens, but nothing fails either. The program's ports belong to the clients
+// ClientName (output) and ClientName + " input" (input).
 class TRtMidiDriver : public TMidiDriver {
 public:
     static constexpr const char *DefaultClientName = "Pultrion";
     static constexpr const char *InputPortName = "MIDI in";
     static constexpr const char *OutputPortName = "MIDI out";
-    // RtMidi's JACK output passes a message through a ring of 16384 bytes, of which one stays
-    // free and four hold the length; a longer message would be dropped without a word.
-    static constexpr std::size_t JackLongestMessage = 16379;
-    // A send to JACK that takes longer means that the server has stopped taking MIDI.
-    static constexpr std::chrono::milliseconds JackSendDeadline{2000};
-    // What may wait for the JACK output's send thread: the ring's worth.
-    static constexpr std::size_t JackSendQueueBytes = 16384;
-
     // How long the object that listed ports is kept for the device opened next.
     static constexpr int SpareLifetimeMs = 1000;
 
-    explicit TRtMidiDriver(std::vector<RtMidi::Api> apis = {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK},
+    explicit TRtMidiDriver(std::vector<RtMidi::Api> apis = {RtMidi::LINUX_ALSA},
                            std::string clientName = DefaultClientName);
     ~TRtMidiDriver() override;
     TRtMidiDriver(const TRtMidiDriver &) = delete;

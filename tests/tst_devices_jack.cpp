@@ -3,6 +3,7 @@
 #include "controls/Led.h"
 #include "editor/FrmMain.h"
 #include "harness/JackClients.h"
+#include "harness/JackEditorRig.h"
 #include "harness/JackTools.h"
 #include "harness/MemorySettingsBackend.h"
 #include "harness/TestMain.h"
@@ -72,43 +73,16 @@ QString FirstDifference(const QStringList &received, const QStringList &expected
     return {};
 }
 
-// The main window on the program's JACK backend, started on what the test stored.
-struct TJackWindow {
-    explicit TJackWindow(const QString &storedOutput) : Driver(Prefix().toStdString()) {
-        Settings.Values.insert(QStringLiteral("Global/Out"), storedOutput);
-        Window = std::make_unique<TFrmAkai>(Driver, Pump, Store);
-    }
+// The store of a window started on the given output.
+QMap<QString, QVariant> StoredOutput(const QString &output) {
+    return {{QStringLiteral("Global/Out"), output}};
+}
 
-    template <class TControl> TControl *Find(const char *name) {
-        auto *control = Window->findChild<TControl *>(QString::fromLatin1(name));
-        if (!control)
-            qFatal("The window has no %s", name);
-        return control;
-    }
-
-    // The user chooses the entry of the list, as a click on it would.
-    bool Choose(const char *list, const QString &entry) {
-        auto *devices = Find<QComboBox>(list);
-        const int index = devices->findText(entry);
-        if (index < 0)
-            return false;
-        devices->setCurrentIndex(index);
-        emit devices->activated(index);
-        return true;
-    }
-
-    // Whether the whole start-up stream has arrived at the receiver and nothing more.
-    bool SetUpArrived(const Harness::TJackReceiver &receiver) {
-        return receiver.Messages().size() >= StartUpMessages().size() &&
-               !Find<TLED>("ledOut")->LedOn();
-    }
-
-    TJackMidiDriver Driver;
-    TQtEventPump Pump;
-    TMemorySettingsBackend Settings;
-    TSettingsStore Store{Settings};
-    std::unique_ptr<TFrmAkai> Window;
-};
+// Whether the whole start-up stream has arrived at the receiver and nothing more.
+bool SetUpArrived(Harness::TJackEditorRig &rig, const Harness::TJackReceiver &receiver) {
+    return receiver.Messages().size() >= StartUpMessages().size() &&
+           !rig.Find<TLED>("ledOut")->LedOn();
+}
 } // namespace
 
 class TstDevicesJack : public QObject {
@@ -133,7 +107,8 @@ void TstDevicesJack::initTestCase() {
 }
 
 void TstDevicesJack::listsFollowPortsThatComeAndGo() {
-    TJackWindow rig(QLatin1String(MidiDevices::MapperName));
+    Harness::TJackEditorRig rig(Prefix().toStdString(),
+                                StoredOutput(QLatin1String(MidiDevices::MapperName)));
     auto *inputs = rig.Find<QComboBox>("cbInDev");
     auto *outputs = rig.Find<QComboBox>("cbOutDev");
     QCOMPARE(outputs->currentText(), QLatin1String(MidiDevices::MapperName));
@@ -166,10 +141,10 @@ void TstDevicesJack::selectedOutputThatComesBackGetsTheSetUp() {
     auto receiver = std::make_unique<Harness::TJackReceiver>(name);
     QVERIFY(receiver->IsOpen());
     const QString port = receiver->Port();
-    TJackWindow rig(port);
+    Harness::TJackEditorRig rig(Prefix().toStdString(), StoredOutput(port));
     auto *output = rig.Find<TMidiOutput>("moMIDI");
     QVERIFY(output->IsOpen());
-    QTRY_VERIFY_WITH_TIMEOUT(rig.SetUpArrived(*receiver), SetUpDeadlineMs);
+    QTRY_VERIFY_WITH_TIMEOUT(SetUpArrived(rig, *receiver), SetUpDeadlineMs);
 
     // Pulled: the one error of a vanished device; the entry stays selected, marked missing.
     receiver.reset();
@@ -185,7 +160,7 @@ void TstDevicesJack::selectedOutputThatComesBackGetsTheSetUp() {
     receiver = std::make_unique<Harness::TJackReceiver>(name);
     QVERIFY(receiver->IsOpen());
     QCOMPARE(receiver->Port(), port);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.SetUpArrived(*receiver), SetUpDeadlineMs);
+    QTRY_VERIFY_WITH_TIMEOUT(SetUpArrived(rig, *receiver), SetUpDeadlineMs);
     QVERIFY(output->IsOpen());
     QCOMPARE(outputs->currentText(), port);
     const QString difference = FirstDifference(receiver->Messages(), StartUpMessages());
@@ -194,14 +169,15 @@ void TstDevicesJack::selectedOutputThatComesBackGetsTheSetUp() {
 }
 
 void TstDevicesJack::connectionToTheProgramsPortGetsTheSetUp() {
-    TJackWindow rig(QLatin1String(MidiDevices::MapperName));
+    Harness::TJackEditorRig rig(Prefix().toStdString(),
+                                StoredOutput(QLatin1String(MidiDevices::MapperName)));
     QVERIFY(rig.Find<TMidiOutput>("moMIDI")->IsOpen());
     Harness::TJackReceiver synth(Prefix() + "-fluid");
     QVERIFY(synth.IsOpen());
 
     // Connected after the start-up: the whole set-up, once.
     QVERIFY(Harness::JackConnect(MapperPort(), synth.Port()));
-    QTRY_VERIFY_WITH_TIMEOUT(rig.SetUpArrived(synth), SetUpDeadlineMs);
+    QTRY_VERIFY_WITH_TIMEOUT(SetUpArrived(rig, synth), SetUpDeadlineMs);
     QString difference = FirstDifference(synth.Messages(), StartUpMessages());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
@@ -210,13 +186,13 @@ void TstDevicesJack::connectionToTheProgramsPortGetsTheSetUp() {
     Harness::TJackReceiver second(Prefix() + "-second");
     QVERIFY(Harness::JackConnect(MapperPort(), second.Port()));
     QTRY_COMPARE(second.Connections(), 1);
-    rig.Window->Panic();
+    rig.Window().Panic();
     QTRY_COMPARE(second.Messages().size(), PanicMessages().size());
 
     // "Send set-up" sends the start-up's stream again, to every connection.
     synth.Clear();
     rig.Find<QAction>("mnSendSetUp")->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.SetUpArrived(synth) &&
+    QTRY_VERIFY_WITH_TIMEOUT(SetUpArrived(rig, synth) &&
                                  second.Messages().size() >=
                                      PanicMessages().size() + StartUpMessages().size(),
                              SetUpDeadlineMs);

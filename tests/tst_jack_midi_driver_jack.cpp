@@ -1,12 +1,11 @@
-#include "app/SettingsStore.h"
-#include "controls/GlyphButton.h"
 #include "controls/Led.h"
 #include "controls/SpinEdit.h"
 #include "editor/FrmMain.h"
 #include "harness/EncoderRig.h"
 #include "harness/JackClients.h"
+#include "harness/JackEditorRig.h"
 #include "harness/JackTools.h"
-#include "harness/MemorySettingsBackend.h"
+#include "harness/ProcessCpu.h"
 #include "harness/TestMain.h"
 #include "module/ModuleEncoder.h"
 #include "module/SgPart.h"
@@ -18,11 +17,11 @@
 #include "platform/MidiOutputError.h"
 #include "platform/QtEventPump.h"
 
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -67,42 +66,6 @@ QStringList PortsOf(const QString &client) {
         QRegularExpression("^" + QRegularExpression::escape(client) + ":"));
 }
 
-// The main window on the program's JACK backend.
-struct TJackWindow {
-    explicit TJackWindow(TJackMidiDriver &driver) : Store(Settings), Window(driver, Pump, Store) {}
-
-    template <class TControl> TControl *Find(const char *name) {
-        auto *control = Window.findChild<TControl *>(QString::fromLatin1(name));
-        if (!control)
-            qFatal("The window has no %s", name);
-        return control;
-    }
-
-    // Selects the devices, "[None]" for none, and runs the device change.
-    bool Choose(const QString &input, const QString &output) {
-        auto *inputs = Find<QComboBox>("cbInDev");
-        auto *outputs = Find<QComboBox>("cbOutDev");
-        const int in = inputs->findText(input);
-        const int out = outputs->findText(output);
-        if (in < 0 || out < 0)
-            return false;
-        inputs->setCurrentIndex(in);
-        outputs->setCurrentIndex(out);
-        Window.cbDeviceChange(outputs);
-        return true;
-    }
-
-    void ClickPanic() {
-        auto *panic = Find<TGlyphButton>("SpeedButton1");
-        QTest::mouseClick(panic, Qt::LeftButton, {}, panic->rect().center());
-    }
-
-    TQtEventPump Pump;
-    TMemorySettingsBackend Settings;
-    TSettingsStore Store;
-    TFrmAkai Window;
-};
-
 // The program's parameter numbers in what a receiver got: each selection of a parameter number
 // must have its other half and its data entry right behind it, on the same channel.
 QString BrokenParameterNumber(const QStringList &messages) {
@@ -133,6 +96,7 @@ private slots:
     void outputReachesOurReceiver();
     void sendsKeepTheirSpacingAndOrder();
     void inputArrivesAsWholeMessages();
+    void outputOpensTheNamedPortWhileOthersComeAndGo();
     void windowPassesInputThroughInTheSameCycle();
     void passedThroughInputStandsOutsideParameterNumbers();
     void portsAndConnectionsAreNotified();
@@ -149,7 +113,8 @@ void TstJackMidiDriverJack::oneClientWithOneInputAndOneOutputPort() {
     TJackReceiver receiver(Prefix() + "-receiver");
     TJackSender sender(Prefix() + "-sender");
     QVERIFY(receiver.IsOpen() && sender.IsOpen());
-    TJackMidiDriver driver(Prefix().toStdString());
+    Harness::TJackEditorRig rig(Prefix().toStdString());
+    TJackMidiDriver &driver = rig.Driver;
     QCOMPARE(driver.ClientName(), Prefix().toStdString());
     const QStringList ports{Prefix() + ":MIDI in", Prefix() + ":MIDI out"};
     QCOMPARE(PortsOf(Prefix()), ports);
@@ -160,15 +125,14 @@ void TstJackMidiDriverJack::oneClientWithOneInputAndOneOutputPort() {
     QVERIFY(driver.OutputDevices().filter(Prefix() + ":").isEmpty());
 
     // Devices of both directions open on the same two ports.
-    TJackWindow window(driver);
-    QVERIFY(window.Choose(sender.Port(), receiver.Port()));
-    QVERIFY(window.Find<TMidiInput>("miMIDI")->IsOpen());
-    QVERIFY(window.Find<TMidiOutput>("moMIDI")->IsOpen());
+    QVERIFY(rig.ChooseDevices(sender.Port(), receiver.Port()));
+    QVERIFY(rig.Find<TMidiInput>("miMIDI")->IsOpen());
+    QVERIFY(rig.Find<TMidiOutput>("moMIDI")->IsOpen());
     QCOMPARE(PortsOf(Prefix()), ports);
-    QCOMPARE(receiver.Connections(), 1);
-    QCOMPARE(sender.Connections(), 1);
+    QTRY_COMPARE(receiver.Connections(), 1);
+    QTRY_COMPARE(sender.Connections(), 1);
     // "[None]" disconnects both.
-    QVERIFY(window.Choose("[None]", "[None]"));
+    QVERIFY(rig.ChooseDevices("[None]", "[None]"));
     QTRY_COMPARE(receiver.Connections(), 0);
     QTRY_COMPARE(sender.Connections(), 0);
     QCOMPARE(PortsOf(Prefix()), ports);
@@ -196,7 +160,8 @@ void TstJackMidiDriverJack::outputReachesOurReceiver() {
         output.Open();
     }
     QVERIFY(output.IsOpen());
-    QCOMPARE(receiver.Connections(), 1);
+    // Other clients see a connection once the server's graph has changed, at a cycle's start.
+    QTRY_COMPARE(receiver.Connections(), 1);
 
     Harness::TTestGate gate;
     TQtEventPump pump;
@@ -207,6 +172,16 @@ void TstJackMidiDriverJack::outputReachesOurReceiver() {
     encoder.SendMidi(0xC3, 0x05, 0x00);
     encoder.SendMidi(0xF8, 0x00, 0x00);
     encoder.SendNRPN(0x01, 0x01, 0x20, 0x45);
+    // One byte more than the longest is refused whole, with a clear error; the output goes on.
+    try {
+        output.PutLong(SysEx(TJackMidiClient::LongestMessage + 1));
+        QFAIL("a message longer than the JACK output takes was sent");
+    } catch (const EmidioutputError &error) {
+        QCOMPARE(QString::fromUtf8(error.what()),
+                 "Invalid parameter for the MIDI port: a message of 65537 bytes is longer than "
+                 "the 65536 bytes that the JACK MIDI output takes");
+    }
+    QVERIFY(output.IsOpen());
     const TBytes longest = SysEx(TJackMidiClient::LongestMessage);
     output.PutLong(longest);
     encoder.SendMidi(0x91, 0x3C, 0x00);
@@ -254,12 +229,14 @@ void TstJackMidiDriverJack::sendsKeepTheirSpacingAndOrder() {
 }
 
 void TstJackMidiDriverJack::inputArrivesAsWholeMessages() {
-    TJackSender sender(Prefix() + "-sender");
+    auto owned = std::make_unique<TJackSender>(Prefix() + "-sender");
+    TJackSender &sender = *owned;
     QVERIFY(sender.IsOpen());
+    const QString senderPort = sender.Port();
     TJackMidiDriver driver(Prefix().toStdString());
     TMidiInput input(driver);
     input.SetSysexBufferSize(4096);
-    input.SetProductName(sender.Port());
+    input.SetProductName(senderPort);
     QStringList received;
     bool passedOn = false;
     input.OnMidiInput = [&](QObject *) {
@@ -301,19 +278,62 @@ void TstJackMidiDriverJack::inputArrivesAsWholeMessages() {
     QCOMPARE(input.DroppedCount(), std::uint64_t{0});
     // Without an output nothing was passed on.
     QVERIFY(!passedOn);
+
+    // A sender that goes away while the input is open closes it with an error.
+    owned.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!input.IsOpen(), 3 * TMidiInput::PresenceCheckMs);
+    QCOMPARE(Harness::ShownErrors().Errors,
+             QStringList({"MIDI Input Device " + senderPort +
+                          " is no longer available; it has been closed"}));
+}
+
+void TstJackMidiDriverJack::outputOpensTheNamedPortWhileOthersComeAndGo() {
+    constexpr int Opens = 30;
+    constexpr int ChurnMs = 15;
+    // The churning client comes and goes all the time that the target is opened, sent to and
+    // checked: none of it may be taken for the target, nor make the target look gone.
+    std::unique_ptr<TJackReceiver> churn;
+    TJackReceiver target(Prefix() + "-target");
+    QVERIFY(target.IsOpen());
+    qsizetype churnMessages = 0;
+    QTimer churning;
+    churning.setInterval(ChurnMs);
+    connect(&churning, &QTimer::timeout, [&] {
+        if (churn) {
+            churnMessages += churn->Messages().size();
+            churn.reset();
+        } else {
+            churn = std::make_unique<TJackReceiver>(Prefix() + "-churn");
+        }
+    });
+    churning.start();
+
+    TJackMidiDriver driver(Prefix().toStdString());
+    QStringList sent;
+    for (int open = 0; open < Opens; ++open) {
+        const auto connection = driver.OpenOutput(target.Port());
+        const TBytes note{0x90, 0x3C, static_cast<std::uint8_t>(open)};
+        connection->Send(note);
+        sent.append(MidiBytes::Hex(note));
+        QTRY_COMPARE(target.Messages(), sent);
+        QVERIFY(connection->IsPresent());
+    }
+    churning.stop();
+    if (churn)
+        churnMessages += churn->Messages().size();
+    QCOMPARE(churnMessages, qsizetype{0});
 }
 
 void TstJackMidiDriverJack::windowPassesInputThroughInTheSameCycle() {
     TJackSender sender(Prefix() + "-sender");
     TJackReceiver receiver(Prefix() + "-receiver");
     QVERIFY(sender.IsOpen() && receiver.IsOpen());
-    TJackMidiDriver driver(Prefix().toStdString());
-    TJackWindow window(driver);
-    QVERIFY(window.Choose(sender.Port(), receiver.Port()));
+    Harness::TJackEditorRig rig(Prefix().toStdString());
+    QVERIFY(rig.ChooseDevices(sender.Port(), receiver.Port()));
     // The user sets the active part's channel to 7 (index 6); the window sends it.
-    window.Find<TSpinEdit>("seChannel")->SetValue(7);
+    rig.Find<TSpinEdit>("seChannel")->SetValue(7);
     QTRY_VERIFY(!receiver.Messages().isEmpty());
-    QTRY_VERIFY(!window.Find<TLED>("ledOut")->LedOn());
+    QTRY_VERIFY(!rig.Find<TLED>("ledOut")->LedOn());
     receiver.Clear();
 
     struct TRow {
@@ -349,14 +369,14 @@ void TstJackMidiDriverJack::windowPassesInputThroughInTheSameCycle() {
         QCOMPARE(received[i].Frame, cycle + offsets[i]);
 
     // The window shows the activity and takes every event, but sends none of them again.
-    auto *input = window.Find<TMidiInput>("miMIDI");
-    QTRY_VERIFY(window.Find<TLED>("ledIn")->LedOn() && input->MessageCount() == 0);
-    QVERIFY(window.Find<TLED>("ledOut")->LedOn());
-    QTRY_VERIFY(!window.Find<TLED>("ledOut")->LedOn());
+    auto *input = rig.Find<TMidiInput>("miMIDI");
+    QTRY_VERIFY(rig.Find<TLED>("ledIn")->LedOn() && input->MessageCount() == 0);
+    QVERIFY(rig.Find<TLED>("ledOut")->LedOn());
+    QTRY_VERIFY(!rig.Find<TLED>("ledOut")->LedOn());
     QCOMPARE(receiver.Messages(), expected);
 
     // The next event follows the active part's new channel at once.
-    window.Find<TSpinEdit>("seChannel")->SetValue(1);
+    rig.Find<TSpinEdit>("seChannel")->SetValue(1);
     QTRY_VERIFY(receiver.Messages().size() > expected.size());
     receiver.Clear();
     QVERIFY(sender.SendInOneCycle({{0, {0x92, 0x3C, 0x64}}}) != 0);
@@ -368,15 +388,14 @@ void TstJackMidiDriverJack::passedThroughInputStandsOutsideParameterNumbers() {
     TJackSender sender(Prefix() + "-sender");
     TJackReceiver receiver(Prefix() + "-receiver");
     QVERIFY(sender.IsOpen() && receiver.IsOpen());
-    TJackMidiDriver driver(Prefix().toStdString());
-    TJackWindow window(driver);
-    QVERIFY(window.Choose(sender.Port(), receiver.Port()));
+    Harness::TJackEditorRig rig(Prefix().toStdString());
+    QVERIFY(rig.ChooseDevices(sender.Port(), receiver.Port()));
 
     // Notes in every cycle, spread over it, while the window sends a whole part again and
     // again (each time some twenty parameter numbers of three messages each); the notes carry
     // their number in both bytes and come out on the active part's channel.
     const auto noteOn =
-        static_cast<std::uint8_t>(0x90 | window.Window.ActivePart().Get(PartField::Channel));
+        static_cast<std::uint8_t>(0x90 | rig.Window().ActivePart().Get(PartField::Channel));
     const QRegularExpression isNote("^" + MidiBytes::Hex(std::array{noteOn}) + " ");
     std::atomic<bool> playing{true};
     std::atomic<int> played{0};
@@ -392,7 +411,7 @@ void TstJackMidiDriverJack::passedThroughInputStandsOutsideParameterNumbers() {
     });
     constexpr int PartSends = 10;
     for (int i = 0; i < PartSends; ++i)
-        window.Window.ShowActivePart();
+        rig.Window().ShowActivePart();
     playing = false;
     player.join();
 
@@ -434,10 +453,9 @@ void TstJackMidiDriverJack::fullBufferGivesOneSendError() {
     QVERIFY(server.Start());
     TJackReceiver receiver(Prefix() + "-receiver");
     QVERIFY(receiver.IsOpen());
-    TJackMidiDriver driver(Prefix().toStdString());
-    TJackWindow window(driver);
-    QVERIFY(window.Choose("[None]", receiver.Port()));
-    auto *output = window.Find<TMidiOutput>("moMIDI");
+    Harness::TJackEditorRig rig(Prefix().toStdString());
+    QVERIFY(rig.ChooseDevices("[None]", receiver.Port()));
+    auto *output = rig.Find<TMidiOutput>("moMIDI");
     QVERIFY(output->IsOpen());
     // Clients of a paused server would wait for it when they close: it ends before them.
     const auto endServer = qScopeGuard([&] { server.Kill(); });
@@ -449,7 +467,7 @@ void TstJackMidiDriverJack::fullBufferGivesOneSendError() {
     for (; sent < 1000 && output->IsOpen(); ++sent) {
         const TBytes message = SysEx(1000);
         try {
-            window.Window.SendSysEx(message, message.size());
+            rig.Window().SendSysEx(message, message.size());
         } catch (const EmidioutputError &error) {
             errors.append(QString::fromUtf8(error.what()));
         }
@@ -458,7 +476,7 @@ void TstJackMidiDriverJack::fullBufferGivesOneSendError() {
     QCOMPARE(errors, QStringList({"MIDI output Device " + receiver.Port() +
                                   " is no longer available; it has been closed"}));
     // Closed, the output takes no more, and says nothing more.
-    window.ClickPanic();
+    rig.ClickPanic();
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 
     // A server that has stalled is not woken again (a client of it would wait for its answers
@@ -474,16 +492,15 @@ void TstJackMidiDriverJack::serverThatStallsAndStopsIsReportedOnce() {
     auto sender = std::make_unique<TJackSender>(Prefix() + "-sender");
     auto receiver = std::make_unique<TJackReceiver>(Prefix() + "-receiver");
     QVERIFY(sender->IsOpen() && receiver->IsOpen());
-    TJackMidiDriver driver(Prefix().toStdString());
-    TJackWindow window(driver);
-    QVERIFY(window.Choose(sender->Port(), receiver->Port()));
-    auto *input = window.Find<TMidiInput>("miMIDI");
-    auto *output = window.Find<TMidiOutput>("moMIDI");
+    Harness::TJackEditorRig rig(Prefix().toStdString());
+    QVERIFY(rig.ChooseDevices(sender->Port(), receiver->Port()));
+    auto *input = rig.Find<TMidiInput>("miMIDI");
+    auto *output = rig.Find<TMidiOutput>("moMIDI");
     QVERIFY(input->IsOpen() && output->IsOpen());
     // The set-up that the choice sends is through once the output LED has gone dark.
-    QTRY_VERIFY(!receiver->Messages().isEmpty() && !window.Find<TLED>("ledOut")->LedOn());
+    QTRY_VERIFY(!receiver->Messages().isEmpty() && !rig.Find<TLED>("ledOut")->LedOn());
     receiver->Clear();
-    window.ClickPanic();
+    rig.ClickPanic();
     QTRY_COMPARE(receiver->Messages().size(), qsizetype{32});
     const auto endServer = qScopeGuard([&] { server->Kill(); });
 
@@ -495,7 +512,7 @@ void TstJackMidiDriverJack::serverThatStallsAndStopsIsReportedOnce() {
     while (stalled.elapsed() < StallMs) {
         QElapsedTimer click;
         click.start();
-        window.ClickPanic();
+        rig.ClickPanic();
         QVERIFY2(click.elapsed() < ClickDeadlineMs, "a click froze the window");
         QTest::qWait(StallClickSpacingMs);
     }
@@ -511,7 +528,7 @@ void TstJackMidiDriverJack::serverThatStallsAndStopsIsReportedOnce() {
     const QStringList stopped{"The JACK server has stopped; MIDI input and output are closed."};
     QTRY_COMPARE(Harness::ShownErrors().Errors, stopped);
     QVERIFY(!input->IsOpen() && !output->IsOpen());
-    window.ClickPanic();
+    rig.ClickPanic();
     // Long enough for the presence checks of both devices to have come had they still run.
     QTest::qWait(2 * TMidiOutput::PresenceCheckMs);
     QCOMPARE(Harness::ShownErrors().Errors, stopped);
@@ -521,13 +538,13 @@ void TstJackMidiDriverJack::serverThatStallsAndStopsIsReportedOnce() {
     QVERIFY(server->Start());
     receiver = std::make_unique<TJackReceiver>(Prefix() + "-receiver");
     QVERIFY(receiver->IsOpen());
-    QVERIFY(window.Choose("[None]", "Pultrion virtual port"));
+    QVERIFY(rig.ChooseDevices("[None]", "Pultrion virtual port"));
     QVERIFY(output->IsOpen());
     QVERIFY(Harness::JackConnect(Prefix() + ":MIDI out", receiver->Port()));
     // The connection gets the whole set-up first.
-    QTRY_VERIFY(!receiver->Messages().isEmpty() && !window.Find<TLED>("ledOut")->LedOn());
+    QTRY_VERIFY(!receiver->Messages().isEmpty() && !rig.Find<TLED>("ledOut")->LedOn());
     receiver->Clear();
-    window.ClickPanic();
+    rig.ClickPanic();
     QTRY_COMPARE(receiver->Messages().size(), qsizetype{32});
     QCOMPARE(Harness::ShownErrors().Errors, stopped);
 }

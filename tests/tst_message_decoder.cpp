@@ -1,21 +1,8 @@
+#include "harness/HexBytes.h"
 #include "harness/TestMain.h"
 #include "module/MessageDecoder.h"
 
 #include <QTest>
-
-#include <cstdint>
-#include <vector>
-
-namespace {
-
-std::vector<std::uint8_t> Bytes(const QString &hex) {
-    std::vector<std::uint8_t> bytes;
-    for (const QString &pair : hex.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        bytes.push_back(static_cast<std::uint8_t>(pair.toUInt(nullptr, 16)));
-    return bytes;
-}
-
-} // namespace
 
 class TestMessageDecoder : public QObject {
     Q_OBJECT
@@ -122,7 +109,7 @@ void TestMessageDecoder::MessagesOfTheCatalogue() {
     TMessageDecoder decoder;
     QStringList decoded;
     for (const QString &message : messages)
-        decoded.append(decoder.Decode(Bytes(message)));
+        decoded.append(decoder.Decode(Harness::HexBytes(message)));
     QCOMPARE(decoded, meanings);
 }
 

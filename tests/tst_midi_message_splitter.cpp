@@ -1,3 +1,4 @@
+#include "harness/HexBytes.h"
 #include "platform/MidiBytes.h"
 #include "platform/MidiMessageSplitter.h"
 
@@ -15,13 +16,6 @@ public:
     }
     QStringList Messages;
 };
-
-std::vector<std::uint8_t> Bytes(const QString &hex) {
-    std::vector<std::uint8_t> bytes;
-    for (const QString &pair : hex.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        bytes.push_back(static_cast<std::uint8_t>(pair.toUInt(nullptr, 16)));
-    return bytes;
-}
 } // namespace
 
 class TstMidiMessageSplitter : public QObject {
@@ -77,7 +71,7 @@ void TstMidiMessageSplitter::SplitsIntoCompleteMessages() {
     QFETCH(int, malformed);
 
     TRecordingSink sink;
-    const std::vector<std::uint8_t> bytes = Bytes(received);
+    const std::vector<std::uint8_t> bytes = Harness::HexBytes(received);
     const TMidiSplitCounts counts = SplitMidiMessages(bytes, sink);
 
     QCOMPARE(sink.Messages, handedOver);

@@ -1,24 +1,14 @@
-#include "app/SettingsStore.h"
 #include "controls/SpinEdit.h"
 #include "editor/FrmMain.h"
 #include "editor/MidiMonitorModel.h"
 #include "editor/MidiMonitorWindow.h"
-#include "harness/EditorRig.h"
+#include "harness/JackClients.h"
+#include "harness/JackEditorRig.h"
 #include "harness/JackTools.h"
-#include "harness/MemorySettingsBackend.h"
 #include "harness/TestMain.h"
-#include "platform/JackMidiDriver.h"
-#include "platform/MidiIn.h"
-#include "platform/MidiOut.h"
-#include "platform/QtEventPump.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QTest>
-
-#include <RtMidi.h>
-
-#include <vector>
 
 // The monitor on the program's JACK backend, which passes input through inside its own
 // process callback and reports what it passed on afterwards.
@@ -46,48 +36,34 @@ private slots:
 void TstMidiMonitorJack::initTestCase() {
     if (!Harness::JackServerReachable(Prefix()))
         QSKIP("No JACK server can be reached (tools/test.sh starts one)");
-    const QString missing = Harness::MissingJackTool();
-    QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" is missing")));
 }
 
 void TstMidiMonitorJack::inputPassedOnByJackItselfIsShownAsThru() {
     Harness::ShownErrors().Errors.clear();
-    Harness::TJackDump dump(Prefix() + "-dump");
-    QVERIFY(dump.Start());
-    QTRY_VERIFY(Harness::JackPortExists(dump.Port()));
-    const QString senderClient = Prefix() + "-sender";
-    RtMidiOut sender(RtMidi::UNIX_JACK, senderClient.toStdString());
-    sender.openVirtualPort("out");
-    const QString senderPort = senderClient + ":out";
-    QTRY_VERIFY(Harness::JackPortExists(senderPort));
+    Harness::TJackReceiver receiver(Prefix() + "-receiver");
+    Harness::TJackSender sender(Prefix() + "-sender");
+    QVERIFY(receiver.IsOpen() && sender.IsOpen());
 
-    TJackMidiDriver driver(Prefix().toStdString());
-    TQtEventPump pump;
-    TMemorySettingsBackend settings;
-    TSettingsStore store(settings);
-    TFrmAkai window(driver, pump, store);
-    auto *outputs = window.findChild<QComboBox *>("cbOutDev");
-    QVERIFY2(Harness::SelectDevice(window.findChild<QComboBox *>("cbInDev"), senderPort),
-             qPrintable(senderPort));
-    QVERIFY2(Harness::SelectDevice(outputs, dump.Port()), qPrintable(dump.Port()));
-    window.cbDeviceChange(outputs);
+    Harness::TJackEditorRig rig(Prefix().toStdString());
+    TFrmAkai &window = rig.Window();
+    QVERIFY(rig.ChooseDevices(sender.Port(), receiver.Port()));
     window.findChild<TSpinEdit *>("seChannel")->SetValue(7);
     // Choosing the output sends it the whole set-up: once a message sent after it has arrived,
     // the set-up has too.
     const QString marker = QStringLiteral("F0 47 10 42 5D 40 00 04 64 F7");
     window.SendModuleParameter(0x00, 0x04, 0x64);
-    QTRY_VERIFY_WITH_TIMEOUT(!dump.Messages().isEmpty() && dump.Messages().back() == marker, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!receiver.Messages().isEmpty() && receiver.Messages().back() == marker,
+                             10000);
 
     window.findChild<QAction *>("mnMidiMonitor")->trigger();
     auto *monitor = window.findChild<TMidiMonitorWindow *>("FrmMidiMonitor");
     QVERIFY(monitor->isVisible());
-    const qsizetype before = dump.Messages().size();
+    const qsizetype before = receiver.Messages().size();
     window.SendModuleParameter(0x00, 0x04, 0x64);
-    QTRY_COMPARE(dump.Messages().size(), before + 1);
-    std::vector<unsigned char> note{0x92, 0x3C, 0x64};
-    sender.sendMessage(&note);
+    QTRY_COMPARE(receiver.Messages().size(), before + 1);
+    QVERIFY(sender.SendInOneCycle({{0, {0x92, 0x3C, 0x64}}}) != 0);
 
-    QTRY_COMPARE(dump.Messages().mid(before),
+    QTRY_COMPARE(receiver.Messages().mid(before),
                  QStringList({"F0 47 10 42 5D 40 00 04 64 F7", "96 3C 64"}));
     QTRY_COMPARE(Rows(monitor->Model()),
                  QStringList({"out\tF0 47 10 42 5D 40 00 04 64 F7\tMaster volume 100",

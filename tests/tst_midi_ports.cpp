@@ -7,15 +7,11 @@
 #include "platform/MidiOut.h"
 #include "platform/QtEventPump.h"
 #include "platform/RtMidiDriver.h"
-#include "platform/SendWorker.h"
 
 #include <QTest>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
-#include <future>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -81,9 +77,6 @@ private slots:
     void encoderSendsThroughTheOutput();
     void vanishedDeviceIsClosedWithAnError_data();
     void vanishedDeviceIsClosedWithAnError();
-    void sendWorkerKeepsOrderAndReportsErrors();
-    void sendWorkerFlushWaitsForTheSend();
-    void sendThatNeverReturnsGivesTheWorkerUp();
 
     void inputArrivesOnlyBetweenStartAndClose();
     void eventsAreTakenOldestFirstWithTheirBytes();
@@ -456,123 +449,6 @@ void TstMidiPorts::vanishedDeviceIsClosedWithAnError() {
     }
 }
 
-namespace {
-using TBytes = std::vector<std::uint8_t>;
-
-// What a send worker's send function was given, collected from the worker's thread.
-struct TSentLog {
-    std::mutex Mutex;
-    std::vector<TBytes> Messages;
-
-    void Add(std::span<const std::uint8_t> message) {
-        const std::lock_guard lock(Mutex);
-        Messages.emplace_back(message.begin(), message.end());
-    }
-    std::vector<TBytes> Taken() {
-        const std::lock_guard lock(Mutex);
-        return Messages;
-    }
-};
-} // namespace
-
-void TstMidiPorts::sendWorkerKeepsOrderAndReportsErrors() {
-    auto log = std::make_shared<TSentLog>();
-    std::vector<TBytes> posted;
-    {
-        // A capacity of a few messages, so that posting also waits for room.
-        TSendWorker worker(
-            [log](std::span<const std::uint8_t> message) {
-                if (message.size() == 1)
-                    throw std::runtime_error("refused " + std::to_string(message[0]));
-                log->Add(message);
-            },
-            32, std::chrono::seconds(10));
-        for (int i = 0; i < 2000; ++i) {
-            const TBytes message{0x90, static_cast<std::uint8_t>(i % 128),
-                                 static_cast<std::uint8_t>(i / 128)};
-            QVERIFY(worker.Post(message));
-            posted.push_back(message);
-        }
-        const TBytes longer = SysEx(100);
-        QVERIFY(worker.Post(longer));
-        posted.push_back(longer);
-        QVERIFY(worker.Post(TBytes{0xF8}));
-        QVERIFY(worker.Post(TBytes{0xFE}));
-        QVERIFY(worker.Flush());
-        QCOMPARE(log->Taken().size(), posted.size());
-        // The first failure comes back once; the sends after it went on.
-        QCOMPARE(ErrorOf([&] { worker.ThrowIfFailed(); }), "refused 248");
-        QCOMPARE(ErrorOf([&] { worker.ThrowIfFailed(); }), QString());
-        const TBytes last{0xB0, 0x7B, 0x00};
-        QVERIFY(worker.Post(last));
-        posted.push_back(last);
-    }
-    // Destroying the worker sends what was still queued.
-    QVERIFY(log->Taken() == posted);
-}
-
-void TstMidiPorts::sendWorkerFlushWaitsForTheSend() {
-    auto release = std::make_shared<std::promise<void>>();
-    auto released = release->get_future().share();
-    auto log = std::make_shared<TSentLog>();
-    TSendWorker worker(
-        [released, log](std::span<const std::uint8_t> message) {
-            released.wait();
-            log->Add(message);
-        },
-        1024, std::chrono::seconds(10));
-    QVERIFY(worker.Post(TBytes{0xC3, 0x05}));
-    std::atomic<bool> flushed{false};
-    std::vector<TBytes> sentWhenFlushed;
-    std::thread flusher([&] {
-        flushed = worker.Flush();
-        sentWhenFlushed = log->Taken();
-    });
-    // Posting never waited for the send; Flush does.
-    QVERIFY(log->Taken().empty());
-    QVERIFY(!flushed);
-    release->set_value();
-    flusher.join();
-    QVERIFY(flushed);
-    QVERIFY(sentWhenFlushed == std::vector<TBytes>({{0xC3, 0x05}}));
-    QVERIFY(!worker.GivenUp());
-}
-
-void TstMidiPorts::sendThatNeverReturnsGivesTheWorkerUp() {
-    // The stuck send owns what it uses: it outlives the worker.
-    auto release = std::make_shared<std::promise<void>>();
-    auto released = release->get_future().share();
-    auto sends = std::make_shared<std::atomic<int>>(0);
-    {
-        TSendWorker worker(
-            [released, sends](std::span<const std::uint8_t>) {
-                ++*sends;
-                released.wait();
-            },
-            8, std::chrono::milliseconds(50));
-        QVERIFY(worker.Post(TBytes{0x90, 0x3C, 0x64}));
-        QTRY_COMPARE(sends->load(), 1);
-        // The queue fills up behind the stuck send, then posting gives up after the deadline.
-        bool posted = true;
-        for (int i = 0; i < 10 && posted; ++i)
-            posted = worker.Post(TBytes{0x80, 0x3C, 0x40});
-        QVERIFY(!posted);
-        QVERIFY(worker.GivenUp());
-        QVERIFY(!worker.Post(TBytes{0xF8}));
-        QVERIFY(!worker.Flush());
-    }
-    // A stuck send is seen by GivenUp alone, without anything posted after it.
-    {
-        TSendWorker worker([released](std::span<const std::uint8_t>) { released.wait(); }, 1024,
-                           std::chrono::milliseconds(50));
-        QVERIFY(worker.Post(TBytes{0xFE}));
-        worker.Wake();
-        QTRY_VERIFY(worker.GivenUp());
-    }
-    release->set_value();
-    QCOMPARE(sends->load(), 1);
-}
-
 void TstMidiPorts::inputArrivesOnlyBetweenStartAndClose() {
     TPorts ports;
     int notifications = 0;
@@ -820,7 +696,7 @@ void TstMidiPorts::deviceNamesAreStableAcrossStarts_data() {
     QTest::newRow("the same interface twice")
         << true << QStringList{"USB MIDI:USB MIDI Port 1 20:0", "USB MIDI:USB MIDI Port 1 24:0"}
         << QStringList{"USB MIDI:USB MIDI Port 1", "USB MIDI:USB MIDI Port 1 (2)"};
-    QTest::newRow("JACK names as they are")
+    QTest::newRow("names without an address as they are")
         << false << QStringList{"system:midi_capture_1", "synth:in 2:1"}
         << QStringList{"system:midi_capture_1", "synth:in 2:1"};
 }

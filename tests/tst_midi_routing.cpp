@@ -3,6 +3,7 @@
 #include "controls/Led.h"
 #include "controls/SpinEdit.h"
 #include "harness/EditorRig.h"
+#include "harness/HexBytes.h"
 #include "harness/TestMain.h"
 #include "module/SgPart.h"
 #include "platform/MidiIn.h"
@@ -22,11 +23,6 @@
 using TBytes = std::vector<std::uint8_t>;
 
 namespace {
-
-TBytes Bytes(const char *hex) {
-    const QByteArray bytes = QByteArray::fromHex(hex);
-    return {bytes.begin(), bytes.end()};
-}
 
 void SetActiveChannel(Harness::TEditorRig &rig, int channel) {
     rig.Window().ActivePart().Set(PartField::Channel, channel);
@@ -226,7 +222,7 @@ void TstMidiRouting::channelMessagesMoveToTheActivePartsChannel() {
     SetActiveChannel(rig, 6);
     const std::uint32_t start = rig.Pump.Now;
     const int waits = rig.Pump.Waits;
-    QVERIFY(rig.Inject(Bytes(input)));
+    QVERIFY(rig.Inject(Harness::HexBytes(QString::fromLatin1(input))));
 
     QTRY_COMPARE(rig.Sent(), QStringList{output});
     // A short event is handed over without any wait.
@@ -269,7 +265,7 @@ void TstMidiRouting::malformedInputIsDroppedAndCountedNeverCompleted() {
 
     Harness::TEditorRig rig;
     SetActiveChannel(rig, 6);
-    QVERIFY(rig.Inject(Bytes(input)));
+    QVERIFY(rig.Inject(Harness::HexBytes(QString::fromLatin1(input))));
     // A well-formed event after it shows when the input has been handled.
     QVERIFY(rig.Inject({0x80, 0x30, 0x00}));
     QTRY_VERIFY(rig.Sent().contains(QStringLiteral("86 30 00")));

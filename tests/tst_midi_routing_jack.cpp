@@ -1,26 +1,16 @@
-#include "app/SettingsStore.h"
 #include "controls/Led.h"
 #include "controls/SpinEdit.h"
-#include "editor/FrmMain.h"
-#include "harness/EditorRig.h"
+#include "harness/JackClients.h"
+#include "harness/JackEditorRig.h"
 #include "harness/JackTools.h"
-#include "harness/MemorySettingsBackend.h"
 #include "harness/TestMain.h"
-#include "platform/JackMidiDriver.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
-#include "platform/QtEventPump.h"
 
-#include <QComboBox>
 #include <QTest>
 
-#include <RtMidi.h>
-
-#include <memory>
-#include <vector>
-
-// The main window on the program's JACK backend: a plain RtMidi client plays into the
-// window's input, jack_midi_dump receives the window's output. Every name carries the process
+// The main window on the program's JACK backend: a sending client of our own plays into the
+// window's input, a receiving one takes the window's output. Every name carries the process
 // id, so that test programs running at the same time on the same server do not meet.
 namespace {
 QString Prefix() {
@@ -39,47 +29,31 @@ private slots:
 void TstMidiRoutingJack::initTestCase() {
     if (!Harness::JackServerReachable(Prefix()))
         QSKIP("No JACK server can be reached (tools/test.sh starts one)");
-    const QString missing = Harness::MissingJackTool();
-    QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral(" is missing")));
 }
 
 void TstMidiRoutingJack::windowSendsAndPassesThroughOnRealPorts() {
     Harness::ShownErrors().Errors.clear();
-    Harness::TJackDump dump(Prefix() + "-dump");
-    QVERIFY(dump.Start());
-    QTRY_VERIFY(Harness::JackPortExists(dump.Port()));
-    const QString senderClient = Prefix() + "-sender";
-    RtMidiOut sender(RtMidi::UNIX_JACK, senderClient.toStdString());
-    sender.openVirtualPort("out");
-    const QString senderPort = senderClient + ":out";
-    QTRY_VERIFY(Harness::JackPortExists(senderPort));
+    Harness::TJackReceiver receiver(Prefix() + "-receiver");
+    Harness::TJackSender sender(Prefix() + "-sender");
+    QVERIFY(receiver.IsOpen() && sender.IsOpen());
 
-    TJackMidiDriver driver(Prefix().toStdString());
-    TQtEventPump pump;
-    TMemorySettingsBackend settings;
-    TSettingsStore store(settings);
-    TFrmAkai window(driver, pump, store);
-    auto *inputs = window.findChild<QComboBox *>("cbInDev");
-    auto *outputs = window.findChild<QComboBox *>("cbOutDev");
-    QVERIFY2(Harness::SelectDevice(inputs, senderPort), qPrintable(senderPort));
-    QVERIFY2(Harness::SelectDevice(outputs, dump.Port()), qPrintable(dump.Port()));
-    window.cbDeviceChange(outputs);
-    QVERIFY(window.findChild<TMidiInput *>("miMIDI")->IsOpen());
-    QVERIFY(window.findChild<TMidiOutput *>("moMIDI")->IsOpen());
+    Harness::TJackEditorRig rig(Prefix().toStdString());
+    QVERIFY(rig.ChooseDevices(sender.Port(), receiver.Port()));
+    QVERIFY(rig.Find<TMidiInput>("miMIDI")->IsOpen());
+    QVERIFY(rig.Find<TMidiOutput>("moMIDI")->IsOpen());
     // The user moves the active part to channel 7 (index 6); the window sends that first.
-    window.findChild<TSpinEdit *>("seChannel")->SetValue(7);
-    QTRY_VERIFY(!dump.Messages().isEmpty() && !window.findChild<TLED *>("ledOut")->LedOn());
-    const qsizetype before = dump.Messages().size();
+    rig.Find<TSpinEdit>("seChannel")->SetValue(7);
+    QTRY_VERIFY(!receiver.Messages().isEmpty() && !rig.Find<TLED>("ledOut")->LedOn());
+    const qsizetype before = receiver.Messages().size();
 
-    window.Panic();
-    window.SendModuleParameter(0x00, 0x04, 0x64);
+    rig.Window().Panic();
+    rig.Window().SendModuleParameter(0x00, 0x04, 0x64);
     // Input is passed through in the cycle in which it comes, ahead of what the window sent in
     // the cycle before: it is played once the window's messages are through.
-    QTRY_COMPARE(dump.Messages().size(), before + 33);
-    std::vector<unsigned char> note{0x92, 0x3C, 0x64};
-    sender.sendMessage(&note);
+    QTRY_COMPARE(receiver.Messages().size(), before + 33);
+    QVERIFY(sender.SendInOneCycle({{0, {0x92, 0x3C, 0x64}}}) != 0);
 
-    QTRY_COMPARE(dump.Messages().mid(before),
+    QTRY_COMPARE(receiver.Messages().mid(before),
                  QStringList({
                      "B0 7B 00", "B0 78 00", "B1 7B 00",
                      "B1 78 00", "B2 7B 00", "B2 78 00",

@@ -1,16 +1,13 @@
 #include "harness/JackClients.h"
 #include "harness/JackTools.h"
+#include "harness/ProgramHome.h"
 #include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
 #include "module/SetupFile.h"
-#include "platform/RtMidiDriver.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -25,34 +22,26 @@ QString Prefix() {
 // The program with a store of its own in a fresh home folder.
 class TProgramRun {
 public:
-    TProgramRun() { QDir().mkpath(Config() + QStringLiteral("/Zorvek")); }
-
-    QString Config() const { return m_home.filePath(QStringLiteral("config")); }
-    QString File(const QString &name) const { return m_home.filePath(name); }
-    void Store(const QString &key, const QString &value) const {
-        QSettings planted(Config() + QStringLiteral("/Zorvek/Pultrion.conf"), QSettings::IniFormat);
-        planted.setValue(key, value);
-        planted.sync();
+    QString File(const QString &name) const { return m_home.Path() + QLatin1Char('/') + name; }
+    bool Store(const QString &key, const QString &value) const {
+        return m_home.Plant({{key, value}});
     }
 
     // Runs the program to its end; false when it did not end in time.
     bool Run(const QStringList &arguments) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Config());
+        QProcessEnvironment environment = m_home.Environment();
         // Sending a set-up must work where there is no display at all.
         for (const char *display : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             environment.remove(QString::fromLatin1(display));
         m_process.setProcessEnvironment(environment);
-        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion"),
-                        arguments);
+        m_process.start(Harness::TProgramHome::ProgramPath(), arguments);
         return m_process.waitForFinished(SendDeadlineMs);
     }
     int ExitCode() const { return m_process.exitCode(); }
     QString Error() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
 
 private:
-    QTemporaryDir m_home;
+    Harness::TProgramHome m_home;
     QProcess m_process;
 };
 
@@ -69,11 +58,9 @@ private slots:
 };
 
 void TstSendSetupProcess::initTestCase() {
-    qputenv("JACK_NO_START_SERVER", "1");
-    const TRtMidiDriver probe({RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK}, Prefix().toStdString());
-    if (probe.Api() != RtMidi::UNIX_JACK)
+    if (!Harness::ProgramMidiSystemIsJack())
         QSKIP("The program's MIDI system here is not a JACK server (tools/test.sh starts one)");
-    QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion")));
+    QVERIFY(QFile::exists(Harness::TProgramHome::ProgramPath()));
 }
 
 void TstSendSetupProcess::deliversTheWholeSetupStream_data() {
@@ -109,9 +96,9 @@ void TstSendSetupProcess::deliversTheWholeSetupStream() {
     if (portNamed)
         arguments << QStringLiteral("--out") << receiver.Port();
     else
-        program.Store(QStringLiteral("Global/Out"), receiver.Port());
+        QVERIFY(program.Store(QStringLiteral("Global/Out"), receiver.Port()));
     if (!revNum.isEmpty())
-        program.Store(QStringLiteral("Global/RevNum"), revNum);
+        QVERIFY(program.Store(QStringLiteral("Global/RevNum"), revNum));
 
     QVERIFY(program.Run(arguments));
     const QString error = program.Error();

@@ -8,16 +8,13 @@
 #include "harness/DefaultParts.h"
 #include "harness/FakeMidiDriver.h"
 #include "harness/JackTools.h"
+#include "harness/ProgramHome.h"
 #include "harness/TestMain.h"
 #include "platform/QtEventPump.h"
-#include "platform/RtMidiDriver.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -26,7 +23,6 @@
 #include <memory>
 
 #include <signal.h>
-#include <sys/stat.h>
 
 // The program, ended by signals at awkward moments; what it leaves in its store file is read
 // back afterwards. The runs that are killed run this test program as the program's window,
@@ -54,60 +50,13 @@ QString PartName(int slot) {
     return QStringLiteral("Part%1").arg(slot, 2, 10, QChar('0'));
 }
 
-// A home of its own for one run of the program.
-class TProgramHome {
-public:
-    TProgramHome() { QDir().mkpath(Config() + QStringLiteral("/Zorvek")); }
-
-    QString Config() const { return m_home.filePath(QStringLiteral("config")); }
-    QString StoreFile() const { return Config() + QStringLiteral("/Zorvek/Pultrion.conf"); }
-
-    void Plant(const QMap<QString, QVariant> &values) const {
-        QSettings planted(StoreFile(), QSettings::IniFormat);
-        for (auto value = values.cbegin(); value != values.cend(); ++value)
-            planted.setValue(value.key(), value.value());
-        planted.sync();
-    }
-
-    QMap<QString, QVariant> Stored() const {
-        QMap<QString, QVariant> values;
-        const QSettings stored(StoreFile(), QSettings::IniFormat);
-        for (const QString &key : stored.allKeys())
-            values.insert(key, stored.value(key));
-        return values;
-    }
-
-    ino_t Inode() const {
-        struct stat status {};
-        return ::stat(QFile::encodeName(StoreFile()).constData(), &status) == 0 ? status.st_ino : 0;
-    }
-
-    // The built program itself.
-    void Start(QProcess &program) const {
-        Prepare(program);
-        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion"), {});
-    }
-
-    // The program's window, store and quit path without the JACK library; it prints
-    // ReadyLine once its event loop runs.
-    void StartWithoutJack(QProcess &program) const {
-        Prepare(program);
-        program.start(QCoreApplication::applicationFilePath(),
-                      {QString::fromLatin1(StoreChildOption)});
-    }
-
-private:
-    void Prepare(QProcess &program) const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Config());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    }
-
-    QTemporaryDir m_home;
-};
+// The program's window, store and quit path without the JACK library, on the home; it prints
+// ReadyLine once its event loop runs.
+void StartWithoutJack(const Harness::TProgramHome &home, QProcess &program) {
+    program.setProcessEnvironment(home.Environment());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(StoreChildOption)});
+}
 
 // What the program's entry does, on a MIDI system without devices.
 int RunStoreChild(int argc, char **argv) {
@@ -210,22 +159,20 @@ private slots:
 };
 
 void TstShutdownProcess::initTestCase() {
-    qputenv("JACK_NO_START_SERVER", "1");
-    const TRtMidiDriver probe({RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK}, Prefix().toStdString());
-    if (probe.Api() != RtMidi::UNIX_JACK)
+    if (!Harness::ProgramMidiSystemIsJack())
         QSKIP("The program's MIDI system here is not a JACK server (tools/test.sh starts one)");
-    QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion")));
+    QVERIFY(QFile::exists(Harness::TProgramHome::ProgramPath()));
 }
 
 void TstShutdownProcess::killDuringTheShutdownLeavesTheOldOrTheNewStoreWhole() {
     int oldStores = 0;
     int newStores = 0;
     for (int run = 0; run < KillRuns; ++run) {
-        const TProgramHome home;
-        home.Plant(OldStore());
+        const Harness::TProgramHome home;
+        QVERIFY(home.Plant(OldStore()));
 
         QProcess program;
-        home.StartWithoutJack(program);
+        StartWithoutJack(home, program);
         QVERIFY(program.waitForStarted());
         QElapsedTimer waited;
         waited.start();
@@ -271,7 +218,7 @@ void TstShutdownProcess::signalDuringADrumStartUpEndsItAndLeavesTheStoreAsItWas(
     QVERIFY(dump.Start());
     QTRY_VERIFY(Harness::JackPortExists(dump.Port()));
 
-    const TProgramHome home;
+    const Harness::TProgramHome home;
     QMap<QString, QVariant> planted{
         {QStringLiteral("Global/In"), QStringLiteral("[None]")},
         {QStringLiteral("Global/Out"), dump.Port()},
@@ -290,7 +237,7 @@ void TstShutdownProcess::signalDuringADrumStartUpEndsItAndLeavesTheStoreAsItWas(
         block[DrumModeOffset] = 1;
         planted.insert(PartName(slot), block);
     }
-    home.Plant(planted);
+    QVERIFY(home.Plant(planted));
 
     QProcess program;
     home.Start(program);

@@ -1,14 +1,12 @@
 #include "harness/DefaultParts.h"
 #include "harness/JackTools.h"
+#include "harness/ProgramHome.h"
 #include "harness/TestMain.h"
-#include "platform/RtMidiDriver.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <array>
@@ -56,11 +54,9 @@ private slots:
 void TstStartUpProcess::initTestCase() {
     // No tool and no program started here may start a JACK server of its own.
     qputenv("JACK_NO_START_SERVER", "1");
-    // The MIDI system that the program itself takes.
-    const TRtMidiDriver probe({RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK}, Prefix().toStdString());
-    if (probe.Api() != RtMidi::UNIX_JACK)
+    if (!Harness::ProgramMidiSystemIsJack())
         QSKIP("The program's MIDI system here is not a JACK server (tools/test.sh starts one)");
-    QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion")));
+    QVERIFY(QFile::exists(Harness::TProgramHome::ProgramPath()));
 }
 
 // The ALSA sequencer is not there where this runs: a start on it would show its error, and
@@ -84,28 +80,15 @@ void TstStartUpProcess::startsSendsEverythingAndStoresItOnSigterm() {
     QTRY_VERIFY(Harness::JackPortExists(dump.Port()));
 
     // A first start, apart from the output: the about window opens by itself.
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    const QString config = home.filePath(QStringLiteral("config"));
-    const QString storeFile = config + QStringLiteral("/Zorvek/Pultrion.conf");
-    QVERIFY(QDir().mkpath(config + QStringLiteral("/Zorvek")));
-    {
-        QSettings planted(storeFile, QSettings::IniFormat);
-        planted.setValue(QStringLiteral("Global/Out"), dump.Port());
-        if (!storedSystem.isEmpty())
-            planted.setValue(QStringLiteral("Global/MidiSystem"), storedSystem);
-        planted.sync();
-        QCOMPARE(planted.status(), QSettings::NoError);
-    }
+    const Harness::TProgramHome home;
+    QVERIFY(home.IsValid());
+    QMap<QString, QVariant> planted{{QStringLiteral("Global/Out"), dump.Port()}};
+    if (!storedSystem.isEmpty())
+        planted.insert(QStringLiteral("Global/MidiSystem"), storedSystem);
+    QVERIFY(home.Plant(planted));
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion"), arguments);
+    home.Start(program, arguments);
     QVERIFY(program.waitForStarted());
 
     const QStringList expected = ExpectedMessages();
@@ -135,7 +118,7 @@ void TstStartUpProcess::startsSendsEverythingAndStoresItOnSigterm() {
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
 
-    QSettings stored(storeFile, QSettings::IniFormat);
+    QSettings stored(home.StoreFile(), QSettings::IniFormat);
     const auto text = [&](const char *key) { return stored.value(QLatin1String(key)).toString(); };
     QCOMPARE(text("Global/In"), QStringLiteral("[None]"));
     QCOMPARE(text("Global/Out"), dump.Port());

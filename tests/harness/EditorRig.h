@@ -4,6 +4,7 @@
 #include "editor/FrmMain.h"
 #include "harness/FakeEventPump.h"
 #include "harness/FakeMidiDriver.h"
+#include "harness/FindControl.h"
 #include "harness/MemorySettingsBackend.h"
 
 #include <QStringList>
@@ -49,10 +50,7 @@ public:
 
     // A control or strip cell of the window by its component name; fails the test when missing.
     template <class TControl> TControl *Find(const QString &name) const {
-        auto *control = m_window->findChild<TControl *>(name);
-        if (control == nullptr)
-            qFatal("The window has no %s", qPrintable(name));
-        return control;
+        return FindControl<TControl>(*m_window, name);
     }
 
     // Shows the window and waits until it can take mouse and key events.

@@ -10,7 +10,6 @@
 
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 
 #include <chrono>
 #include <thread>
@@ -206,12 +205,6 @@ void TPrivateJackServer::Kill() {
     QDir shared(QStringLiteral("/dev/shm"));
     for (const QString &file : shared.entryList({"jack*" + m_name + "*"}, QDir::Files))
         shared.remove(file);
-}
-
-double ProcessCpuSeconds() {
-    timespec time{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
 }
 
 } // namespace Harness

@@ -107,7 +107,4 @@ private:
     QByteArray m_previousServer;
 };
 
-// The CPU time of this process so far, in seconds.
-double ProcessCpuSeconds();
-
 } // namespace Harness

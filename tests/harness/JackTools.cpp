@@ -1,9 +1,12 @@
 #include "harness/JackTools.h"
 
-#include "platform/RtMidiDriver.h"
+#include "platform/JackMidiDriver.h"
+#include "platform/SystemMidiDriver.h"
 
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <memory>
 
 namespace Harness {
 
@@ -13,8 +16,15 @@ constexpr int ToolDeadlineMs = 5000;
 
 bool JackServerReachable(const QString &client) {
     qputenv("JACK_NO_START_SERVER", "1");
-    const TRtMidiDriver probe({RtMidi::UNIX_JACK}, client.toStdString());
-    return probe.Api() == RtMidi::UNIX_JACK;
+    const TJackMidiDriver probe(client.toStdString());
+    return !probe.ClientName().empty();
+}
+
+bool ProgramMidiSystemIsJack() {
+    qputenv("JACK_NO_START_SERVER", "1");
+    const std::unique_ptr<TMidiDriver> probe = CreateSystemMidiDriver(TMidiSystem::Automatic);
+    const auto *jack = dynamic_cast<const TJackMidiDriver *>(probe.get());
+    return jack != nullptr && !jack->ClientName().empty();
 }
 
 QString MissingJackTool() {

@@ -6,9 +6,12 @@
 
 namespace Harness {
 
-// Whether the port library reaches a JACK server, with a client of the given name. Also sets
+// Whether the program's JACK driver reaches a server, with a client of the given name. Also sets
 // JACK_NO_START_SERVER, so that no tool or program a test starts ever starts a server of its own.
 bool JackServerReachable(const QString &client);
+// Whether the program, left to choose its MIDI system, takes a running JACK server here (the
+// ALSA sequencer does not open). Sets JACK_NO_START_SERVER too.
+bool ProgramMidiSystemIsJack();
 // The first of the JACK tools that the real-port tests run that is not installed; empty when
 // all of them are.
 QString MissingJackTool();

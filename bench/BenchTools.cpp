@@ -1,0 +1,100 @@
+#include "bench/BenchTools.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <signal.h>
+
+namespace Bench {
+
+namespace {
+constexpr int ReadPollMs = 100;
+constexpr double KiBPerMiB = 1024;
+constexpr double NanosecondsPerSecond = 1e9;
+constexpr double NanosecondsPerMillisecond = 1e6;
+} // namespace
+
+double CpuSeconds(qint64 pid) {
+    double total = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
+        if (schedstat.open(QIODevice::ReadOnly))
+            total += schedstat.readAll().split(' ').value(0).toDouble() / NanosecondsPerSecond;
+    }
+    return total;
+}
+
+double StatusMB(qint64 pid, const char *field) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / KiBPerMiB;
+    return -1;
+}
+
+double OwnMB(qint64 pid) {
+    const double resident = StatusMB(pid, "VmRSS");
+    const double shared = StatusMB(pid, "RssShmem");
+    return resident < 0 || shared < 0 ? -1 : resident - shared;
+}
+
+double TerminateMs(QProcess &process, int deadlineMs) {
+    QElapsedTimer ending;
+    ending.start();
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    if (!process.waitForFinished(deadlineMs)) {
+        process.kill();
+        process.waitForFinished(deadlineMs);
+        return -1;
+    }
+    return static_cast<double>(ending.nsecsElapsed()) / NanosecondsPerMillisecond;
+}
+
+bool EndedCleanly(const QProcess &process) {
+    return process.state() == QProcess::NotRunning &&
+           process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool StartHelper(QProcess &helper, const QString &program, const QStringList &arguments,
+                 int deadlineMs) {
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.start(program, arguments);
+    if (!helper.waitForStarted(deadlineMs))
+        return false;
+    QByteArray output;
+    QElapsedTimer waited;
+    waited.start();
+    while (!output.contains("ready") && waited.elapsed() < deadlineMs &&
+           helper.state() == QProcess::Running) {
+        helper.waitForReadyRead(ReadPollMs);
+        output += helper.readAllStandardOutput();
+    }
+    return output.contains("ready");
+}
+
+void StopHelper(QProcess &helper, int deadlineMs) {
+    helper.closeWriteChannel();
+    if (!helper.waitForFinished(deadlineMs)) {
+        helper.kill();
+        helper.waitForFinished(deadlineMs);
+    }
+}
+
+bool WithinRatio(double measured, double reference, double limit) {
+    return reference > 0 && measured >= 0 && measured <= limit * reference;
+}
+
+double Ratio(double measured, double reference) {
+    return reference > 0 ? measured / reference : 0;
+}
+
+const char *Verdict(bool met) {
+    return met ? "ok" : "FAILED";
+}
+
+} // namespace Bench

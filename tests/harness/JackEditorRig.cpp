@@ -1,0 +1,34 @@
+#include "harness/JackEditorRig.h"
+
+#include "controls/GlyphButton.h"
+#include "harness/EditorRig.h"
+
+#include <QComboBox>
+#include <QTest>
+
+namespace Harness {
+
+TJackEditorRig::TJackEditorRig(const std::string &clientName, const QMap<QString, QVariant> &stored)
+    : Driver(clientName) {
+    for (auto value = stored.cbegin(); value != stored.cend(); ++value)
+        Settings.Values.insert(value.key(), value.value());
+    m_window = std::make_unique<TFrmAkai>(Driver, Pump, Store);
+}
+
+TJackEditorRig::~TJackEditorRig() = default;
+
+bool TJackEditorRig::ChooseDevices(const QString &input, const QString &output) {
+    auto *outputs = Find<QComboBox>(QStringLiteral("cbOutDev"));
+    if (!SelectDevice(Find<QComboBox>(QStringLiteral("cbInDev")), input) ||
+        !SelectDevice(outputs, output))
+        return false;
+    m_window->cbDeviceChange(outputs);
+    return true;
+}
+
+void TJackEditorRig::ClickPanic() {
+    auto *panic = Find<TGlyphButton>(QStringLiteral("SpeedButton1"));
+    QTest::mouseClick(panic, Qt::LeftButton, {}, panic->rect().center());
+}
+
+} // namespace Harness

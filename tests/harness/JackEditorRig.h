@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/SettingsStore.h"
+#include "editor/FrmMain.h"
+#include "harness/FindControl.h"
+#include "harness/MemorySettingsBackend.h"
+#include "platform/JackMidiDriver.h"
+#include "platform/QtEventPump.h"
+
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <string>
+
+namespace Harness {
+
+// The main window as the program runs it on a JACK server: on the program's JACK driver (a
+// client of the given name) and the real event pump, started on what the store in memory
+// holds.
+class TJackEditorRig {
+public:
+    explicit TJackEditorRig(const std::string &clientName,
+                            const QMap<QString, QVariant> &stored = {});
+    ~TJackEditorRig();
+    TJackEditorRig(const TJackEditorRig &) = delete;
+    TJackEditorRig &operator=(const TJackEditorRig &) = delete;
+
+    TFrmAkai &Window() { return *m_window; }
+
+    // A control or strip cell of the window by its component name; fails the test when missing.
+    template <class TControl> TControl *Find(const QString &name) const {
+        return FindControl<TControl>(*m_window, name);
+    }
+
+    // Selects both devices in their lists ("[None]" for none) and runs one device change;
+    // false when a list does not show its device.
+    [[nodiscard]] bool ChooseDevices(const QString &input, const QString &output);
+    void ClickPanic();
+
+    TJackMidiDriver Driver;
+    TQtEventPump Pump;
+    TMemorySettingsBackend Settings;
+    TSettingsStore Store{Settings};
+
+private:
+    std::unique_ptr<TFrmAkai> m_window;
+};
+
+} // namespace Harness
