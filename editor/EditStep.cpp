@@ -18,8 +18,7 @@ bool GoesOn(const TStepGesture &earlier, const TStepGesture &later) {
         return earlier.Number == later.Number;
     case TMotion::Wheel:
         // The tick counter wraps around; the difference does not.
-        return static_cast<std::uint32_t>(later.TimeMs - earlier.TimeMs) <=
-               TEditStep::WheelStepMs;
+        return static_cast<std::uint32_t>(later.TimeMs - earlier.TimeMs) <= TEditStep::WheelStepMs;
     }
     return false;
 }

@@ -115,8 +115,8 @@ struct TSlotChange {
 
 class TPartStep final : public TEditStep {
 public:
-    TPartStep(TStepPlayer &player, TStepKind kind, const QString &text,
-              const TStepGesture &gesture, std::vector<TSlotChange> changes);
+    TPartStep(TStepPlayer &player, TStepKind kind, const QString &text, const TStepGesture &gesture,
+              std::vector<TSlotChange> changes);
 
 private:
     void Play(bool forward) override;

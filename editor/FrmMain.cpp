@@ -219,7 +219,8 @@ TPanel *Cell(QWidget *parent, const QString &name, int row, QRect bounds, TPanel
 TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store, QWidget *parent)
     : QMainWindow(parent), m_driver(driver), m_pump(pump), miMIDI(new TMidiInput(driver, this)),
       moMIDI(new TMidiOutput(driver, this)), m_encoder(*this, *moMIDI, pump),
-      m_history(std::make_unique<TEditHistory>()), m_startUp(std::make_unique<TStartUpAndShutdown>(*this, store)) {
+      m_history(std::make_unique<TEditHistory>()),
+      m_startUp(std::make_unique<TStartUpAndShutdown>(*this, store)) {
     // The images live in a static library; without this reference the linker drops them.
     Q_INIT_RESOURCE(glyphs);
 
@@ -513,9 +514,10 @@ void TFrmAkai::CreateMenus() {
                 [this, entry, handler] { Bound(handler)(entry); });
     };
     addEditEntry(mnUndo, "mnUndo", {QKeySequence(Qt::CTRL | Qt::Key_Z)}, &TFrmAkai::mnUndoClick);
-    addEditEntry(mnRedo, "mnRedo",
-                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
-                 &TFrmAkai::mnRedoClick);
+    addEditEntry(
+        mnRedo, "mnRedo",
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+        &TFrmAkai::mnRedoClick);
     QUndoStack &steps = m_history->Steps();
     for (const auto changed : {&QUndoStack::canUndoChanged, &QUndoStack::canRedoChanged})
         connect(&steps, changed, this, [this] { ShowEditSteps(); });
@@ -638,8 +640,7 @@ TMouseButtonEvent TFrmAkai::Bound(TButtonHandler handler) {
     };
 }
 
-void TFrmAkai::Edit(QObject *sender, std::optional<TStepKind> kind,
-                    std::function<void()> handler) {
+void TFrmAkai::Edit(QObject *sender, std::optional<TStepKind> kind, std::function<void()> handler) {
     if (m_restoringControl)
         return;
     auto edit = [this, shown = TControlState(sender), origin = StepOrigin(kind, sender),

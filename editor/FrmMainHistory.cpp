@@ -286,8 +286,7 @@ QString TFrmAkai::ModuleSettingStepText(TStepKind kind, int value) const {
 }
 
 bool TFrmAkai::MakeActive(int slot) {
-    if (&ActivePart() == &m_parts.Slot(slot) || slot >= TPartSlotTable::PartCount ||
-        !MultiMode())
+    if (&ActivePart() == &m_parts.Slot(slot) || slot >= TPartSlotTable::PartCount || !MultiMode())
         return false;
     paPartChange(paPart[static_cast<std::size_t>(slot)]);
     return true;

@@ -92,7 +92,8 @@ QString ModuleParameter(std::uint8_t a, std::uint8_t b, std::uint8_t d) {
     if (Is(a, b, ReverbSwitchAddress))
         return QLatin1String(d != 0 ? Name::ReverbOn : Name::ReverbOff);
     if (Is(a, b, ReverbTypeAddress))
-        return QStringLiteral("%1 %2").arg(QLatin1String(Name::ReverbType), AkaiData::ReverbTypeName(d));
+        return QStringLiteral("%1 %2").arg(QLatin1String(Name::ReverbType),
+                                           AkaiData::ReverbTypeName(d));
     if (Is(a, b, ResetAddress) && d == ResetData)
         return QLatin1String(Name::Reset);
     if ((a & ~PartBlockMask) == PartAddressBase && b == PartChannelAddress)
@@ -102,9 +103,7 @@ QString ModuleParameter(std::uint8_t a, std::uint8_t b, std::uint8_t d) {
                          .arg(PartOfAddress(a), QLatin1String(Name::Channel))
                          .arg(d + 1);
     if ((a & ~PartBlockMask) == PartAddressBase && b == PartLevelAddress)
-        return QStringLiteral("%1 %2 %3")
-            .arg(PartOfAddress(a), QLatin1String(Name::Level))
-            .arg(d);
+        return QStringLiteral("%1 %2 %3").arg(PartOfAddress(a), QLatin1String(Name::Level)).arg(d);
     return QStringLiteral("Module parameter %1 %2 %3")
         .arg(MidiBytes::Hex(std::array{a}), MidiBytes::Hex(std::array{b}),
              MidiBytes::Hex(std::array{d}));
@@ -152,11 +151,13 @@ QString TMessageDecoder::Decode(std::span<const std::uint8_t> bytes) {
     const std::uint8_t data2 = DataAt(bytes, 2);
     switch (status & KindMask) {
     case NoteOff:
-        return OnChannel(QStringLiteral("Note off %1 velocity %2").arg(AkaiData::NoteWord(data1)).arg(data2),
-                         channel);
+        return OnChannel(
+            QStringLiteral("Note off %1 velocity %2").arg(AkaiData::NoteWord(data1)).arg(data2),
+            channel);
     case MidiMessage::NoteOn:
-        return OnChannel(QStringLiteral("Note on %1 velocity %2").arg(AkaiData::NoteWord(data1)).arg(data2),
-                         channel);
+        return OnChannel(
+            QStringLiteral("Note on %1 velocity %2").arg(AkaiData::NoteWord(data1)).arg(data2),
+            channel);
     case PolyPressure:
         return OnChannel(QStringLiteral("Poly pressure"), channel);
     case MidiMessage::ControlChange:
@@ -196,9 +197,7 @@ QString TMessageDecoder::ControlChange(int channel, std::uint8_t controller, std
         return DataEntry(channel, value);
     case MidiMessage::BankSelect:
         state.Bank = value;
-        return QStringLiteral("%1 %2 %3")
-            .arg(Part(channel), QLatin1String(Name::Bank))
-            .arg(value);
+        return QStringLiteral("%1 %2 %3").arg(Part(channel), QLatin1String(Name::Bank)).arg(value);
     case MidiMessage::AllNotesOff:
         return QStringLiteral("%1 all notes off").arg(Part(channel));
     case MidiMessage::AllSoundOff:
@@ -230,8 +229,8 @@ QString TMessageDecoder::DataEntry(int channel, std::uint8_t value) const {
         for (const TDrumNrpn &drum : DrumNrpns)
             if (drum.Msb == state.Msb)
                 return QStringLiteral("%1 %2 %3 %4 %5")
-                    .arg(Part(channel), QLatin1String(Name::DrumNote), AkaiData::NoteWord(state.Lsb),
-                         QLatin1String(drum.Name), Offset(value));
+                    .arg(Part(channel), QLatin1String(Name::DrumNote),
+                         AkaiData::NoteWord(state.Lsb), QLatin1String(drum.Name), Offset(value));
     return OnChannel(QStringLiteral("%1 %2/%3 data %4")
                          .arg(SelectionName(state.Selection))
                          .arg(state.Msb)

@@ -788,9 +788,9 @@ void TstMainWindowLayout::menusAndShortcut() {
     auto *midi = rig.Find<QMenu>("mnMidi");
     auto *help = rig.Find<QMenu>("mnHelp");
     QVERIFY(file && edit && view && midi && help);
-    QCOMPARE(bar->actions(), QList<QAction *>({file->menuAction(), edit->menuAction(),
-                                               view->menuAction(), midi->menuAction(),
-                                               help->menuAction()}));
+    QCOMPARE(bar->actions(),
+             QList<QAction *>({file->menuAction(), edit->menuAction(), view->menuAction(),
+                               midi->menuAction(), help->menuAction()}));
     QCOMPARE(edit->title(), QStringLiteral("&Edit"));
     auto *undo = rig.Find<QAction>("mnUndo");
     auto *redo = rig.Find<QAction>("mnRedo");

@@ -60,10 +60,12 @@ QStringList Rpn(const QString &status, const QString &msb, const QString &lsb,
 
 // The four drum NRPNs of note 27 on channel index 1, all at 0.
 QStringList P2DrumNote27() {
-    return Nrpn("B1", "18", "1B", "40") << Nrpn("B1", "1A", "1B", "40")
-                                        << Nrpn("B1", "1C", "1B", "40")
-                                        << Nrpn("B1", "1D", "1B", "40");
+    return Nrpn("B1", "18", "1B", "40")
+           << Nrpn("B1", "1A", "1B", "40") << Nrpn("B1", "1C", "1B", "40")
+           << Nrpn("B1", "1D", "1B", "40");
 }
+
+constexpr int MidiDriverErrorCode = 8;
 
 const QString Reset = QStringLiteral("F0 47 10 42 5D 40 00 7F 00 F7");
 const QString GmSystemOn = QStringLiteral("F0 7E 7F 09 01 F7");
@@ -258,6 +260,7 @@ private slots:
     void eachDragAndEachTypingIsOneStep();
     void notStepsSwitchingPartsAndDevices();
     void undoDuringAPartLoadRunsAfterIt();
+    void aFailedSendLeavesTheStepUndone();
     void keysUndoAndRedoAlsoInAField();
     void openingASetupDropsTheOlderSteps();
     void theLatestThousandStepsAreKept();
@@ -282,20 +285,22 @@ void TstUndoRedo::editsAreUndoneAndRedone_data() {
     // The part selected on the strip once the step is undone or redone.
     QTest::addColumn<int>("selected");
 
-    const auto row = [](const char *edit, const char *step, int slot, const char *field,
-                        int before, int after, const QStringList &made, const QStringList &undone,
+    const auto row = [](const char *edit, const char *step, int slot, const char *field, int before,
+                        int after, const QStringList &made, const QStringList &undone,
                         const QStringList &redone, int selected = 1) {
         QTest::newRow(edit) << edit << step << slot << field << before << after << made << undone
                             << redone << selected;
     };
 
     row("knob drag", "P 2 Cut-off", 1, "CutOff", 0, 3,
-        Nrpn("B1", "01", "20", "41") << Nrpn("B1", "01", "20", "42") << Nrpn("B1", "01", "20", "43"),
+        Nrpn("B1", "01", "20", "41")
+            << Nrpn("B1", "01", "20", "42") << Nrpn("B1", "01", "20", "43"),
         Nrpn("B1", "01", "20", "40"), Nrpn("B1", "01", "20", "43"));
     row("knob right click", "P 2 Shape", 1, "Shape", -10, 0, {"B1 10 40"}, {"B1 10 36"},
         {"B1 10 40"});
     row("wheel", "P 2 Resonance", 1, "Resonance", 0, 3,
-        Nrpn("B1", "01", "21", "41") << Nrpn("B1", "01", "21", "42") << Nrpn("B1", "01", "21", "43"),
+        Nrpn("B1", "01", "21", "41")
+            << Nrpn("B1", "01", "21", "42") << Nrpn("B1", "01", "21", "43"),
         Nrpn("B1", "01", "21", "40"), Nrpn("B1", "01", "21", "43"));
     row("typed into a knob's display", "P 2 reverb send", 1, "ReverbSend", 40, 52,
         {"B1 5B 05", "B1 5B 34"}, {"B1 5B 28"}, {"B1 5B 34"});
@@ -335,8 +340,7 @@ void TstUndoRedo::editsAreUndoneAndRedone_data() {
     row("multi", "Multi mode off", -1, "buMulti", 1, 0, SingleModeSwitch(),
         QStringList{GmSystemOn} << DefaultDrumPartLoad() << P2Load(), SingleModeSwitch());
     // A reset sends the part, then the active part; a step sends the part once.
-    row("reset part", "Reset P 2", 1, "CutOff", 3, 0, P2Load() << P2Load(), P2Load("43"),
-        P2Load());
+    row("reset part", "Reset P 2", 1, "CutOff", 3, 0, P2Load() << P2Load(), P2Load("43"), P2Load());
     row("reset all", "Reset all", 0, "Level", 90, 100, ResetAllStream(),
         FirstStartStreamWith(P1Level100, P1Level90), ResetAllStream());
     row("open set-up", "Open set-up", -1, "knMaster", 65, 90,
@@ -513,6 +517,26 @@ void TstUndoRedo::undoDuringAPartLoadRunsAfterIt() {
     QCOMPARE(rig.Window().PartSlots().Slot(2).Get(PartField::Level), 100);
     QCOMPARE(rig.Window().ActivePartIndex(), 9);
     QCOMPARE(fixture.Redo->text(), QStringLiteral("&Redo P 3 level"));
+}
+
+// A send that fails during an undo is shown, and the step is undone all the same, as an edit by
+// hand keeps its value when its send fails.
+void TstUndoRedo::aFailedSendLeavesTheStepUndone() {
+    TFixture fixture;
+    TEditorRig &rig = fixture.Rig;
+    Click(rig, "paLevel2", Qt::RightButton);
+    rig.Driver.SendFailure = MidiDriverErrorCode;
+    fixture.Undo->trigger();
+    rig.Driver.SendFailure.reset();
+    QCOMPARE(ShownErrors().Errors.size(), 1);
+    QCOMPARE(rig.Window().PartSlots().Slot(2).Get(PartField::Level), 100);
+    QCOMPARE(rig.Find<TPanel>("paLevel2")->Caption(), QStringLiteral("100"));
+    QVERIFY(!fixture.Undo->isEnabled());
+
+    rig.ClearSent();
+    fixture.Redo->trigger();
+    QCOMPARE(rig.Sent(), QStringList{"F0 47 10 42 5D 40 13 19 65 F7"});
+    QCOMPARE(fixture.Undo->text(), QStringLiteral("&Undo P 3 level"));
 }
 
 // The keys of the Edit menu reach it also while a field that takes text has the focus.
