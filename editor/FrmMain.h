@@ -265,7 +265,9 @@ private:
     void PlayModuleSetting(TStepKind kind, int value) override;
     void PlaySetup(TStepKind kind, const TSetup &setup, bool forward) override;
     void ShowEditSteps();
-    // The list's entry before the user's action that changes it, which it reports only after.
+    // Keeps the reverb type list's entry from before each action of the user's on it, since
+    // the list reports a choice only once it shows it; and lets the Edit menu's keys pass the
+    // fields that would take them for their own text.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     bool IsUpdating() const override { return m_updating; }
