@@ -256,7 +256,6 @@ private:
     int ModuleSetting(TStepKind kind) const;
     QString PartLabel(int slot) const;
     QString PartStepText(TStepKind kind, int slot, const QObject *control) const;
-    QString ModuleSettingStepText(TStepKind kind, int value) const;
     // Selects the part on the strip as a click does, unless it is active or the mode does not
     // show it; true when it was selected and so sent.
     bool MakeActive(int slot);

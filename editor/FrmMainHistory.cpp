@@ -17,7 +17,11 @@
 #include <QScopedValueRollback>
 
 #include <array>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -93,6 +97,21 @@ bool ShownOnActivePart(TStepKind kind) {
         return false;
     default:
         return true;
+    }
+}
+
+QString ModuleSettingStepText(TStepKind kind, int value) {
+    switch (kind) {
+    case TStepKind::MasterVolume:
+        return QLatin1String(Name::MasterVolume);
+    case TStepKind::ReverbSwitch:
+        return QLatin1String(value != 0 ? Name::ReverbOn : Name::ReverbOff);
+    case TStepKind::ReverbType:
+        return QLatin1String(Name::ReverbType);
+    case TStepKind::MultiMode:
+        return QLatin1String(value != 0 ? MultiModeOnName : MultiModeOffName);
+    default:
+        throw std::invalid_argument("The step is no module-wide setting");
     }
 }
 
@@ -267,21 +286,6 @@ QString TFrmAkai::PartStepText(TStepKind kind, int slot, const QObject *control)
         return QLatin1String(Name::Reset) + QLatin1Char(' ') + part;
     default:
         throw std::invalid_argument("The step changes no part record");
-    }
-}
-
-QString TFrmAkai::ModuleSettingStepText(TStepKind kind, int value) const {
-    switch (kind) {
-    case TStepKind::MasterVolume:
-        return QLatin1String(Name::MasterVolume);
-    case TStepKind::ReverbSwitch:
-        return QLatin1String(value != 0 ? Name::ReverbOn : Name::ReverbOff);
-    case TStepKind::ReverbType:
-        return QLatin1String(Name::ReverbType);
-    case TStepKind::MultiMode:
-        return QLatin1String(value != 0 ? MultiModeOnName : MultiModeOffName);
-    default:
-        throw std::invalid_argument("The step is no module-wide setting");
     }
 }
 
