@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -103,6 +104,7 @@ void TKnob::SetValue(int value) {
             UpdateDisplay();
         return;
     }
+    m_change = {m_cause, m_value, m_gesture};
     m_value = clamped;
     if (m_showLabel && !m_dragging) {
         ShowValueLabel();
@@ -118,6 +120,11 @@ void TKnob::SetValue(int value) {
         throw;
     }
     FinishChange(rewriteDisplay);
+}
+
+void TKnob::SetValueFor(TChangeCause cause, int value) {
+    const QScopedValueRollback caused(m_cause, cause);
+    SetValue(value);
 }
 
 void TKnob::FinishChange(bool rewriteDisplay) {
@@ -136,11 +143,16 @@ void TKnob::SetDefault(int value) {
 
 void TKnob::SetDisplay(QWidget *display) {
     disconnect(m_displayConnection);
+    disconnect(m_editingFinishedConnection);
     m_display = display;
     if (!display)
         return;
-    if (auto *edit = qobject_cast<QLineEdit *>(display))
+    if (auto *edit = qobject_cast<QLineEdit *>(display)) {
         m_displayConnection = connect(edit, &QLineEdit::textChanged, this, &TKnob::DisplayChanged);
+        // What is typed until the box is left is one typing.
+        m_editingFinishedConnection =
+            connect(edit, &QLineEdit::editingFinished, this, [this] { ++m_gesture; });
+    }
     UpdateDisplay();
 }
 
@@ -169,7 +181,7 @@ void TKnob::DisplayChanged() {
         bool isNumber = false;
         const int typed = edit->text().trimmed().toInt(&isNumber, 10);
         if (isNumber)
-            SetValue(typed);
+            SetValueFor(TChangeCause::Typed, typed);
     } catch (...) {
         // A typed value is taken as far as it goes; a failing handler does not stop typing.
     }
@@ -203,12 +215,14 @@ void TKnob::DrawSpot(QPainter &painter) {
 void TKnob::mousePressEvent(QMouseEvent *event) {
     QWidget::mousePressEvent(event);
     if (event->button() == Qt::RightButton) {
-        RunHandler([&] { SetValue(m_default); });
+        ++m_gesture;
+        RunHandler([&] { SetValueFor(TChangeCause::Default, m_default); });
         return;
     }
     if (event->button() != Qt::LeftButton)
         return;
     m_dragging = true;
+    ++m_gesture;
     m_lastY = event->position().toPoint().y();
     if (m_showLabel) {
         // A hide timer still running from an earlier change would take the label away mid-drag.
@@ -227,7 +241,8 @@ void TKnob::mouseMoveEvent(QMouseEvent *event) {
     const int steps = m_lastY - y;
     // Taken before the change, so a failing handler cannot make the next move count twice.
     m_lastY = y;
-    RunHandler([&] { SetValue(ClampToInt(static_cast<qint64>(m_value) + steps)); });
+    RunHandler(
+        [&] { SetValueFor(TChangeCause::Drag, ClampToInt(static_cast<qint64>(m_value) + steps)); });
 }
 
 void TKnob::mouseReleaseEvent(QMouseEvent *event) {
@@ -250,7 +265,9 @@ void TKnob::wheelEvent(QWheelEvent *event) {
     m_wheelRemainder %= WheelNotch;
     if (steps == 0)
         return;
-    RunHandler([&] { SetValue(ClampToInt(static_cast<qint64>(m_value) + steps)); });
+    RunHandler([&] {
+        SetValueFor(TChangeCause::Wheel, ClampToInt(static_cast<qint64>(m_value) + steps));
+    });
 }
 
 QLabel &TKnob::ValueLabel() {

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
+
 class QLabel;
 class QPainter;
 class QTimer;
@@ -47,6 +49,19 @@ public:
 
     TNotifyEvent OnValueChange;
 
+    // What moved the value: the program, a drag, a wheel notch, a right click to the default or
+    // a number typed into the display.
+    enum class TChangeCause : std::uint8_t { Program, Drag, Wheel, Default, Typed };
+    struct TChange {
+        TChangeCause Cause = TChangeCause::Program;
+        int ValueBefore = 0;
+        // The same for every change of one drag, and for every change typed into the display
+        // until it is left; another for the next drag or typing.
+        unsigned Gesture = 0;
+    };
+    // Inside OnValueChange: the change that it reports.
+    const TChange &Change() const { return m_change; }
+
     QSize sizeHint() const override;
 
 protected:
@@ -80,6 +95,7 @@ private:
     int m_default = 50;
     QPointer<QWidget> m_display;
     QMetaObject::Connection m_displayConnection;
+    QMetaObject::Connection m_editingFinishedConnection;
     bool m_showLabel = false;
 
     // Stands on the active window while shown, so it can reach outside the knob; the knob takes
@@ -87,6 +103,13 @@ private:
     QPointer<QLabel> m_valueLabel;
     bool m_valueLabelShown = false;
     QTimer *m_hideTimer;
+
+    // Sets the value for a user's action, reporting the action as the change's cause.
+    void SetValueFor(TChangeCause cause, int value);
+
+    TChangeCause m_cause = TChangeCause::Program;
+    TChange m_change;
+    unsigned m_gesture = 0;
 
     bool m_dragging = false;
     int m_lastY = 0;

@@ -84,8 +84,10 @@ void TSpinEdit::TextChanged(const QString &text) {
 }
 
 void TSpinEdit::Leave() {
-    // Also shows the number again in a field that was emptied.
+    // Also shows the number again in a field that was emptied. What that brings back into the
+    // range still belongs to the entry that is left.
     SetValue(m_value);
+    ++m_entry;
 }
 
 double TSpinEdit::Limited(double value) const {

@@ -36,6 +36,8 @@ public:
     // Whether the buttons, the arrow keys, the wheel or the buttons' repeat are stepping the
     // value now: the change reported then comes from inside the field's own event handling.
     bool Stepping() const { return m_stepping; }
+    // Counts the times the field was left: what is typed until it is left is one entry.
+    unsigned Entry() const { return m_entry; }
 
     TNotifyEvent OnChange;
 
@@ -54,4 +56,5 @@ private:
     double m_maximum = 100;
     int m_maxLength = 0;
     bool m_stepping = false;
+    unsigned m_entry = 0;
 };

@@ -11,6 +11,7 @@
 #include "controls/SpinEdit.h"
 #include "editor/ControlState.h"
 #include "editor/DeviceWatcher.h"
+#include "editor/EditHistory.h"
 #include "editor/MidiMonitorWindow.h"
 #include "editor/MidiRouting.h"
 #include "module/AkaiData.h"
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopedValueRollback>
+#include <QUndoStack>
 
 #include <stdexcept>
 #include <string>
@@ -215,8 +217,9 @@ TPanel *Cell(QWidget *parent, const QString &name, int row, QRect bounds, TPanel
 } // namespace
 
 TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store, QWidget *parent)
-    : QMainWindow(parent), m_driver(driver), miMIDI(new TMidiInput(driver, this)),
+    : QMainWindow(parent), m_driver(driver), m_pump(pump), miMIDI(new TMidiInput(driver, this)),
       moMIDI(new TMidiOutput(driver, this)), m_encoder(*this, *moMIDI, pump),
+      m_history(std::make_unique<TEditHistory>()),
       m_startUp(std::make_unique<TStartUpAndShutdown>(*this, store)) {
     // The images live in a static library; without this reference the linker drops them.
     Q_INIT_RESOURCE(glyphs);
@@ -240,6 +243,13 @@ TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store,
     CreatePartStrip();
     CreateProgramMenu();
     CreateComponents();
+    // The Edit menu's keys undo and redo steps also while a field has the focus, which would
+    // otherwise take them for its own text.
+    for (QLineEdit *field : paBack->findChildren<QLineEdit *>())
+        field->installEventFilter(this);
+    for (TSpinEdit *spin : paBack->findChildren<TSpinEdit *>())
+        spin->installEventFilter(this);
+    cbRevType->installEventFilter(this);
 
     FormCreate(this);
 }
@@ -417,6 +427,14 @@ const TFrmAkai::TSoundControl &TFrmAkai::SoundControlOf(const TSoundParameter &p
     throw std::logic_error(std::string("The window has no control ") + parameter.Control);
 }
 
+const TFrmAkai::TSoundControl &TFrmAkai::SoundControlOf(const QObject *control) const {
+    for (const TSoundControl &sound : m_soundControls)
+        if (sound.Control == control)
+            return sound;
+    throw std::logic_error("The control " + control->objectName().toStdString() +
+                           " edits no sound parameter");
+}
+
 void TFrmAkai::CreatePartStrip() {
     using TBevel = TPanel::TBevel;
     for (int n = 0; n < TPartSlotTable::PartCount; ++n) {
@@ -484,6 +502,28 @@ void TFrmAkai::CreateMenus() {
     mnQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(mnQuit, &QAction::triggered, this,
             [this] { BoundAtOnce (&TFrmAkai::mnQuitClick)(mnQuit); });
+
+    mnEdit = MainMenu1->addMenu(QStringLiteral("&Edit"));
+    mnEdit->setObjectName(QStringLiteral("mnEdit"));
+    const auto addEditEntry = [this](QAction *&entry, const char *name,
+                                     QList<QKeySequence> shortcuts, THandler handler) {
+        entry = mnEdit->addAction(QString());
+        entry->setObjectName(QLatin1String(name));
+        entry->setShortcuts(shortcuts);
+        connect(entry, &QAction::triggered, this,
+                [this, entry, handler] { Bound(handler)(entry); });
+    };
+    addEditEntry(mnUndo, "mnUndo", {QKeySequence(Qt::CTRL | Qt::Key_Z)}, &TFrmAkai::mnUndoClick);
+    addEditEntry(
+        mnRedo, "mnRedo",
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+        &TFrmAkai::mnRedoClick);
+    QUndoStack &steps = m_history->Steps();
+    for (const auto changed : {&QUndoStack::canUndoChanged, &QUndoStack::canRedoChanged})
+        connect(&steps, changed, this, [this] { ShowEditSteps(); });
+    for (const auto changed : {&QUndoStack::undoTextChanged, &QUndoStack::redoTextChanged})
+        connect(&steps, changed, this, [this] { ShowEditSteps(); });
+    ShowEditSteps();
 
     mnView = MainMenu1->addMenu(QStringLiteral("&View"));
     mnView->setObjectName(QStringLiteral("mnView"));
@@ -584,7 +624,7 @@ void TFrmAkai::CreateComponents() {
 
 TNotifyEvent TFrmAkai::Bound(THandler handler) {
     return [this, handler](QObject *sender) {
-        Edit(sender, [this, handler, sender] {
+        Edit(sender, StepKindOf(handler), [this, handler, sender] {
             TellHandler({handler, sender, Qt::NoButton});
             (this->*handler)(sender);
         });
@@ -593,22 +633,23 @@ TNotifyEvent TFrmAkai::Bound(THandler handler) {
 
 TMouseButtonEvent TFrmAkai::Bound(TButtonHandler handler) {
     return [this, handler](QObject *sender, Qt::MouseButton button) {
-        Edit(sender, [this, handler, sender, button] {
+        Edit(sender, StepKindOf(handler), [this, handler, sender, button] {
             TellHandler({handler, sender, button});
             (this->*handler)(sender, button);
         });
     };
 }
 
-void TFrmAkai::Edit(QObject *sender, std::function<void()> handler) {
+void TFrmAkai::Edit(QObject *sender, std::optional<TStepKind> kind, std::function<void()> handler) {
     if (m_restoringControl)
         return;
-    auto edit = [this, shown = TControlState(sender), handler = std::move(handler)] {
+    auto edit = [this, shown = TControlState(sender), origin = StepOrigin(kind, sender),
+                 handler = std::move(handler)] {
         {
             const QScopedValueRollback restoring(m_restoringControl, true);
             shown.Restore();
         }
-        RunHandler(handler);
+        RunHandler([&] { RunEdit(origin, handler); });
     };
     // A list reports the user's choice, and a spin edit its step, from inside the event
     // handling that moves their own buttons, popups and repeat timers.

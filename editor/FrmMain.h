@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/MouseButtonEvent.h"
+#include "editor/EditStep.h"
 #include "editor/HandlerQueue.h"
 #include "module/Catalogue.h"
 #include "module/ModuleEncoder.h"
@@ -20,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -31,8 +33,10 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QUndoStack;
 class TEventPump;
 class TDeviceWatcher;
+class TEditHistory;
 class TSwitchableMidiDriver;
 class TFastTimer;
 class TFrmAbout;
@@ -55,7 +59,7 @@ class TStartUpAndShutdown;
 // names that the editing code looks up, and binds each control event to the handler method of
 // the same name. It owns the MIDI ports, the message encoder, whose send gate it is, its MIDI
 // routing and the unit of its start-up and shutdown.
-class TFrmAkai : public QMainWindow, private TSendGate {
+class TFrmAkai : public QMainWindow, private TSendGate, private TStepPlayer {
     Q_OBJECT
 public:
     // The LEDs tick 25 times a second, and only while one is lit.
@@ -175,6 +179,11 @@ public:
     void mnRecentSetupClick(QObject *sender);
     void mnAboutClick(QObject *sender);
     void mnMidiMonitorClick(QObject *sender);
+    void mnUndoClick(QObject *sender);
+    void mnRedoClick(QObject *sender);
+
+    // The user's edits that the Edit menu undoes and redoes.
+    const QUndoStack &EditSteps() const;
 
     // Components without a view.
     void miMIDIMidiInput(QObject *sender);
@@ -210,6 +219,9 @@ private:
     // Keeps the control with its handler where it edits a sound parameter.
     void AddSoundControl(QWidget *control, THandler handler);
     const TSoundControl &SoundControlOf(const TSoundParameter &parameter) const;
+    const TSoundControl &SoundControlOf(const QObject *control) const;
+    // Sets the control of a sound parameter to the value.
+    static void ShowSoundValue(const TSoundControl &control, int value);
     void CreatePartStrip();
     void CreateMenus();
     void CreateProgramMenu();
@@ -222,9 +234,40 @@ private:
     // A handler that is never held back: playing, activity, panic, quitting.
     TNotifyEvent BoundAtOnce(THandler handler);
     TMouseButtonEvent BoundAtOnce(TButtonHandler handler);
-    // Runs or keeps the handler of an edit that sender reported.
-    void Edit(QObject *sender, std::function<void()> handler);
+    // Runs or keeps the handler of an edit that sender reported; an edit of one of the kinds
+    // that are steps is recorded when it runs.
+    void Edit(QObject *sender, std::optional<TStepKind> kind, std::function<void()> handler);
     void TellHandler(const THandlerCall &call) const;
+
+    // The edit history: which handlers make steps, what the user did when the control reported
+    // it, the step that an edit makes and how a step is played back.
+    struct TStepOrigin {
+        // None for an edit that is no step, and for a report that the program raised itself.
+        std::optional<TStepKind> Kind;
+        TStepGesture Gesture;
+        // A module-wide setting as it was before the user changed its control.
+        int SettingBefore = 0;
+    };
+    std::optional<TStepKind> StepKindOf(THandler handler) const;
+    static std::optional<TStepKind> StepKindOf(TButtonHandler handler);
+    TStepOrigin StepOrigin(std::optional<TStepKind> kind, QObject *sender) const;
+    void RunEdit(const TStepOrigin &origin, const std::function<void()> &handler);
+    void RecordStep(const TStepOrigin &origin, const TSetup &before);
+    int ModuleSetting(TStepKind kind) const;
+    QString PartLabel(int slot) const;
+    QString PartStepText(TStepKind kind, int slot, const QObject *control) const;
+    // Selects the part on the strip as a click does, unless it is active or the mode does not
+    // show it; true when it was selected and so sent.
+    bool MakeActive(int slot);
+    void PlayPart(TStepKind kind, const QObject *control, int slot,
+                  const TSgPart::TBlock &record) override;
+    void PlayModuleSetting(TStepKind kind, int value) override;
+    void PlaySetup(TStepKind kind, const TSetup &setup, bool forward) override;
+    void ShowEditSteps();
+    // Keeps the reverb type list's entry from before each action of the user's on it, since
+    // the list reports a choice only once it shows it; and lets the Edit menu's keys pass the
+    // fields that would take them for their own text.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     bool IsUpdating() const override { return m_updating; }
     bool HasOutputSelected() const override;
@@ -239,6 +282,7 @@ private:
     void PassedOn();
 
     TMidiDriver &m_driver;
+    TEventPump &m_pump;
     // Created before the encoder, which sends through moMIDI.
     TMidiInput *miMIDI;
     TMidiOutput *moMIDI;
@@ -247,6 +291,10 @@ private:
     // Set while a kept edit gives its control back what it showed; the control's report of
     // that is no edit.
     bool m_restoringControl = false;
+    std::unique_ptr<TEditHistory> m_history;
+    // Set while an edit is recorded or a step played: what they raise is no edit of the user's.
+    bool m_inStep = false;
+    int m_reverbTypeBefore = 0;
 
     // While set, controls are brought up to date without sending anything.
     bool m_updating = false;
@@ -279,6 +327,9 @@ private:
     QAction *mnMidiAlsa = nullptr;
     QAction *mnMidiJack = nullptr;
     QAction *mnQuit = nullptr;
+    QMenu *mnEdit = nullptr;
+    QAction *mnUndo = nullptr;
+    QAction *mnRedo = nullptr;
     QMenu *mnView = nullptr;
     QAction *mnMidiMonitor = nullptr;
     TMidiMonitorWindow *m_midiMonitor = nullptr;
@@ -435,6 +486,10 @@ private:
     void BringIntoRange(TSgPart &part, int slot) const;
     // Brings the note's entry of the kit into the drum knobs' ranges.
     void ClampDrumEntry(TSgPart &part, int kit, int note) const;
+    // The drum knobs with the field of the entry that each edits.
+    std::array<std::pair<TDrumField, TKnob *>, 4> DrumKnobs() const;
+    // What follows a change of the part's drum mode: its program, the groups and the drum note.
+    void ShowDrumModeChange(TSgPart &part);
     void ShowChannel(TSgPart &part);
     void ShowLevel(TSgPart &part);
     void ShowReverb(TSgPart &part);

@@ -203,14 +203,17 @@ void TFrmAkai::BringIntoRange(TSgPart &part, int slot) const {
             ClampDrumEntry(part, kit, note);
 }
 
-void TFrmAkai::ClampDrumEntry(TSgPart &part, int kit, int note) const {
-    const std::array<std::pair<TDrumField, const TKnob *>, 4> drumKnobs{{
+std::array<std::pair<TDrumField, TKnob *>, 4> TFrmAkai::DrumKnobs() const {
+    return {{
         {TDrumField::Pitch, knDrPitch},
         {TDrumField::Volume, knDrVol},
         {TDrumField::Pan, knDrPan},
         {TDrumField::ReverbSend, knDrRev},
     }};
-    for (const auto &[field, knob] : drumKnobs)
+}
+
+void TFrmAkai::ClampDrumEntry(TSgPart &part, int kit, int note) const {
+    for (const auto &[field, knob] : DrumKnobs())
         part.SetDrum(kit, note, field,
                      std::clamp(part.GetDrum(kit, note, field), knob->Minimum(), knob->Maximum()));
 }
@@ -254,7 +257,7 @@ public:
             RunHandlersOfSet();
         {
             TFlagHold updating(m_window.m_updating);
-            Show(control, m_part.Get(parameter.Field));
+            ShowSoundValue(control, m_part.Get(parameter.Field));
         }
         m_set.push_back(&control);
     }
@@ -280,21 +283,22 @@ private:
         return a.Control->parentWidget() == b.Control->parentWidget() &&
                IsKnob(a.Control) == IsKnob(b.Control);
     }
-    // A toggle button is down for any value but 0.
-    static void Show(const TSoundControl &control, int value) {
-        if (auto *knob = qobject_cast<TKnob *>(control.Control))
-            knob->SetValue(value);
-        else if (auto *spin = qobject_cast<TSpinEdit *>(control.Control))
-            spin->SetValue(value);
-        else if (auto *button = qobject_cast<QAbstractButton *>(control.Control))
-            button->setChecked(value != 0);
-    }
 
     TFrmAkai &m_window;
     TSgPart &m_part;
     // Controls set whose handlers are still to run.
     std::vector<const TSoundControl *> m_set;
 };
+
+// A toggle button is down for any value but 0.
+void TFrmAkai::ShowSoundValue(const TSoundControl &control, int value) {
+    if (auto *knob = qobject_cast<TKnob *>(control.Control))
+        knob->SetValue(value);
+    else if (auto *spin = qobject_cast<TSpinEdit *>(control.Control))
+        spin->SetValue(value);
+    else if (auto *button = qobject_cast<QAbstractButton *>(control.Control))
+        button->setChecked(value != 0);
+}
 
 void TFrmAkai::ShowPart(TSgPart &part) {
     BringIntoRange(part, SlotOf(part));
@@ -505,6 +509,10 @@ void TFrmAkai::cbDrumModeClick(QObject *sender) {
     // A melodic part keeps its stored drum note as it is; once a drum part, it is shown.
     if (part.Get(PartField::DrumMode) != 0)
         ClampToSpin(part, PartField::DrumNote, *seDrNote);
+    ShowDrumModeChange(part);
+}
+
+void TFrmAkai::ShowDrumModeChange(TSgPart &part) {
     ShowProgram(part);
     UpdateGroups();
     DrumEntry(part, CurrentDrumNote, false);

@@ -27,6 +27,8 @@ public:
     // Runs what is never held back (pass-through, activity LEDs, panic, quit) at once; edits
     // kept while it waits run once it has returned.
     void RunNow(const TAction &action);
+    // Whether a handler runs at the moment, also one that waits inside a send.
+    bool Running() const { return m_running > 0; }
 
 private:
     void Run(const TAction &action);

@@ -188,6 +188,10 @@ QString NoteLabel(int note) {
     return NoteName(note) + QString::number(FloorDiv(note, NotesPerOctave) + OctaveOfNoteZero);
 }
 
+QString NoteWord(int note) {
+    return NoteLabel(note).remove(QLatin1Char(' '));
+}
+
 QStringList ReverbTypeNames() {
     QStringList names;
     names.reserve(ReverbTypeCount);

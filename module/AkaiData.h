@@ -51,6 +51,8 @@ QString ProgramCellCaption(const TSgPart &part);
 QString NoteName(int note);
 // Note name and octave (note div 12) - 2: 27 is "D#0", 60 is "C 3", 12 is "C -1".
 QString NoteLabel(int note);
+// The note label as one word, where a message or an edit names the note: "C3", "D#0".
+QString NoteWord(int note);
 
 // The reverb type names in the order of their index, which is the data byte sent.
 QStringList ReverbTypeNames();

@@ -40,4 +40,19 @@ inline constexpr std::array<TDrumNrpn, 4> DrumNrpns{{
     {TDrumField::ReverbSend, 29, "reverb"},
 }};
 
+// What the parameters are called where a message or an edit is named.
+namespace Name {
+inline constexpr char MasterVolume[] = "Master volume";
+inline constexpr char ReverbOn[] = "Reverb on";
+inline constexpr char ReverbOff[] = "Reverb off";
+inline constexpr char ReverbType[] = "Reverb type";
+inline constexpr char Reset[] = "Reset";
+inline constexpr char Channel[] = "channel";
+inline constexpr char Level[] = "level";
+inline constexpr char ReverbSend[] = "reverb send";
+inline constexpr char Bank[] = "bank";
+inline constexpr char Program[] = "program";
+inline constexpr char DrumNote[] = "drum note";
+} // namespace Name
+
 } // namespace CatalogueMessage

@@ -75,11 +75,6 @@ QString Named(const TSoundParameter &parameter, int channel, std::uint8_t data) 
         .arg(Part(channel), QLatin1String(parameter.Name), SoundValue(parameter, data));
 }
 
-// The note's name and octave as one word: "C4", "D#0".
-QString NoteWord(int note) {
-    return AkaiData::NoteLabel(note).remove(QLatin1Char(' '));
-}
-
 template <std::size_t N>
 bool StartsWith(std::span<const std::uint8_t> bytes, const std::array<std::uint8_t, N> &header,
                 std::size_t tail) {
@@ -93,19 +88,22 @@ bool Is(std::uint8_t a, std::uint8_t b, TModuleAddress address) {
 
 QString ModuleParameter(std::uint8_t a, std::uint8_t b, std::uint8_t d) {
     if (Is(a, b, MasterVolumeAddress))
-        return QStringLiteral("Master volume %1").arg(d);
+        return QStringLiteral("%1 %2").arg(QLatin1String(Name::MasterVolume)).arg(d);
     if (Is(a, b, ReverbSwitchAddress))
-        return d != 0 ? QStringLiteral("Reverb on") : QStringLiteral("Reverb off");
+        return QLatin1String(d != 0 ? Name::ReverbOn : Name::ReverbOff);
     if (Is(a, b, ReverbTypeAddress))
-        return QStringLiteral("Reverb type %1").arg(AkaiData::ReverbTypeName(d));
+        return QStringLiteral("%1 %2").arg(QLatin1String(Name::ReverbType),
+                                           AkaiData::ReverbTypeName(d));
     if (Is(a, b, ResetAddress) && d == ResetData)
-        return QStringLiteral("Reset");
+        return QLatin1String(Name::Reset);
     if ((a & ~PartBlockMask) == PartAddressBase && b == PartChannelAddress)
         return d == TParameterCatalogue::MutedChannelData
                    ? QStringLiteral("%1 muted").arg(PartOfAddress(a))
-                   : QStringLiteral("%1 channel %2").arg(PartOfAddress(a)).arg(d + 1);
+                   : QStringLiteral("%1 %2 %3")
+                         .arg(PartOfAddress(a), QLatin1String(Name::Channel))
+                         .arg(d + 1);
     if ((a & ~PartBlockMask) == PartAddressBase && b == PartLevelAddress)
-        return QStringLiteral("%1 level %2").arg(PartOfAddress(a)).arg(d);
+        return QStringLiteral("%1 %2 %3").arg(PartOfAddress(a), QLatin1String(Name::Level)).arg(d);
     return QStringLiteral("Module parameter %1 %2 %3")
         .arg(MidiBytes::Hex(std::array{a}), MidiBytes::Hex(std::array{b}),
              MidiBytes::Hex(std::array{d}));
@@ -153,18 +151,21 @@ QString TMessageDecoder::Decode(std::span<const std::uint8_t> bytes) {
     const std::uint8_t data2 = DataAt(bytes, 2);
     switch (status & KindMask) {
     case NoteOff:
-        return OnChannel(QStringLiteral("Note off %1 velocity %2").arg(NoteWord(data1)).arg(data2),
-                         channel);
+        return OnChannel(
+            QStringLiteral("Note off %1 velocity %2").arg(AkaiData::NoteWord(data1)).arg(data2),
+            channel);
     case MidiMessage::NoteOn:
-        return OnChannel(QStringLiteral("Note on %1 velocity %2").arg(NoteWord(data1)).arg(data2),
-                         channel);
+        return OnChannel(
+            QStringLiteral("Note on %1 velocity %2").arg(AkaiData::NoteWord(data1)).arg(data2),
+            channel);
     case PolyPressure:
         return OnChannel(QStringLiteral("Poly pressure"), channel);
     case MidiMessage::ControlChange:
         return ControlChange(channel, data1, data2);
     case MidiMessage::ProgramChange:
-        return QStringLiteral("%1 program %2")
-            .arg(Part(channel), AkaiData::ProgramName(m_channels[channel].Bank, data1));
+        return QStringLiteral("%1 %2 %3")
+            .arg(Part(channel), QLatin1String(Name::Program),
+                 AkaiData::ProgramName(m_channels[channel].Bank, data1));
     case ChannelPressure:
         return OnChannel(QStringLiteral("Channel pressure"), channel);
     case PitchBend:
@@ -196,13 +197,15 @@ QString TMessageDecoder::ControlChange(int channel, std::uint8_t controller, std
         return DataEntry(channel, value);
     case MidiMessage::BankSelect:
         state.Bank = value;
-        return QStringLiteral("%1 bank %2").arg(Part(channel)).arg(value);
+        return QStringLiteral("%1 %2 %3").arg(Part(channel), QLatin1String(Name::Bank)).arg(value);
     case MidiMessage::AllNotesOff:
         return QStringLiteral("%1 all notes off").arg(Part(channel));
     case MidiMessage::AllSoundOff:
         return QStringLiteral("%1 all sound off").arg(Part(channel));
     case ReverbSendController:
-        return QStringLiteral("%1 reverb send %2").arg(Part(channel)).arg(value);
+        return QStringLiteral("%1 %2 %3")
+            .arg(Part(channel), QLatin1String(Name::ReverbSend))
+            .arg(value);
     default:
         break;
     }
@@ -225,9 +228,9 @@ QString TMessageDecoder::DataEntry(int channel, std::uint8_t value) const {
     if (kind == TSoundMessageKind::Nrpn)
         for (const TDrumNrpn &drum : DrumNrpns)
             if (drum.Msb == state.Msb)
-                return QStringLiteral("%1 drum note %2 %3 %4")
-                    .arg(Part(channel), NoteWord(state.Lsb), QLatin1String(drum.Name),
-                         Offset(value));
+                return QStringLiteral("%1 %2 %3 %4 %5")
+                    .arg(Part(channel), QLatin1String(Name::DrumNote),
+                         AkaiData::NoteWord(state.Lsb), QLatin1String(drum.Name), Offset(value));
     return OnChannel(QStringLiteral("%1 %2/%3 data %4")
                          .arg(SelectionName(state.Selection))
                          .arg(state.Msb)

@@ -12,7 +12,6 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QStyle>
-#include <QStyleOptionSpinBox>
 #include <QTest>
 
 #include <functional>
@@ -36,20 +35,6 @@ QStringList MelodicPartLoad() {
                        "F0 47 10 42 5D 40 1A 19 64 F7",
                        "BA 5B 28"}
            << DefaultSoundOffsets("BA");
-}
-
-// What switching to single mode sends: the mode and the single-mode part, with its program
-// messages on MIDI channel 10.
-QStringList SingleModeSwitch() {
-    return QStringList{"F0 7E 7F 09 02 F7",
-                       "F0 47 10 42 5D 40 10 02 00 F7",
-                       "F0 41 10 42 12 40 10 15 00 1B F7",
-                       "B9 7B 00",
-                       "B9 00 00",
-                       "C9 00",
-                       "F0 47 10 42 5D 40 10 19 64 F7",
-                       "B0 5B 28"}
-           << DefaultSoundOffsets("B0");
 }
 
 QStringList Panic() {
@@ -79,32 +64,6 @@ void InFirstWait(TEditorRig &rig, std::function<void()> user) {
             return;
         user();
     };
-}
-
-QPoint UpArrow(const TSpinEdit *spin) {
-    QStyleOptionSpinBox option;
-    option.initFrom(spin);
-    option.subControls = QStyle::SC_All;
-    option.buttonSymbols = QAbstractSpinBox::UpDownArrows;
-    option.frame = true;
-    return spin->style()
-        ->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin)
-        .center();
-}
-
-void ClickUpArrow(TEditorRig &rig, const QString &name) {
-    auto *spin = rig.Find<TSpinEdit>(name);
-    QTest::mouseClick(spin, Qt::LeftButton, {}, UpArrow(spin));
-}
-
-QAction *DrumKitItem(TEditorRig &rig, const QString &caption) {
-    const QMenu *popUp = rig.Find<QMenu>(QStringLiteral("pmProgram"));
-    for (const QAction *submenu : popUp->actions())
-        if (submenu->text() == QLatin1String("Drums"))
-            for (QAction *item : submenu->menu()->actions())
-                if (item->text() == caption)
-                    return item;
-    qFatal("The pop-up has no drum kit %s", qPrintable(caption));
 }
 
 } // namespace
@@ -196,7 +155,7 @@ void TstEditingDuringSends::editsDuringADrumPartLoadRunAfterIt() {
         } else if (edit == QLatin1String("note typed")) {
             TypeInto(rig, "seDrNote", "40");
         } else if (edit == QLatin1String("pop-up")) {
-            DrumKitItem(rig, "Part 1")->trigger();
+            PopUpItem(rig, "Drums/Part 1")->trigger();
             rig.Find<QMenu>("pmProgram")->close();
         } else if (edit == QLatin1String("multi")) {
             Click(rig, "buMulti");

@@ -31,35 +31,6 @@ const QStringList DrumPartHead{"F0 47 10 42 5D 40 10 02 09 F7",
                                "B9 5B 28"};
 constexpr int DrumPartEntries = 6 + (67 + 1) * 4 * (3 + 1);
 
-// An item of the program pop-up by its path, as "Bank 1/SFX/Explosion".
-QAction *PopUpItem(TEditorRig &rig, const QString &path) {
-    const QMenu *menu = rig.Find<QMenu>(QStringLiteral("pmProgram"));
-    const QStringList steps = path.split(QLatin1Char('/'));
-    for (int step = 0; step < steps.size(); ++step) {
-        QAction *found = nullptr;
-        for (QAction *item : menu->actions())
-            if (item->text() == steps[step])
-                found = item;
-        if (found == nullptr)
-            qFatal("The pop-up has no %s", qPrintable(path));
-        if (step == steps.size() - 1)
-            return found;
-        menu = found->menu();
-    }
-    return nullptr;
-}
-
-// Opens the pop-up from a program cell and picks an item, as a user does.
-bool Choose(TEditorRig &rig, const QString &cell, const QString &path) {
-    auto *popUp = rig.Find<QMenu>(QStringLiteral("pmProgram"));
-    Click(rig, cell);
-    if (!popUp->isVisible())
-        return false;
-    PopUpItem(rig, path)->trigger();
-    popUp->close();
-    return true;
-}
-
 // Every cell of the part strip with its caption and colours.
 QStringList StripCells(TEditorRig &rig) {
     QStringList cells;

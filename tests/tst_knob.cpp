@@ -130,6 +130,7 @@ private slots:
     void typing_data();
     void typing();
     void displayLink();
+    void changeTellsWhatMovedTheKnob();
     void handlerErrors();
     void painting_data();
     void painting();
@@ -453,6 +454,49 @@ void TstKnob::displayLink() {
     QCOMPARE(form.Knob->Display(), nullptr);
     form.Knob->SetValue(14);
     QCOMPARE(form.Knob->Value(), 14);
+}
+
+// Each change reported names its cause and the value before it; the changes of one drag, or
+// typed until the display is left, share their gesture, shown here as a letter in order.
+void TstKnob::changeTellsWhatMovedTheKnob() {
+    TKnobForm form;
+    form.SetRange(-50, 50, 0);
+    form.Knob->SetDisplay(form.Box);
+    QVERIFY(form.Show());
+    QStringList seen;
+    QList<unsigned> gestures;
+    form.Knob->OnValueChange = [&](QObject *) {
+        const TKnob::TChange &change = form.Knob->Change();
+        if (!gestures.contains(change.Gesture))
+            gestures << change.Gesture;
+        const char *causes[] = {"program", "drag", "wheel", "default", "typed"};
+        seen << QStringLiteral("%1 from %2 %3")
+                    .arg(QLatin1String(causes[static_cast<int>(change.Cause)]))
+                    .arg(change.ValueBefore)
+                    .arg(QChar(static_cast<char16_t>(u'A' + gestures.indexOf(change.Gesture))));
+    };
+
+    form.Knob->SetValue(5);
+    form.Press(Qt::LeftButton, PressPoint);
+    form.Move(PressPoint - QPoint(0, 1));
+    form.Move(PressPoint - QPoint(0, 2));
+    form.Release(Qt::LeftButton, PressPoint - QPoint(0, 2));
+    form.Press(Qt::LeftButton, PressPoint);
+    form.Move(PressPoint - QPoint(0, 1));
+    form.Release(Qt::LeftButton, PressPoint - QPoint(0, 1));
+    SendWheel(*form.Knob, 120);
+    form.Press(Qt::RightButton, PressPoint);
+    form.Release(Qt::RightButton, PressPoint);
+    for (const char *typed : {"12", "3"}) {
+        form.Box->setFocus();
+        form.Box->selectAll();
+        QTest::keyClicks(form.Box, QLatin1String(typed));
+        QTest::keyClick(form.Box, Qt::Key_Return);
+    }
+
+    QCOMPARE(seen, QStringList({"program from 0 A", "drag from 5 B", "drag from 6 B",
+                                "drag from 7 C", "wheel from 8 C", "default from 9 D",
+                                "typed from 0 D", "typed from 1 D", "typed from 12 E"}));
 }
 
 void TstKnob::handlerErrors() {

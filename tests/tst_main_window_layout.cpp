@@ -783,12 +783,26 @@ void TstMainWindowLayout::menusAndShortcut() {
     QVERIFY(bar);
     QCOMPARE(rig.Window.menuBar(), bar);
     auto *file = rig.Find<QMenu>("mnFile");
+    auto *edit = rig.Find<QMenu>("mnEdit");
     auto *view = rig.Find<QMenu>("mnView");
     auto *midi = rig.Find<QMenu>("mnMidi");
     auto *help = rig.Find<QMenu>("mnHelp");
-    QVERIFY(file && view && midi && help);
-    QCOMPARE(bar->actions(), QList<QAction *>({file->menuAction(), view->menuAction(),
-                                               midi->menuAction(), help->menuAction()}));
+    QVERIFY(file && edit && view && midi && help);
+    QCOMPARE(bar->actions(),
+             QList<QAction *>({file->menuAction(), edit->menuAction(), view->menuAction(),
+                               midi->menuAction(), help->menuAction()}));
+    QCOMPARE(edit->title(), QStringLiteral("&Edit"));
+    auto *undo = rig.Find<QAction>("mnUndo");
+    auto *redo = rig.Find<QAction>("mnRedo");
+    QVERIFY(undo && redo);
+    QCOMPARE(edit->actions(), QList<QAction *>({undo, redo}));
+    // Nothing to undo or redo yet.
+    QCOMPARE(undo->text(), QStringLiteral("&Undo"));
+    QCOMPARE(redo->text(), QStringLiteral("&Redo"));
+    QVERIFY(!undo->isEnabled() && !redo->isEnabled());
+    QCOMPARE(undo->shortcuts(), QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Z"))});
+    QCOMPARE(redo->shortcuts(), QList<QKeySequence>({QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+                                                     QKeySequence(QStringLiteral("Ctrl+Y"))}));
     QCOMPARE(midi->title(), QStringLiteral("&MIDI"));
     QStringList systems;
     for (const QAction *entry : midi->actions())

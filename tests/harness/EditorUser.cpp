@@ -4,7 +4,11 @@
 #include "controls/Knob.h"
 #include "controls/SpinEdit.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTest>
 
 namespace Harness {
@@ -50,6 +54,49 @@ void TypeInto(TEditorRig &rig, const QString &name, const QString &keys) {
 
 void PressReturn(TEditorRig &rig, const QString &name) {
     QTest::keyClick(rig.Find<TSpinEdit>(name), Qt::Key_Return);
+}
+
+QPoint UpArrow(const TSpinEdit *spin) {
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.subControls = QStyle::SC_All;
+    option.buttonSymbols = QAbstractSpinBox::UpDownArrows;
+    option.frame = true;
+    return spin->style()
+        ->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin)
+        .center();
+}
+
+void ClickUpArrow(TEditorRig &rig, const QString &name) {
+    auto *spin = rig.Find<TSpinEdit>(name);
+    QTest::mouseClick(spin, Qt::LeftButton, {}, UpArrow(spin));
+}
+
+QAction *PopUpItem(TEditorRig &rig, const QString &path) {
+    const QMenu *menu = rig.Find<QMenu>(QStringLiteral("pmProgram"));
+    const QStringList steps = path.split(QLatin1Char('/'));
+    for (int step = 0; step < steps.size(); ++step) {
+        QAction *found = nullptr;
+        for (QAction *item : menu->actions())
+            if (item->text() == steps[step])
+                found = item;
+        if (found == nullptr)
+            qFatal("The pop-up has no %s", qPrintable(path));
+        if (step == steps.size() - 1)
+            return found;
+        menu = found->menu();
+    }
+    return nullptr;
+}
+
+bool Choose(TEditorRig &rig, const QString &cell, const QString &path) {
+    auto *popUp = rig.Find<QMenu>(QStringLiteral("pmProgram"));
+    Click(rig, cell);
+    if (!popUp->isVisible())
+        return false;
+    PopUpItem(rig, path)->trigger();
+    popUp->close();
+    return true;
 }
 
 } // namespace Harness

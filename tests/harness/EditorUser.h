@@ -2,9 +2,12 @@
 
 #include "harness/EditorRig.h"
 
+#include <QPoint>
 #include <Qt>
 
+class QAction;
 class QString;
+class TSpinEdit;
 
 // What a user does to the main window, for the tests of its editing behaviour.
 namespace Harness {
@@ -21,5 +24,13 @@ void DragKnob(TEditorRig &rig, const QString &name, int pixelsUp);
 void TypeInto(TEditorRig &rig, const QString &name, const QString &keys);
 // Ends the typing with the Return key, which leaves the value.
 void PressReturn(TEditorRig &rig, const QString &name);
+// Where the spin edit's up arrow is, and a click on it.
+QPoint UpArrow(const TSpinEdit *spin);
+void ClickUpArrow(TEditorRig &rig, const QString &name);
+// An item of the program pop-up by its path, as "Bank 1/SFX/Explosion".
+QAction *PopUpItem(TEditorRig &rig, const QString &path);
+// Opens the pop-up from a program cell and picks an item, as a user does; false when it does
+// not open.
+bool Choose(TEditorRig &rig, const QString &cell, const QString &path);
 
 } // namespace Harness

@@ -48,4 +48,16 @@ QStringList DefaultSoundOffsets(const QString &status) {
     return sent << status + " 41 00" << status + " 05 00";
 }
 
+QStringList SingleModeSwitch() {
+    return QStringList{"F0 7E 7F 09 02 F7",
+                       "F0 47 10 42 5D 40 10 02 00 F7",
+                       "F0 41 10 42 12 40 10 15 00 1B F7",
+                       "B9 7B 00",
+                       "B9 00 00",
+                       "C9 00",
+                       "F0 47 10 42 5D 40 10 19 64 F7",
+                       "B0 5B 28"}
+           << DefaultSoundOffsets("B0");
+}
+
 } // namespace Harness

@@ -23,4 +23,8 @@ QStringList DefaultDrumPartLoad();
 // changes ("B3").
 QStringList DefaultSoundOffsets(const QString &status);
 
+// What switching to single mode sends with the defaults: the mode and the single-mode part,
+// with its program messages on MIDI channel 10.
+QStringList SingleModeSwitch();
+
 } // namespace Harness
