@@ -392,7 +392,7 @@ void TFrmAkai::PlaySetup(TStepKind kind, const TSetup &setup, bool forward) {
     if (kind == TStepKind::ResetAll && forward)
         buResetAllClick(buResetAll);
     else
-        m_startUp->SendSetup(setup);
+        m_startUp->RecallSetup(setup);
 }
 
 void TFrmAkai::mnUndoClick(QObject *) {
