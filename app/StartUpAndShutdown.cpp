@@ -332,7 +332,12 @@ void TStartUpAndShutdown::RestoreGlobalSettings() {
     // as a set-up file's stream has them. A send that fails leaves the rest restored.
     RunHandler([this] { m_window.cbRevTypeChange(m_window.cbRevType); });
     RunHandler([this] { m_window.buReverbClick(m_window.buReverb); });
+    // The knob sends only when its value changes; a stored value equal to the knob's own
+    // would leave the module at the master volume the mode message set.
+    const int masterBefore = m_window.knMaster->Value();
     m_window.knMaster->SetValue(m_store.ReadInteger(Global, Master, SettingsDefault::Master));
+    if (m_window.knMaster->Value() == masterBefore)
+        RunHandler([this] { m_window.knMasterValueChange(m_window.knMaster); });
 }
 
 void TStartUpAndShutdown::StoreEverything() {

@@ -193,8 +193,8 @@ private slots:
     void partValueOfAnotherLengthDefaultsItsSlotAlone();
     void storedDevicesAreSelectedByName_data();
     void storedDevicesAreSelectedByName();
-    void masterIsSentOnlyWhenItDiffersFromTheKnob_data();
-    void masterIsSentOnlyWhenItDiffersFromTheKnob();
+    void masterIsSentOnceWhateverTheKnobShowed_data();
+    void masterIsSentOnceWhateverTheKnobShowed();
     void moduleSettingsAreRestoredWhenTheirSendsFail();
     void partNrOutsideTheStripReadsAsTheSecondPart_data();
     void partNrOutsideTheStripReadsAsTheSecondPart();
@@ -533,20 +533,20 @@ void TstStartUp::storedDevicesAreSelectedByName() {
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 
-void TstStartUp::masterIsSentOnlyWhenItDiffersFromTheKnob_data() {
+void TstStartUp::masterIsSentOnceWhateverTheKnobShowed_data() {
     QTest::addColumn<QVariant>("master");
     QTest::addColumn<int>("knob");
     QTest::addColumn<QStringList>("sent");
-    const QStringList none;
     QTest::newRow("missing") << QVariant() << 65 << QStringList{Master65};
-    QTest::newRow("100, the knob's own") << QVariant("100") << 100 << none;
+    QTest::newRow("100, the knob's own")
+        << QVariant("100") << 100 << QStringList{"F0 47 10 42 5D 40 00 04 64 F7"};
     QTest::newRow("0x41") << QVariant("0x41") << 65 << QStringList{Master65};
     QTest::newRow("0") << QVariant("0") << 0 << QStringList{"F0 47 10 42 5D 40 00 04 00 F7"};
     QTest::newRow("200, clamped") << QVariant("200") << 127
                                   << QStringList{"F0 47 10 42 5D 40 00 04 7F F7"};
 }
 
-void TstStartUp::masterIsSentOnlyWhenItDiffersFromTheKnob() {
+void TstStartUp::masterIsSentOnceWhateverTheKnobShowed() {
     QFETCH(QVariant, master);
     QFETCH(int, knob);
     QFETCH(QStringList, sent);
