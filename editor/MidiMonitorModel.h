@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/BoundedRing.h"
 #include "module/MessageDecoder.h"
 #include "platform/MidiMonitorTap.h"
 
@@ -56,30 +57,39 @@ signals:
     void DroppedCountChanged(quint64 dropped);
 
 private:
-    struct TReport {
-        double TimeMs;
-        TMonitorRowKind Kind;
-        std::vector<std::uint8_t> Bytes;
-        std::uint32_t PauseMs;
-    };
+    // The module's own system-exclusive messages fit in a row; longer ones are held apart.
+    static constexpr std::size_t HeldBytes = 12;
+
+    // A message or pause as it came, with what the stream before it had selected: its words
+    // are made only when it is looked at.
     struct TRow {
-        double TimeMs;
-        TMonitorRowKind Kind;
-        std::vector<std::uint8_t> Bytes;
-        QString Meaning;
+        double TimeMs = 0;
+        TMonitorRowKind Kind = TMonitorRowKind::Out;
+        TMessageDecoder::TContext Context;
+        std::uint8_t HeldSize = 0;
+        std::array<std::uint8_t, HeldBytes> Held{};
+        std::uint32_t PauseMs = 0;
+        std::vector<std::uint8_t> Long;
+
+        std::span<const std::uint8_t> Bytes() const;
     };
 
-    void Take(TReport report);
+    void Take(TRow row);
     void Flush();
-    // Drops the oldest reports beyond the bound of the log, counting them.
-    void BoundWaiting();
-    void BoundLog();
+    // Moves the waiting reports into the log and the table, dropping the oldest beyond the
+    // bound of the log.
+    void TakeWaiting();
+    void Shift(std::size_t count);
+    void RemoveFromTable(std::size_t count);
     void RebuildTable();
+    void ReportDropped();
     const TRow &RowAt(int row) const;
-    QString Cell(const TRow &row, int column) const;
+    static QString Cell(const TRow &row, int column);
 
-    std::vector<TReport> m_waiting;
-    std::deque<TRow> m_log;
+    // Reports that came since the table was last brought up to date; while the table is held
+    // they wait here, within the bound of the log.
+    TBoundedRing<TRow> m_waiting{RowLimit};
+    TBoundedRing<TRow> m_log{RowLimit};
     // The number of the log's first row; rows are numbered in the order they came.
     std::uint64_t m_firstNumber = 0;
     // The numbers of the rows that the table shows, in order.
@@ -87,6 +97,7 @@ private:
     std::array<bool, 4> m_shown{true, true, true, true};
     bool m_held = false;
     std::uint64_t m_dropped = 0;
+    std::uint64_t m_droppedReported = 0;
     QTimer m_flushTimer;
     // Output and pass-through share the output's stream; input has its own.
     TMessageDecoder m_outputDecoder;

@@ -2,6 +2,7 @@
 
 #include "app/SettingsStore.h"
 #include "editor/MidiMonitorModel.h"
+#include "editor/QuickLineLayout.h"
 #include "editor/WindowPlacement.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -54,7 +56,8 @@ QPushButton *Button(QWidget *parent, const char *name, const QString &caption) {
 }
 
 // Draws each cell as one line of plain text: the style's item drawing lays every cell's text
-// out twice, which costs more than the rest of the monitor put together when rows pour in.
+// out twice, and under a flood every row on screen is new at every update, so the common
+// texts are laid out without shaping.
 class TPlainTextDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -70,13 +73,22 @@ public:
         const int horizontal = alignment.isValid()
                                    ? alignment.value<Qt::Alignment>() & Qt::AlignHorizontal_Mask
                                    : Qt::AlignLeft;
-        painter->drawText(option.rect.adjusted(CellMargin, 0, -CellMargin, 0),
-                          horizontal | Qt::AlignVCenter | Qt::TextSingleLine,
-                          index.data().toString());
+        const QRect area = option.rect.adjusted(CellMargin, 0, -CellMargin, 0);
+        const QString text = index.data().toString();
+        if (!m_layout.Lay(option.font, text, area.width())) {
+            painter->drawText(area, horizontal | Qt::AlignVCenter | Qt::TextSingleLine, text);
+            return;
+        }
+        const qreal left =
+            horizontal == Qt::AlignRight ? area.right() + 1 - m_layout.Width() : area.left();
+        const qreal baseline =
+            area.top() + (area.height() - m_layout.Height()) / 2 + m_layout.Ascent();
+        painter->drawGlyphRun(QPointF(left, baseline), m_layout.Run());
     }
 
 private:
     static constexpr int CellMargin = 3;
+    mutable TQuickLineLayout m_layout;
 };
 
 QString DroppedText(quint64 dropped) {
@@ -102,8 +114,12 @@ TMidiMonitorWindow::TMidiMonitorWindow(TMidiInput &input, TMidiOutput &output, Q
     auto *clear = Button(this, "buClear", QStringLiteral("Clear"));
     auto *copy = Button(this, "buCopy", QStringLiteral("Copy"));
     auto *save = Button(this, "buSave", QStringLiteral("Save log..."));
-    m_dropped = new QLabel(DroppedText(0), this);
+    // Sized once for the largest count: a label whose size may change lays the whole window
+    // out again on every new text, and the count changes with every update under a flood.
+    m_dropped = new QLabel(DroppedText(std::numeric_limits<quint64>::max()), this);
     m_dropped->setObjectName(QStringLiteral("laDropped"));
+    m_dropped->setFixedSize(m_dropped->sizeHint());
+    m_dropped->setText(DroppedText(0));
 
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("tvMessages"));
@@ -112,6 +128,7 @@ TMidiMonitorWindow::TMidiMonitorWindow(TMidiInput &input, TMidiOutput &output, Q
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setWordWrap(false);
+    m_view->setShowGrid(false);
     m_view->setItemDelegate(new TPlainTextDelegate(m_view));
     m_view->verticalHeader()->hide();
     // Rows of one fixed height spare the view measuring each row as it comes.

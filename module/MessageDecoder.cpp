@@ -138,9 +138,99 @@ std::uint8_t DataAt(std::span<const std::uint8_t> bytes, std::size_t index) {
     return index < bytes.size() ? bytes[index] : 0;
 }
 
+QString DataEntry(int channel, std::uint8_t value, const TMessageDecoder::TContext &context) {
+    if (context.Selection == TMessageDecoder::TSelection::None)
+        return OnChannel(QStringLiteral("Data entry %1").arg(value), channel);
+    const TSoundMessageKind kind = context.Selection == TMessageDecoder::TSelection::Rpn
+                                       ? TSoundMessageKind::Rpn
+                                       : TSoundMessageKind::Nrpn;
+    for (const TSoundParameter &parameter : TParameterCatalogue::SoundParameters())
+        if (parameter.Kind == kind && parameter.Number == context.Msb &&
+            parameter.Lsb == context.Lsb)
+            return Named(parameter, channel, value);
+    if (kind == TSoundMessageKind::Nrpn)
+        for (const TDrumNrpn &drum : DrumNrpns)
+            if (drum.Msb == context.Msb)
+                return QStringLiteral("%1 drum note %2 %3 %4")
+                    .arg(Part(channel), NoteWord(context.Lsb), QLatin1String(drum.Name),
+                         Offset(value));
+    return OnChannel(QStringLiteral("%1 %2/%3 data %4")
+                         .arg(SelectionName(context.Selection))
+                         .arg(context.Msb)
+                         .arg(context.Lsb)
+                         .arg(value),
+                     channel);
+}
+
+bool IsParameterNumber(std::uint8_t controller) {
+    return controller == MidiMessage::RpnMsb || controller == MidiMessage::NrpnMsb ||
+           controller == MidiMessage::RpnLsb || controller == MidiMessage::NrpnLsb;
+}
+
+bool IsRegistered(std::uint8_t controller) {
+    return controller == MidiMessage::RpnMsb || controller == MidiMessage::RpnLsb;
+}
+
+bool IsMsb(std::uint8_t controller) {
+    return controller == MidiMessage::RpnMsb || controller == MidiMessage::NrpnMsb;
+}
+
+QString ControlChange(int channel, std::uint8_t controller, std::uint8_t value,
+                      const TMessageDecoder::TContext &context) {
+    if (IsParameterNumber(controller))
+        return OnChannel(
+            QStringLiteral("%1 %2 %3")
+                .arg(SelectionName(IsRegistered(controller) ? TMessageDecoder::TSelection::Rpn
+                                                            : TMessageDecoder::TSelection::Nrpn),
+                     IsMsb(controller) ? QStringLiteral("MSB") : QStringLiteral("LSB"))
+                .arg(value),
+            channel);
+    switch (controller) {
+    case MidiMessage::DataEntry:
+        return DataEntry(channel, value, context);
+    case MidiMessage::BankSelect:
+        return QStringLiteral("%1 bank %2").arg(Part(channel)).arg(value);
+    case MidiMessage::AllNotesOff:
+        return QStringLiteral("%1 all notes off").arg(Part(channel));
+    case MidiMessage::AllSoundOff:
+        return QStringLiteral("%1 all sound off").arg(Part(channel));
+    case ReverbSendController:
+        return QStringLiteral("%1 reverb send %2").arg(Part(channel)).arg(value);
+    default:
+        break;
+    }
+    for (const TSoundParameter &parameter : TParameterCatalogue::SoundParameters())
+        if (parameter.Kind == TSoundMessageKind::Controller && parameter.Number == controller)
+            return Named(parameter, channel, value);
+    return OnChannel(QStringLiteral("Control change %1 value %2").arg(controller).arg(value),
+                     channel);
+}
+
 } // namespace
 
+TMessageDecoder::TContext TMessageDecoder::Follow(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty() || bytes[0] >= MidiBytes::SysExStart)
+        return {};
+    TContext &state = m_channels[bytes[0] & ChannelMask];
+    const TContext before = state;
+    if ((bytes[0] & KindMask) != MidiMessage::ControlChange)
+        return before;
+    const std::uint8_t controller = DataAt(bytes, 1);
+    const std::uint8_t value = DataAt(bytes, 2);
+    if (IsParameterNumber(controller)) {
+        state.Selection = IsRegistered(controller) ? TSelection::Rpn : TSelection::Nrpn;
+        (IsMsb(controller) ? state.Msb : state.Lsb) = value;
+    } else if (controller == MidiMessage::BankSelect) {
+        state.Bank = value;
+    }
+    return before;
+}
+
 QString TMessageDecoder::Decode(std::span<const std::uint8_t> bytes) {
+    return Describe(bytes, Follow(bytes));
+}
+
+QString TMessageDecoder::Describe(std::span<const std::uint8_t> bytes, TContext context) {
     if (bytes.empty())
         return {};
     const std::uint8_t status = bytes[0];
@@ -161,10 +251,10 @@ QString TMessageDecoder::Decode(std::span<const std::uint8_t> bytes) {
     case PolyPressure:
         return OnChannel(QStringLiteral("Poly pressure"), channel);
     case MidiMessage::ControlChange:
-        return ControlChange(channel, data1, data2);
+        return ControlChange(channel, data1, data2, context);
     case MidiMessage::ProgramChange:
         return QStringLiteral("%1 program %2")
-            .arg(Part(channel), AkaiData::ProgramName(m_channels[channel].Bank, data1));
+            .arg(Part(channel), AkaiData::ProgramName(context.Bank, data1));
     case ChannelPressure:
         return OnChannel(QStringLiteral("Channel pressure"), channel);
     case PitchBend:
@@ -172,66 +262,4 @@ QString TMessageDecoder::Decode(std::span<const std::uint8_t> bytes) {
     default:
         return {};
     }
-}
-
-QString TMessageDecoder::ControlChange(int channel, std::uint8_t controller, std::uint8_t value) {
-    TChannelState &state = m_channels[static_cast<std::size_t>(channel)];
-    switch (controller) {
-    case MidiMessage::RpnMsb:
-    case MidiMessage::NrpnMsb:
-    case MidiMessage::RpnLsb:
-    case MidiMessage::NrpnLsb: {
-        const bool registered =
-            controller == MidiMessage::RpnMsb || controller == MidiMessage::RpnLsb;
-        const bool msb = controller == MidiMessage::RpnMsb || controller == MidiMessage::NrpnMsb;
-        state.Selection = registered ? TSelection::Rpn : TSelection::Nrpn;
-        (msb ? state.Msb : state.Lsb) = value;
-        return OnChannel(QStringLiteral("%1 %2 %3")
-                             .arg(SelectionName(state.Selection),
-                                  msb ? QStringLiteral("MSB") : QStringLiteral("LSB"))
-                             .arg(value),
-                         channel);
-    }
-    case MidiMessage::DataEntry:
-        return DataEntry(channel, value);
-    case MidiMessage::BankSelect:
-        state.Bank = value;
-        return QStringLiteral("%1 bank %2").arg(Part(channel)).arg(value);
-    case MidiMessage::AllNotesOff:
-        return QStringLiteral("%1 all notes off").arg(Part(channel));
-    case MidiMessage::AllSoundOff:
-        return QStringLiteral("%1 all sound off").arg(Part(channel));
-    case ReverbSendController:
-        return QStringLiteral("%1 reverb send %2").arg(Part(channel)).arg(value);
-    default:
-        break;
-    }
-    for (const TSoundParameter &parameter : TParameterCatalogue::SoundParameters())
-        if (parameter.Kind == TSoundMessageKind::Controller && parameter.Number == controller)
-            return Named(parameter, channel, value);
-    return OnChannel(QStringLiteral("Control change %1 value %2").arg(controller).arg(value),
-                     channel);
-}
-
-QString TMessageDecoder::DataEntry(int channel, std::uint8_t value) const {
-    const TChannelState &state = m_channels[static_cast<std::size_t>(channel)];
-    if (state.Selection == TSelection::None)
-        return OnChannel(QStringLiteral("Data entry %1").arg(value), channel);
-    const TSoundMessageKind kind =
-        state.Selection == TSelection::Rpn ? TSoundMessageKind::Rpn : TSoundMessageKind::Nrpn;
-    for (const TSoundParameter &parameter : TParameterCatalogue::SoundParameters())
-        if (parameter.Kind == kind && parameter.Number == state.Msb && parameter.Lsb == state.Lsb)
-            return Named(parameter, channel, value);
-    if (kind == TSoundMessageKind::Nrpn)
-        for (const TDrumNrpn &drum : DrumNrpns)
-            if (drum.Msb == state.Msb)
-                return QStringLiteral("%1 drum note %2 %3 %4")
-                    .arg(Part(channel), NoteWord(state.Lsb), QLatin1String(drum.Name),
-                         Offset(value));
-    return OnChannel(QStringLiteral("%1 %2/%3 data %4")
-                         .arg(SelectionName(state.Selection))
-                         .arg(state.Msb)
-                         .arg(state.Lsb)
-                         .arg(value),
-                     channel);
 }
