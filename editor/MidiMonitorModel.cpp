@@ -9,9 +9,12 @@
 
 namespace {
 constexpr int MillisecondsPerSecond = 1000;
-// Rounded up, so that the table is updated at most UpdatesPerSecond times a second.
-constexpr int FlushIntervalMs = (MillisecondsPerSecond + TMidiMonitorModel::UpdatesPerSecond - 1) /
-                                TMidiMonitorModel::UpdatesPerSecond;
+// Rounded up, so that the table is updated at most so many times a second.
+constexpr int IntervalMs(int updatesPerSecond) {
+    return (MillisecondsPerSecond + updatesPerSecond - 1) / updatesPerSecond;
+}
+constexpr int FlushIntervalMs = IntervalMs(TMidiMonitorModel::UpdatesPerSecond);
+constexpr int FloodIntervalMs = IntervalMs(TMidiMonitorModel::FloodUpdatesPerSecond);
 constexpr int TimeDecimals = 1;
 
 std::size_t KindIndex(TMonitorRowKind kind) {
@@ -47,7 +50,6 @@ QString KindName(TMonitorRowKind kind) {
 
 TMidiMonitorModel::TMidiMonitorModel(QObject *parent) : QAbstractTableModel(parent) {
     m_flushTimer.setSingleShot(true);
-    m_flushTimer.setInterval(FlushIntervalMs);
     connect(&m_flushTimer, &QTimer::timeout, this, &TMidiMonitorModel::Flush);
 }
 
@@ -84,7 +86,7 @@ void TMidiMonitorModel::Take(TRow row) {
     if (m_waiting.push_back(std::move(row)))
         ++m_dropped;
     if (!m_flushTimer.isActive())
-        m_flushTimer.start();
+        m_flushTimer.start(m_flooded ? FloodIntervalMs : FlushIntervalMs);
 }
 
 void TMidiMonitorModel::ReportDropped() {
@@ -120,6 +122,7 @@ void TMidiMonitorModel::Flush() {
         if (arriving > 0)
             endInsertRows();
     }
+    m_flooded = arriving > static_cast<std::size_t>(m_pageRows);
     ReportDropped();
     if (arriving > 0)
         emit RowsAppended();

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <vector>
 
 // What a row of the MIDI monitor stands for: a message in one of the three directions, or a
@@ -21,11 +22,16 @@ enum class TMonitorRowKind : std::uint8_t { Out, In, Thru, Pause };
 // its time since the program started and its meaning. Reports are taken as they come and
 // shown in batches, at most UpdatesPerSecond times a second; the log keeps the last RowLimit
 // rows and counts the ones it dropped. The rows of the kinds that are shown make up the table.
+//
+// Under a flood, where an update brings in more rows than the view has room for and so
+// replaces every row on screen, the table is updated FloodUpdatesPerSecond times a second
+// until an update brings no more than a screenful again.
 class TMidiMonitorModel : public QAbstractTableModel, public TMidiMonitorTap {
     Q_OBJECT
 public:
     static constexpr int RowLimit = 10000;
     static constexpr int UpdatesPerSecond = 30;
+    static constexpr int FloodUpdatesPerSecond = 4;
     enum TColumn { TimeColumn, DirectionColumn, BytesColumn, MeaningColumn, ColumnCount };
 
     explicit TMidiMonitorModel(QObject *parent = nullptr);
@@ -38,6 +44,11 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+
+    // How many rows the view shows at once.
+    void SetPageRows(int rows) { m_pageRows = rows; }
+    // Whether the last update brought in more rows than the view shows.
+    bool IsFlooded() const { return m_flooded; }
 
     bool IsShown(TMonitorRowKind kind) const;
     void SetShown(TMonitorRowKind kind, bool shown);
@@ -96,6 +107,9 @@ private:
     std::deque<std::uint64_t> m_table;
     std::array<bool, 4> m_shown{true, true, true, true};
     bool m_held = false;
+    // Until a view tells, every update counts as one screenful.
+    int m_pageRows = std::numeric_limits<int>::max();
+    bool m_flooded = false;
     std::uint64_t m_dropped = 0;
     std::uint64_t m_droppedReported = 0;
     QTimer m_flushTimer;

@@ -1,8 +1,9 @@
 #include "editor/MidiMonitorWindow.h"
 
 #include "app/SettingsStore.h"
+#include "editor/GlyphRunBuilder.h"
 #include "editor/MidiMonitorModel.h"
-#include "editor/QuickLineLayout.h"
+#include "editor/MidiMonitorView.h"
 #include "editor/WindowPlacement.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
@@ -21,7 +22,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -55,40 +55,28 @@ QPushButton *Button(QWidget *parent, const char *name, const QString &caption) {
     return button;
 }
 
-// Draws each cell as one line of plain text: the style's item drawing lays every cell's text
-// out twice, and under a flood every row on screen is new at every update, so the common
-// texts are laid out without shaping.
-class TPlainTextDelegate : public QStyledItemDelegate {
+// A label of one line of plain text drawn as a run of glyphs, as the table's cells are: the
+// dropped count changes with every update under a flood.
+class TPlainLabel : public QLabel {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using QLabel::QLabel;
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override {
-        const bool selected = option.state.testFlag(QStyle::State_Selected);
-        if (selected)
-            painter->fillRect(option.rect, option.palette.highlight());
-        painter->setPen(selected ? option.palette.highlightedText().color()
-                                 : option.palette.text().color());
-        const QVariant alignment = index.data(Qt::TextAlignmentRole);
-        const int horizontal = alignment.isValid()
-                                   ? alignment.value<Qt::Alignment>() & Qt::AlignHorizontal_Mask
-                                   : Qt::AlignLeft;
-        const QRect area = option.rect.adjusted(CellMargin, 0, -CellMargin, 0);
-        const QString text = index.data().toString();
-        if (!m_layout.Lay(option.font, text, area.width())) {
-            painter->drawText(area, horizontal | Qt::AlignVCenter | Qt::TextSingleLine, text);
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        const QRect area = contentsRect();
+        m_run.Begin(font());
+        const qreal baseline = area.top() + (area.height() - m_run.Height()) / 2 + m_run.Ascent();
+        if (!m_run.Add(text(), area.left(), area.width(), baseline, Qt::AlignLeft)) {
+            QLabel::paintEvent(event);
             return;
         }
-        const qreal left =
-            horizontal == Qt::AlignRight ? area.right() + 1 - m_layout.Width() : area.left();
-        const qreal baseline =
-            area.top() + (area.height() - m_layout.Height()) / 2 + m_layout.Ascent();
-        painter->drawGlyphRun(QPointF(left, baseline), m_layout.Run());
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawGlyphRun({}, m_run.Run());
     }
 
 private:
-    static constexpr int CellMargin = 3;
-    mutable TQuickLineLayout m_layout;
+    TGlyphRunBuilder m_run;
 };
 
 QString DroppedText(quint64 dropped) {
@@ -116,12 +104,15 @@ TMidiMonitorWindow::TMidiMonitorWindow(TMidiInput &input, TMidiOutput &output, Q
     auto *save = Button(this, "buSave", QStringLiteral("Save log..."));
     // Sized once for the largest count: a label whose size may change lays the whole window
     // out again on every new text, and the count changes with every update under a flood.
-    m_dropped = new QLabel(DroppedText(std::numeric_limits<quint64>::max()), this);
+    m_dropped = new TPlainLabel(DroppedText(std::numeric_limits<quint64>::max()), this);
     m_dropped->setObjectName(QStringLiteral("laDropped"));
     m_dropped->setFixedSize(m_dropped->sizeHint());
+    // Filling its own background spares repainting the window behind it.
+    m_dropped->setAutoFillBackground(true);
     m_dropped->setText(DroppedText(0));
 
-    m_view = new QTableView(this);
+    auto *view = new TMidiMonitorView(this);
+    m_view = view;
     m_view->setObjectName(QStringLiteral("tvMessages"));
     m_view->setModel(m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -129,7 +120,6 @@ TMidiMonitorWindow::TMidiMonitorWindow(TMidiInput &input, TMidiOutput &output, Q
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setWordWrap(false);
     m_view->setShowGrid(false);
-    m_view->setItemDelegate(new TPlainTextDelegate(m_view));
     m_view->verticalHeader()->hide();
     // Rows of one fixed height spare the view measuring each row as it comes.
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -164,6 +154,7 @@ TMidiMonitorWindow::TMidiMonitorWindow(TMidiInput &input, TMidiOutput &output, Q
     connect(copy, &QPushButton::clicked, this, &TMidiMonitorWindow::CopySelection);
     connect(save, &QPushButton::clicked, this, &TMidiMonitorWindow::SaveLog);
     connect(m_model, &TMidiMonitorModel::RowsAppended, m_view, &QTableView::scrollToBottom);
+    connect(view, &TMidiMonitorView::PageRowsChanged, m_model, &TMidiMonitorModel::SetPageRows);
     connect(m_model, &TMidiMonitorModel::DroppedCountChanged, this,
             [this](quint64 dropped) { m_dropped->setText(DroppedText(dropped)); });
 }
