@@ -122,7 +122,10 @@ void TMidiMonitorModel::Flush() {
         if (arriving > 0)
             endInsertRows();
     }
-    m_flooded = arriving > static_cast<std::size_t>(m_pageRows);
+    // The rows that came since the last update, as many as an update at the usual pace brings.
+    const double usualShare =
+        static_cast<double>(FlushIntervalMs) / (m_flooded ? FloodIntervalMs : FlushIntervalMs);
+    m_flooded = static_cast<double>(arriving) * usualShare > m_pageRows;
     ReportDropped();
     if (arriving > 0)
         emit RowsAppended();

@@ -23,15 +23,16 @@ enum class TMonitorRowKind : std::uint8_t { Out, In, Thru, Pause };
 // shown in batches, at most UpdatesPerSecond times a second; the log keeps the last RowLimit
 // rows and counts the ones it dropped. The rows of the kinds that are shown make up the table.
 //
-// Under a flood, where an update brings in more rows than the view has room for and so
-// replaces every row on screen, the table is updated FloodUpdatesPerSecond times a second
-// until an update brings no more than a screenful again.
+// Under a flood, where an update at the usual pace would bring in more rows than the view has
+// room for and so replace every row on screen, the table is updated FloodUpdatesPerSecond
+// times a second: a screenful that stays long enough to be read, rather than screenfuls that
+// nobody can follow. Once rows come slower than that, the usual pace is back.
 class TMidiMonitorModel : public QAbstractTableModel, public TMidiMonitorTap {
     Q_OBJECT
 public:
     static constexpr int RowLimit = 10000;
     static constexpr int UpdatesPerSecond = 30;
-    static constexpr int FloodUpdatesPerSecond = 4;
+    static constexpr int FloodUpdatesPerSecond = 2;
     enum TColumn { TimeColumn, DirectionColumn, BytesColumn, MeaningColumn, ColumnCount };
 
     explicit TMidiMonitorModel(QObject *parent = nullptr);
@@ -47,7 +48,7 @@ public:
 
     // How many rows the view shows at once.
     void SetPageRows(int rows) { m_pageRows = rows; }
-    // Whether the last update brought in more rows than the view shows.
+    // Whether the last update found rows coming faster than a screenful at each usual update.
     bool IsFlooded() const { return m_flooded; }
 
     bool IsShown(TMonitorRowKind kind) const;

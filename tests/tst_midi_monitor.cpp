@@ -315,7 +315,7 @@ void TstMidiMonitor::underAFloodTheTableIsUpdatedLessOften() {
     QVERIFY2(updates.count() <= allowed,
              qPrintable(QStringLiteral("%1 updates in %2 ms").arg(updates.count()).arg(floodMs)));
 
-    // A single message after the flood is shown, and the usual pace is back.
+    // A single message after the flood is shown, and the usual pace is back for what follows.
     updates.clear();
     QTRY_VERIFY(updates.count() > 0 || !model.IsFlooded());
     updates.clear();
