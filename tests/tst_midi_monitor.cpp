@@ -293,31 +293,35 @@ void TstMidiMonitor::underAFloodTheTableIsUpdatedLessOften() {
     TMidiMonitorModel &model = monitor->Model();
     QSignalSpy updates(&model, &TMidiMonitorModel::RowsAppended);
 
-    // Far more rows than the window shows for a second, in steps much shorter than an update.
-    constexpr int FloodMs = 1000;
-    constexpr int StepMs = 2;
-    constexpr int RowsPerStep = 50;
-    const std::vector<std::uint8_t> note{0x90, 0x40, 0x64};
-    QElapsedTimer flood;
-    flood.start();
-    while (flood.elapsed() < FloodMs) {
-        for (int row = 0; row < RowsPerStep; ++row)
-            model.MessageSeen(TMidiDirection::In, note);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, StepMs);
-    }
-    const qint64 floodMs = flood.elapsed();
-    QTRY_VERIFY(!model.IsFlooded() || updates.count() > 0);
+    // Rows in steps of the given size and spacing for a second, as a stream comes in; the time
+    // that it took.
+    constexpr int StreamMs = 1000;
+    const auto stream = [&](int rowsPerStep, int stepMs) {
+        const std::vector<std::uint8_t> note{0x90, 0x40, 0x64};
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < StreamMs) {
+            for (int row = 0; row < rowsPerStep; ++row)
+                model.MessageSeen(TMidiDirection::In, note);
+            QTest::qWait(stepMs);
+        }
+        return elapsed.elapsed();
+    };
+
+    // Far more rows than the window shows, in steps much shorter than an update. The first
+    // update comes at the usual pace; from then on the flood's pace holds, however much comes.
+    const qint64 floodMs = stream(50, 2);
+    QTRY_VERIFY(updates.count() > 0);
     QVERIFY(model.IsFlooded());
-    // The first update comes at the usual pace; from then on the flood's pace holds, however
-    // much comes.
     const int allowed = 2 + static_cast<int>(floodMs * TMidiMonitorModel::FloodUpdatesPerSecond /
                                              MillisecondsPerSecond);
     QVERIFY2(updates.count() <= allowed,
              qPrintable(QStringLiteral("%1 updates in %2 ms").arg(updates.count()).arg(floodMs)));
 
-    // A single message after the flood is shown, and the usual pace is back for what follows.
-    updates.clear();
-    QTRY_VERIFY(updates.count() > 0 || !model.IsFlooded());
+    // A hundred rows a second fill the window at the flood's pace, but not at the usual one:
+    // the usual pace is back.
+    stream(5, 50);
+    QTRY_VERIFY(!model.IsFlooded());
     updates.clear();
     model.MessageSeen(TMidiDirection::Out, std::vector<std::uint8_t>{0xF8});
     QTRY_COMPARE(updates.count(), 1);
