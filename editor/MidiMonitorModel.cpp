@@ -9,9 +9,12 @@
 
 namespace {
 constexpr int MillisecondsPerSecond = 1000;
-// Rounded up, so that the table is updated at most UpdatesPerSecond times a second.
-constexpr int FlushIntervalMs = (MillisecondsPerSecond + TMidiMonitorModel::UpdatesPerSecond - 1) /
-                                TMidiMonitorModel::UpdatesPerSecond;
+// Rounded up, so that the table is updated at most so many times a second.
+constexpr int IntervalMs(int updatesPerSecond) {
+    return (MillisecondsPerSecond + updatesPerSecond - 1) / updatesPerSecond;
+}
+constexpr int FlushIntervalMs = IntervalMs(TMidiMonitorModel::UpdatesPerSecond);
+constexpr int FloodIntervalMs = IntervalMs(TMidiMonitorModel::FloodUpdatesPerSecond);
 constexpr int TimeDecimals = 1;
 
 std::size_t KindIndex(TMonitorRowKind kind) {
@@ -47,89 +50,130 @@ QString KindName(TMonitorRowKind kind) {
 
 TMidiMonitorModel::TMidiMonitorModel(QObject *parent) : QAbstractTableModel(parent) {
     m_flushTimer.setSingleShot(true);
-    m_flushTimer.setInterval(FlushIntervalMs);
     connect(&m_flushTimer, &QTimer::timeout, this, &TMidiMonitorModel::Flush);
 }
 
+std::span<const std::uint8_t> TMidiMonitorModel::TRow::Bytes() const {
+    if (!Long.empty())
+        return Long;
+    return std::span(Held).first(HeldSize);
+}
+
 void TMidiMonitorModel::MessageSeen(TMidiDirection direction, std::span<const std::uint8_t> bytes) {
-    Take({ProgramClock::ElapsedMs(), KindOf(direction), {bytes.begin(), bytes.end()}, 0});
+    TRow row;
+    row.TimeMs = ProgramClock::ElapsedMs();
+    row.Kind = KindOf(direction);
+    row.Context =
+        (row.Kind == TMonitorRowKind::In ? m_inputDecoder : m_outputDecoder).Follow(bytes);
+    if (bytes.size() <= HeldBytes) {
+        std::copy(bytes.begin(), bytes.end(), row.Held.begin());
+        row.HeldSize = static_cast<std::uint8_t>(bytes.size());
+    } else {
+        row.Long.assign(bytes.begin(), bytes.end());
+    }
+    Take(std::move(row));
 }
 
 void TMidiMonitorModel::PauseSeen(std::uint32_t ms) {
-    Take({ProgramClock::ElapsedMs(), TMonitorRowKind::Pause, {}, ms});
+    TRow row;
+    row.TimeMs = ProgramClock::ElapsedMs();
+    row.Kind = TMonitorRowKind::Pause;
+    row.PauseMs = ms;
+    Take(std::move(row));
 }
 
-void TMidiMonitorModel::Take(TReport report) {
-    m_waiting.push_back(std::move(report));
+void TMidiMonitorModel::Take(TRow row) {
+    if (m_waiting.push_back(std::move(row)))
+        ++m_dropped;
     if (!m_flushTimer.isActive())
-        m_flushTimer.start();
+        m_flushTimer.start(m_flooded ? FloodIntervalMs : FlushIntervalMs);
 }
 
-void TMidiMonitorModel::BoundWaiting() {
-    if (m_waiting.size() <= static_cast<std::size_t>(RowLimit))
+void TMidiMonitorModel::ReportDropped() {
+    if (m_dropped == m_droppedReported)
         return;
-    const std::size_t excess = m_waiting.size() - static_cast<std::size_t>(RowLimit);
-    m_waiting.erase(m_waiting.begin(), m_waiting.begin() + static_cast<std::ptrdiff_t>(excess));
-    m_dropped += excess;
+    m_droppedReported = m_dropped;
     emit DroppedCountChanged(m_dropped);
 }
 
 void TMidiMonitorModel::Flush() {
     if (m_held) {
-        BoundWaiting();
+        ReportDropped();
         return;
     }
-    // Reports beyond the bound would only be dropped again at once, but their meaning still
-    // counts: a parameter number's data entry is named by the controllers before it.
-    std::vector<std::uint64_t> added;
-    for (TReport &report : m_waiting) {
-        QString meaning;
-        switch (report.Kind) {
-        case TMonitorRowKind::Pause:
-            meaning = QStringLiteral("Pause %1 ms").arg(report.PauseMs);
-            break;
-        case TMonitorRowKind::In:
-            meaning = m_inputDecoder.Decode(report.Bytes);
-            break;
-        case TMonitorRowKind::Out:
-        case TMonitorRowKind::Thru:
-            meaning = m_outputDecoder.Decode(report.Bytes);
-            break;
-        }
-        const std::uint64_t number = m_firstNumber + m_log.size();
-        if (IsShown(report.Kind))
-            added.push_back(number);
-        m_log.push_back({report.TimeMs, report.Kind, std::move(report.Bytes), std::move(meaning)});
+    // The rows that make room for the new ones leave the table before they leave the log.
+    const std::size_t coming = m_log.size() + m_waiting.size();
+    const auto limit = static_cast<std::size_t>(RowLimit);
+    const std::uint64_t keptFrom = m_firstNumber + (coming > limit ? coming - limit : 0);
+    const auto leaving = static_cast<std::size_t>(
+        std::lower_bound(m_table.begin(), m_table.end(), keptFrom) - m_table.begin());
+    std::size_t arriving = 0;
+    for (std::size_t index = 0; index < m_waiting.size(); ++index)
+        if (IsShown(m_waiting[index].Kind))
+            ++arriving;
+    if (leaving > 0 && leaving == arriving) {
+        Shift(leaving);
+    } else {
+        RemoveFromTable(leaving);
+        const auto first = static_cast<int>(m_table.size());
+        if (arriving > 0)
+            beginInsertRows({}, first, first + static_cast<int>(arriving) - 1);
+        TakeWaiting();
+        if (arriving > 0)
+            endInsertRows();
     }
-    m_waiting.clear();
-    if (!added.empty()) {
-        const int first = static_cast<int>(m_table.size());
-        beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
-        m_table.insert(m_table.end(), added.begin(), added.end());
-        endInsertRows();
-    }
-    BoundLog();
-    if (!added.empty())
+    // The rows that came since the last update, as many as an update at the usual pace brings.
+    const double usualShare =
+        static_cast<double>(FlushIntervalMs) / (m_flooded ? FloodIntervalMs : FlushIntervalMs);
+    m_flooded = static_cast<double>(arriving) * usualShare > m_pageRows;
+    ReportDropped();
+    if (arriving > 0)
         emit RowsAppended();
 }
 
-void TMidiMonitorModel::BoundLog() {
-    if (m_log.size() <= static_cast<std::size_t>(RowLimit))
-        return;
-    const std::size_t excess = m_log.size() - static_cast<std::size_t>(RowLimit);
-    const std::uint64_t keptFrom = m_firstNumber + excess;
-    const auto gone = static_cast<int>(std::lower_bound(m_table.begin(), m_table.end(), keptFrom) -
-                                       m_table.begin());
-    if (gone > 0) {
-        beginRemoveRows({}, 0, gone - 1);
-        m_table.erase(m_table.begin(), m_table.begin() + gone);
+void TMidiMonitorModel::TakeWaiting() {
+    for (; !m_waiting.empty(); m_waiting.pop_front()) {
+        TRow &row = m_waiting[0];
+        if (IsShown(row.Kind))
+            m_table.push_back(m_firstNumber + m_log.size());
+        if (m_log.push_back(std::move(row))) {
+            ++m_firstNumber;
+            ++m_dropped;
+        }
     }
-    m_log.erase(m_log.begin(), m_log.begin() + static_cast<std::ptrdiff_t>(excess));
-    m_firstNumber = keptFrom;
-    if (gone > 0)
-        endRemoveRows();
-    m_dropped += excess;
-    emit DroppedCountChanged(m_dropped);
+}
+
+void TMidiMonitorModel::Shift(std::size_t count) {
+    // A full table that takes in as many rows as it loses keeps its length, and its rows are
+    // all redrawn anyway: telling the view that every row changed spares it taking the
+    // removal and the insertion apart. Whatever holds on to a row (the selection, the current
+    // row) follows it up the table.
+    const QModelIndexList held = persistentIndexList();
+    if (!held.isEmpty())
+        emit layoutAboutToBeChanged();
+    m_table.erase(m_table.begin(), m_table.begin() + static_cast<std::ptrdiff_t>(count));
+    TakeWaiting();
+    if (held.isEmpty()) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+        return;
+    }
+    const QModelIndexList stillHeld = persistentIndexList();
+    QModelIndexList moved;
+    moved.reserve(stillHeld.size());
+    for (const QModelIndex &each : stillHeld)
+        moved.append(each.row() < static_cast<int>(count)
+                         ? QModelIndex()
+                         : index(each.row() - static_cast<int>(count), each.column()));
+    changePersistentIndexList(stillHeld, moved);
+    emit layoutChanged();
+}
+
+void TMidiMonitorModel::RemoveFromTable(std::size_t count) {
+    if (count == 0)
+        return;
+    beginRemoveRows({}, 0, static_cast<int>(count) - 1);
+    m_table.erase(m_table.begin(), m_table.begin() + static_cast<std::ptrdiff_t>(count));
+    endRemoveRows();
 }
 
 void TMidiMonitorModel::SetHeld(bool held) {
@@ -166,6 +210,7 @@ void TMidiMonitorModel::Clear() {
     m_table.clear();
     m_dropped = 0;
     endResetModel();
+    m_droppedReported = m_dropped;
     emit DroppedCountChanged(m_dropped);
 }
 
@@ -181,16 +226,18 @@ const TMidiMonitorModel::TRow &TMidiMonitorModel::RowAt(int row) const {
     return m_log[static_cast<std::size_t>(m_table[static_cast<std::size_t>(row)] - m_firstNumber)];
 }
 
-QString TMidiMonitorModel::Cell(const TRow &row, int column) const {
+QString TMidiMonitorModel::Cell(const TRow &row, int column) {
     switch (column) {
     case TimeColumn:
         return QString::number(row.TimeMs, 'f', TimeDecimals);
     case DirectionColumn:
         return KindName(row.Kind);
     case BytesColumn:
-        return MidiBytes::Hex(row.Bytes);
+        return MidiBytes::Hex(row.Bytes());
     case MeaningColumn:
-        return row.Meaning;
+        return row.Kind == TMonitorRowKind::Pause
+                   ? QStringLiteral("Pause %1 ms").arg(row.PauseMs)
+                   : TMessageDecoder::Describe(row.Bytes(), row.Context);
     default:
         return {};
     }

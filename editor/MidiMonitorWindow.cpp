@@ -1,7 +1,9 @@
 #include "editor/MidiMonitorWindow.h"
 
 #include "app/SettingsStore.h"
+#include "editor/GlyphRunBuilder.h"
 #include "editor/MidiMonitorModel.h"
+#include "editor/MidiMonitorView.h"
 #include "editor/WindowPlacement.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
@@ -20,11 +22,11 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -53,30 +55,28 @@ QPushButton *Button(QWidget *parent, const char *name, const QString &caption) {
     return button;
 }
 
-// Draws each cell as one line of plain text: the style's item drawing lays every cell's text
-// out twice, which costs more than the rest of the monitor put together when rows pour in.
-class TPlainTextDelegate : public QStyledItemDelegate {
+// A label of one line of plain text drawn as a run of glyphs, as the table's cells are: the
+// dropped count changes with every update under a flood.
+class TPlainLabel : public QLabel {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using QLabel::QLabel;
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override {
-        const bool selected = option.state.testFlag(QStyle::State_Selected);
-        if (selected)
-            painter->fillRect(option.rect, option.palette.highlight());
-        painter->setPen(selected ? option.palette.highlightedText().color()
-                                 : option.palette.text().color());
-        const QVariant alignment = index.data(Qt::TextAlignmentRole);
-        const int horizontal = alignment.isValid()
-                                   ? alignment.value<Qt::Alignment>() & Qt::AlignHorizontal_Mask
-                                   : Qt::AlignLeft;
-        painter->drawText(option.rect.adjusted(CellMargin, 0, -CellMargin, 0),
-                          horizontal | Qt::AlignVCenter | Qt::TextSingleLine,
-                          index.data().toString());
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        const QRect area = contentsRect();
+        m_run.Begin(font());
+        const qreal baseline = area.top() + (area.height() - m_run.Height()) / 2 + m_run.Ascent();
+        if (!m_run.Add(text(), area.left(), area.width(), baseline, Qt::AlignLeft)) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawGlyphRun({}, m_run.Run());
     }
 
 private:
-    static constexpr int CellMargin = 3;
+    TGlyphRunBuilder m_run;
 };
 
 QString DroppedText(quint64 dropped) {
@@ -102,17 +102,24 @@ TMidiMonitorWindow::TMidiMonitorWindow(TMidiInput &input, TMidiOutput &output, Q
     auto *clear = Button(this, "buClear", QStringLiteral("Clear"));
     auto *copy = Button(this, "buCopy", QStringLiteral("Copy"));
     auto *save = Button(this, "buSave", QStringLiteral("Save log..."));
-    m_dropped = new QLabel(DroppedText(0), this);
+    // Sized once for the largest count: a label whose size may change lays the whole window
+    // out again on every new text, and the count changes with every update under a flood.
+    m_dropped = new TPlainLabel(DroppedText(std::numeric_limits<quint64>::max()), this);
     m_dropped->setObjectName(QStringLiteral("laDropped"));
+    m_dropped->setFixedSize(m_dropped->sizeHint());
+    // Filling its own background spares repainting the window behind it.
+    m_dropped->setAutoFillBackground(true);
+    m_dropped->setText(DroppedText(0));
 
-    m_view = new QTableView(this);
+    auto *view = new TMidiMonitorView(this);
+    m_view = view;
     m_view->setObjectName(QStringLiteral("tvMessages"));
     m_view->setModel(m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setWordWrap(false);
-    m_view->setItemDelegate(new TPlainTextDelegate(m_view));
+    m_view->setShowGrid(false);
     m_view->verticalHeader()->hide();
     // Rows of one fixed height spare the view measuring each row as it comes.
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -147,6 +154,7 @@ TMidiMonitorWindow::TMidiMonitorWindow(TMidiInput &input, TMidiOutput &output, Q
     connect(copy, &QPushButton::clicked, this, &TMidiMonitorWindow::CopySelection);
     connect(save, &QPushButton::clicked, this, &TMidiMonitorWindow::SaveLog);
     connect(m_model, &TMidiMonitorModel::RowsAppended, m_view, &QTableView::scrollToBottom);
+    connect(view, &TMidiMonitorView::PageRowsChanged, m_model, &TMidiMonitorModel::SetPageRows);
     connect(m_model, &TMidiMonitorModel::DroppedCountChanged, this,
             [this](quint64 dropped) { m_dropped->setText(DroppedText(dropped)); });
 }

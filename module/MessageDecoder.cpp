@@ -136,67 +136,57 @@ std::uint8_t DataAt(std::span<const std::uint8_t> bytes, std::size_t index) {
     return index < bytes.size() ? bytes[index] : 0;
 }
 
-} // namespace
-
-QString TMessageDecoder::Decode(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty())
-        return {};
-    const std::uint8_t status = bytes[0];
-    if (status == MidiBytes::SysExStart)
-        return SystemExclusive(bytes);
-    if (status >= MidiBytes::SysExStart)
-        return QStringLiteral("System message %1").arg(MidiBytes::Hex(bytes.first(1)));
-    const int channel = status & ChannelMask;
-    const std::uint8_t data1 = DataAt(bytes, 1);
-    const std::uint8_t data2 = DataAt(bytes, 2);
-    switch (status & KindMask) {
-    case NoteOff:
-        return OnChannel(
-            QStringLiteral("Note off %1 velocity %2").arg(AkaiData::NoteWord(data1)).arg(data2),
-            channel);
-    case MidiMessage::NoteOn:
-        return OnChannel(
-            QStringLiteral("Note on %1 velocity %2").arg(AkaiData::NoteWord(data1)).arg(data2),
-            channel);
-    case PolyPressure:
-        return OnChannel(QStringLiteral("Poly pressure"), channel);
-    case MidiMessage::ControlChange:
-        return ControlChange(channel, data1, data2);
-    case MidiMessage::ProgramChange:
-        return QStringLiteral("%1 %2 %3")
-            .arg(Part(channel), QLatin1String(Name::Program),
-                 AkaiData::ProgramName(m_channels[channel].Bank, data1));
-    case ChannelPressure:
-        return OnChannel(QStringLiteral("Channel pressure"), channel);
-    case PitchBend:
-        return OnChannel(QStringLiteral("Pitch bend"), channel);
-    default:
-        return {};
-    }
+QString DataEntry(int channel, std::uint8_t value, const TMessageDecoder::TContext &context) {
+    if (context.Selection == TMessageDecoder::TSelection::None)
+        return OnChannel(QStringLiteral("Data entry %1").arg(value), channel);
+    const TSoundMessageKind kind = context.Selection == TMessageDecoder::TSelection::Rpn
+                                       ? TSoundMessageKind::Rpn
+                                       : TSoundMessageKind::Nrpn;
+    for (const TSoundParameter &parameter : TParameterCatalogue::SoundParameters())
+        if (parameter.Kind == kind && parameter.Number == context.Msb &&
+            parameter.Lsb == context.Lsb)
+            return Named(parameter, channel, value);
+    if (kind == TSoundMessageKind::Nrpn)
+        for (const TDrumNrpn &drum : DrumNrpns)
+            if (drum.Msb == context.Msb)
+                return QStringLiteral("%1 %2 %3 %4 %5")
+                    .arg(Part(channel), QLatin1String(Name::DrumNote),
+                         AkaiData::NoteWord(context.Lsb), QLatin1String(drum.Name), Offset(value));
+    return OnChannel(QStringLiteral("%1 %2/%3 data %4")
+                         .arg(SelectionName(context.Selection))
+                         .arg(context.Msb)
+                         .arg(context.Lsb)
+                         .arg(value),
+                     channel);
 }
 
-QString TMessageDecoder::ControlChange(int channel, std::uint8_t controller, std::uint8_t value) {
-    TChannelState &state = m_channels[static_cast<std::size_t>(channel)];
+bool IsParameterNumber(std::uint8_t controller) {
+    return controller == MidiMessage::RpnMsb || controller == MidiMessage::NrpnMsb ||
+           controller == MidiMessage::RpnLsb || controller == MidiMessage::NrpnLsb;
+}
+
+bool IsRegistered(std::uint8_t controller) {
+    return controller == MidiMessage::RpnMsb || controller == MidiMessage::RpnLsb;
+}
+
+bool IsMsb(std::uint8_t controller) {
+    return controller == MidiMessage::RpnMsb || controller == MidiMessage::NrpnMsb;
+}
+
+QString ControlChange(int channel, std::uint8_t controller, std::uint8_t value,
+                      const TMessageDecoder::TContext &context) {
+    if (IsParameterNumber(controller))
+        return OnChannel(
+            QStringLiteral("%1 %2 %3")
+                .arg(SelectionName(IsRegistered(controller) ? TMessageDecoder::TSelection::Rpn
+                                                            : TMessageDecoder::TSelection::Nrpn),
+                     IsMsb(controller) ? QStringLiteral("MSB") : QStringLiteral("LSB"))
+                .arg(value),
+            channel);
     switch (controller) {
-    case MidiMessage::RpnMsb:
-    case MidiMessage::NrpnMsb:
-    case MidiMessage::RpnLsb:
-    case MidiMessage::NrpnLsb: {
-        const bool registered =
-            controller == MidiMessage::RpnMsb || controller == MidiMessage::RpnLsb;
-        const bool msb = controller == MidiMessage::RpnMsb || controller == MidiMessage::NrpnMsb;
-        state.Selection = registered ? TSelection::Rpn : TSelection::Nrpn;
-        (msb ? state.Msb : state.Lsb) = value;
-        return OnChannel(QStringLiteral("%1 %2 %3")
-                             .arg(SelectionName(state.Selection),
-                                  msb ? QStringLiteral("MSB") : QStringLiteral("LSB"))
-                             .arg(value),
-                         channel);
-    }
     case MidiMessage::DataEntry:
-        return DataEntry(channel, value);
+        return DataEntry(channel, value, context);
     case MidiMessage::BankSelect:
-        state.Bank = value;
         return QStringLiteral("%1 %2 %3").arg(Part(channel), QLatin1String(Name::Bank)).arg(value);
     case MidiMessage::AllNotesOff:
         return QStringLiteral("%1 all notes off").arg(Part(channel));
@@ -216,25 +206,61 @@ QString TMessageDecoder::ControlChange(int channel, std::uint8_t controller, std
                      channel);
 }
 
-QString TMessageDecoder::DataEntry(int channel, std::uint8_t value) const {
-    const TChannelState &state = m_channels[static_cast<std::size_t>(channel)];
-    if (state.Selection == TSelection::None)
-        return OnChannel(QStringLiteral("Data entry %1").arg(value), channel);
-    const TSoundMessageKind kind =
-        state.Selection == TSelection::Rpn ? TSoundMessageKind::Rpn : TSoundMessageKind::Nrpn;
-    for (const TSoundParameter &parameter : TParameterCatalogue::SoundParameters())
-        if (parameter.Kind == kind && parameter.Number == state.Msb && parameter.Lsb == state.Lsb)
-            return Named(parameter, channel, value);
-    if (kind == TSoundMessageKind::Nrpn)
-        for (const TDrumNrpn &drum : DrumNrpns)
-            if (drum.Msb == state.Msb)
-                return QStringLiteral("%1 %2 %3 %4 %5")
-                    .arg(Part(channel), QLatin1String(Name::DrumNote),
-                         AkaiData::NoteWord(state.Lsb), QLatin1String(drum.Name), Offset(value));
-    return OnChannel(QStringLiteral("%1 %2/%3 data %4")
-                         .arg(SelectionName(state.Selection))
-                         .arg(state.Msb)
-                         .arg(state.Lsb)
-                         .arg(value),
-                     channel);
+} // namespace
+
+TMessageDecoder::TContext TMessageDecoder::Follow(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty() || bytes[0] >= MidiBytes::SysExStart)
+        return {};
+    TContext &state = m_channels[bytes[0] & ChannelMask];
+    const TContext before = state;
+    if ((bytes[0] & KindMask) != MidiMessage::ControlChange)
+        return before;
+    const std::uint8_t controller = DataAt(bytes, 1);
+    const std::uint8_t value = DataAt(bytes, 2);
+    if (IsParameterNumber(controller)) {
+        state.Selection = IsRegistered(controller) ? TSelection::Rpn : TSelection::Nrpn;
+        (IsMsb(controller) ? state.Msb : state.Lsb) = value;
+    } else if (controller == MidiMessage::BankSelect) {
+        state.Bank = value;
+    }
+    return before;
+}
+
+QString TMessageDecoder::Decode(std::span<const std::uint8_t> bytes) {
+    return Describe(bytes, Follow(bytes));
+}
+
+QString TMessageDecoder::Describe(std::span<const std::uint8_t> bytes, TContext context) {
+    if (bytes.empty())
+        return {};
+    const std::uint8_t status = bytes[0];
+    if (status == MidiBytes::SysExStart)
+        return SystemExclusive(bytes);
+    if (status >= MidiBytes::SysExStart)
+        return QStringLiteral("System message %1").arg(MidiBytes::Hex(bytes.first(1)));
+    const int channel = status & ChannelMask;
+    const std::uint8_t data1 = DataAt(bytes, 1);
+    const std::uint8_t data2 = DataAt(bytes, 2);
+    switch (status & KindMask) {
+    case NoteOff:
+        return OnChannel(QStringLiteral("Note off %1 velocity %2").arg(AkaiData::NoteWord(data1)).arg(data2),
+                         channel);
+    case MidiMessage::NoteOn:
+        return OnChannel(QStringLiteral("Note on %1 velocity %2").arg(AkaiData::NoteWord(data1)).arg(data2),
+                         channel);
+    case PolyPressure:
+        return OnChannel(QStringLiteral("Poly pressure"), channel);
+    case MidiMessage::ControlChange:
+        return ControlChange(channel, data1, data2, context);
+    case MidiMessage::ProgramChange:
+        return QStringLiteral("%1 %2 %3")
+            .arg(Part(channel), QLatin1String(Name::Program),
+                 AkaiData::ProgramName(context.Bank, data1));
+    case ChannelPressure:
+        return OnChannel(QStringLiteral("Channel pressure"), channel);
+    case PitchBend:
+        return OnChannel(QStringLiteral("Pitch bend"), channel);
+    default:
+        return {};
+    }
 }

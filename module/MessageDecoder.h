@@ -12,24 +12,30 @@
 //
 // Messages of one stream are decoded in their order: a parameter number is named on its data
 // entry, after the two controllers that select it, and a program change carries the bank that
-// was selected last on its channel.
+// was selected last on its channel. Following the stream and putting a message into words are
+// two steps, so that a long log follows every message as it comes and words only the messages
+// that are looked at.
 class TMessageDecoder {
 public:
-    QString Decode(std::span<const std::uint8_t> bytes);
-
     // The kind of parameter number that a channel's data entry is for.
     enum class TSelection : std::uint8_t { None, Rpn, Nrpn };
 
-private:
-    struct TChannelState {
+    // What the messages before one had selected on its channel: all that its meaning needs
+    // besides its own bytes.
+    struct TContext {
         TSelection Selection = TSelection::None;
         std::uint8_t Msb = 0;
         std::uint8_t Lsb = 0;
         std::uint8_t Bank = 0;
     };
 
-    QString ControlChange(int channel, std::uint8_t controller, std::uint8_t value);
-    QString DataEntry(int channel, std::uint8_t value) const;
+    // Takes the message into the stream; returns the context that it is read in.
+    TContext Follow(std::span<const std::uint8_t> bytes);
+    // The message's meaning in its context.
+    static QString Describe(std::span<const std::uint8_t> bytes, TContext context);
+    // Both at once.
+    QString Decode(std::span<const std::uint8_t> bytes);
 
-    std::array<TChannelState, 16> m_channels{};
+private:
+    std::array<TContext, 16> m_channels{};
 };

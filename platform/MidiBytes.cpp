@@ -2,8 +2,6 @@
 
 #include "platform/MidiEvent.h"
 
-#include <QStringList>
-
 namespace MidiBytes {
 
 int DataByteCount(std::uint8_t status) {
@@ -35,11 +33,20 @@ std::span<const std::uint8_t> EventBytes(const TMyMidiEvent &event, TShortMessag
 }
 
 QString Hex(std::span<const std::uint8_t> bytes) {
-    QStringList pairs;
-    pairs.reserve(static_cast<qsizetype>(bytes.size()));
-    for (std::uint8_t byte : bytes)
-        pairs.append(QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper());
-    return pairs.join(QLatin1Char(' '));
+    constexpr char Digits[] = "0123456789ABCDEF";
+    constexpr int NibbleBits = 4;
+    constexpr std::uint8_t NibbleMask = 0x0F;
+    // Two digits a byte and a space between each two.
+    constexpr std::size_t CharsPerByte = 3;
+    if (bytes.empty())
+        return {};
+    QString text(static_cast<qsizetype>(bytes.size() * CharsPerByte - 1), QLatin1Char(' '));
+    QChar *out = text.data();
+    for (std::size_t index = 0; index < bytes.size(); ++index) {
+        out[CharsPerByte * index] = QLatin1Char(Digits[bytes[index] >> NibbleBits]);
+        out[CharsPerByte * index + 1] = QLatin1Char(Digits[bytes[index] & NibbleMask]);
+    }
+    return text;
 }
 
 } // namespace MidiBytes

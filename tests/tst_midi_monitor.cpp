@@ -9,11 +9,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdint>
 #include <vector>
@@ -21,6 +29,7 @@
 namespace {
 
 constexpr int MonitorDeadlineMs = 10000;
+constexpr qint64 MillisecondsPerSecond = 1000;
 
 TMidiMonitorWindow *Monitor(Harness::TEditorRig &rig) {
     return rig.Find<TMidiMonitorWindow>(QStringLiteral("FrmMidiMonitor"));
@@ -52,6 +61,19 @@ QString WithoutTime(const QString &rowText) {
     return rowText.section(QLatin1Char('\t'), 1);
 }
 
+// Notes 0..127 on the sixteen channels, `rounds` times over, as input; every message differs
+// from the 2048 before it.
+void FeedNotes(TMidiMonitorModel &model, int rounds) {
+    for (int round = 0; round < rounds; ++round)
+        for (int channel = 0; channel < 16; ++channel)
+            for (int note = 0; note < 128; ++note) {
+                const std::vector<std::uint8_t> message{static_cast<std::uint8_t>(0x90 + channel),
+                                                        static_cast<std::uint8_t>(note),
+                                                        static_cast<std::uint8_t>(round + 1)};
+                model.MessageSeen(TMidiDirection::In, message);
+            }
+}
+
 // Input is passed through on the active part's channel, here channel index 0.
 void OpenFromViewMenu(Harness::TEditorRig &rig) {
     rig.Window().ActivePart().Set(PartField::Channel, 0);
@@ -73,6 +95,9 @@ private slots:
     void copyTakesTheSelectedRowsAndClearEmptiesTheLog();
     void aClosedMonitorIsHandedNothing();
     void theLogKeepsTheLast10000RowsAndCountsTheDropped();
+    void aSelectedRowStaysWithItsMessageWhileTheFullLogMovesOn();
+    void underAFloodTheTableIsUpdatedLessOften();
+    void saveLogWritesTheRowsShown();
 };
 
 void TstMidiMonitor::startUpSeenInTheMonitorIsWhatWentOut() {
@@ -207,15 +232,8 @@ void TstMidiMonitor::theLogKeepsTheLast10000RowsAndCountsTheDropped() {
     auto *dropped = monitor->findChild<QLabel *>(QStringLiteral("laDropped"));
     QCOMPARE(dropped->text(), QStringLiteral("Dropped: 0"));
 
-    // Notes 0..127 on the sixteen channels, five times over: 10 240 messages.
-    for (int round = 0; round < 5; ++round)
-        for (int channel = 0; channel < 16; ++channel)
-            for (int note = 0; note < 128; ++note) {
-                const std::vector<std::uint8_t> message{static_cast<std::uint8_t>(0x90 + channel),
-                                                        static_cast<std::uint8_t>(note),
-                                                        static_cast<std::uint8_t>(round + 1)};
-                model.MessageSeen(TMidiDirection::In, message);
-            }
+    // 10 240 messages.
+    FeedNotes(model, 5);
     QTRY_COMPARE(model.rowCount(), 10000);
     QCOMPARE(model.DroppedCount(), std::uint64_t{240});
     QCOMPARE(dropped->text(), QStringLiteral("Dropped: 240"));
@@ -228,6 +246,152 @@ void TstMidiMonitor::theLogKeepsTheLast10000RowsAndCountsTheDropped() {
     QCOMPARE(model.rowCount(), 10000);
     QCOMPARE(Cell(model, 9999, TMidiMonitorModel::BytesColumn), QStringLiteral("F8"));
     QCOMPARE(dropped->text(), QStringLiteral("Dropped: 241"));
+}
+
+void TstMidiMonitor::aSelectedRowStaysWithItsMessageWhileTheFullLogMovesOn() {
+    Harness::TEditorRig rig;
+    OpenFromViewMenu(rig);
+    TMidiMonitorWindow *monitor = Monitor(rig);
+    TMidiMonitorModel &model = monitor->Model();
+    FeedNotes(model, 5);
+    QTRY_COMPARE(model.rowCount(), 10000);
+    QTRY_COMPARE(model.DroppedCount(), std::uint64_t{240});
+
+    // Row 9990 is message 10 230: channel index 15, note 118, round 5.
+    auto *view = monitor->findChild<QTableView *>(QStringLiteral("tvMessages"));
+    const QModelIndex clicked = model.index(9990, TMidiMonitorModel::BytesColumn);
+    view->scrollTo(clicked);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(clicked).center());
+    QCOMPARE(Cell(model, 9990, TMidiMonitorModel::BytesColumn), QStringLiteral("9F 76 05"));
+    const QString clickedText = model.RowText(9990);
+
+    const auto selected = [&] {
+        QList<int> rows;
+        for (const QModelIndex &index : view->selectionModel()->selectedRows())
+            rows.append(index.row());
+        return rows;
+    };
+    QCOMPARE(selected(), QList<int>{9990});
+    for (std::uint8_t note = 0; note < 10; ++note)
+        model.MessageSeen(TMidiDirection::Out, std::vector<std::uint8_t>{0x80, note, 0x00});
+    QTRY_COMPARE(model.DroppedCount(), std::uint64_t{250});
+    QCOMPARE(selected(), QList<int>{9980});
+    QCOMPARE(view->currentIndex().row(), 9980);
+    QTest::mouseClick(monitor->findChild<QPushButton *>(QStringLiteral("buCopy")), Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), clickedText + QLatin1Char('\n'));
+
+    // Once its message has left the log, nothing is selected.
+    FeedNotes(model, 5);
+    QTRY_COMPARE(model.DroppedCount(), std::uint64_t{10490});
+    QVERIFY(selected().isEmpty());
+}
+
+void TstMidiMonitor::underAFloodTheTableIsUpdatedLessOften() {
+    Harness::TEditorRig rig;
+    OpenFromViewMenu(rig);
+    TMidiMonitorWindow *monitor = Monitor(rig);
+    TMidiMonitorModel &model = monitor->Model();
+    QSignalSpy updates(&model, &TMidiMonitorModel::RowsAppended);
+
+    // Rows in steps of the given size and spacing for a second, as a stream comes in; the time
+    // that it took.
+    constexpr int StreamMs = 1000;
+    const auto stream = [&](int rowsPerStep, int stepMs) {
+        const std::vector<std::uint8_t> note{0x90, 0x40, 0x64};
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < StreamMs) {
+            for (int row = 0; row < rowsPerStep; ++row)
+                model.MessageSeen(TMidiDirection::In, note);
+            QTest::qWait(stepMs);
+        }
+        return elapsed.elapsed();
+    };
+
+    // Far more rows than the window shows, in steps much shorter than an update. The first
+    // update comes at the usual pace; from then on the flood's pace holds, however much comes.
+    const qint64 floodMs = stream(50, 2);
+    QTRY_VERIFY(updates.count() > 0);
+    QVERIFY(model.IsFlooded());
+    const int allowed = 2 + static_cast<int>(floodMs * TMidiMonitorModel::FloodUpdatesPerSecond /
+                                             MillisecondsPerSecond);
+    QVERIFY2(updates.count() <= allowed,
+             qPrintable(QStringLiteral("%1 updates in %2 ms").arg(updates.count()).arg(floodMs)));
+
+    // A hundred rows a second fill the window at the flood's pace, but not at the usual one:
+    // the usual pace is back.
+    stream(5, 50);
+    QTRY_VERIFY(!model.IsFlooded());
+    updates.clear();
+    model.MessageSeen(TMidiDirection::Out, std::vector<std::uint8_t>{0xF8});
+    QTRY_COMPARE(updates.count(), 1);
+    QCOMPARE(Cell(model, model.rowCount() - 1, TMidiMonitorModel::BytesColumn),
+             QStringLiteral("F8"));
+    QVERIFY(!model.IsFlooded());
+}
+
+void TstMidiMonitor::saveLogWritesTheRowsShown() {
+    Harness::TEditorRig rig;
+    OpenFromViewMenu(rig);
+    TMidiMonitorWindow *monitor = Monitor(rig);
+    TMidiMonitorModel &model = monitor->Model();
+    QVERIFY(rig.Inject({0x90, 0x48, 0x64}));
+    QVERIFY(rig.Inject({0xB0, 0x07, 0x64}));
+    QTRY_COMPARE(model.rowCount(), 4);
+    // Only the rows shown are saved.
+    QTest::mouseClick(monitor->findChild<QCheckBox *>(QStringLiteral("cbIn")), Qt::LeftButton);
+    QCOMPARE(model.rowCount(), 2);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("monitor.txt"));
+    // The file dialog is modal: it is filled in from the event loop that it runs, and its Save
+    // button pressed once the dialog has taken the name in.
+    bool typed = false;
+    QTimer user;
+    user.setInterval(1);
+    connect(&user, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *name =
+            dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name || !name->isVisible())
+            return;
+        if (!typed) {
+            typed = true;
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, path);
+            return;
+        }
+        // The name's list of completions holds on to the keyboard and mouse while it is open.
+        if (QWidget *completions = QApplication::activePopupWidget()) {
+            completions->close();
+            return;
+        }
+        QPushButton *save = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save);
+        if (name->text() == path && save->isEnabled())
+            save->click();
+    });
+    user.start();
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    deadline.start(MonitorDeadlineMs);
+    QTest::mouseClick(monitor->findChild<QPushButton *>(QStringLiteral("buSave")), Qt::LeftButton);
+    QVERIFY(typed);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(lines, (QStringList{
+                        Cell(model, 0, TMidiMonitorModel::TimeColumn) +
+                            "\tthru\t90 48 64\tNote on C4 velocity 100 (ch 1)",
+                        Cell(model, 1, TMidiMonitorModel::TimeColumn) +
+                            "\tthru\tB0 07 64\tControl change 7 value 100 (ch 1)",
+                        "",
+                    }));
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 
 int main(int argc, char **argv) {
