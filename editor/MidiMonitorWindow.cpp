@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPainter>
@@ -179,7 +180,9 @@ void TMidiMonitorWindow::showEvent(QShowEvent *event) {
 }
 
 void TMidiMonitorWindow::hideEvent(QHideEvent *event) {
-    Attach(false);
+    // A spontaneous hide is the window system's (minimising): the log goes on meanwhile.
+    if (!event->spontaneous())
+        Attach(false);
     QWidget::hideEvent(event);
 }
 

@@ -243,11 +243,13 @@ QString TMessageDecoder::Describe(std::span<const std::uint8_t> bytes, TContext 
     const std::uint8_t data2 = DataAt(bytes, 2);
     switch (status & KindMask) {
     case NoteOff:
-        return OnChannel(QStringLiteral("Note off %1 velocity %2").arg(AkaiData::NoteWord(data1)).arg(data2),
-                         channel);
+        return OnChannel(
+            QStringLiteral("Note off %1 velocity %2").arg(AkaiData::NoteWord(data1)).arg(data2),
+            channel);
     case MidiMessage::NoteOn:
-        return OnChannel(QStringLiteral("Note on %1 velocity %2").arg(AkaiData::NoteWord(data1)).arg(data2),
-                         channel);
+        return OnChannel(
+            QStringLiteral("Note on %1 velocity %2").arg(AkaiData::NoteWord(data1)).arg(data2),
+            channel);
     case PolyPressure:
         return OnChannel(QStringLiteral("Poly pressure"), channel);
     case MidiMessage::ControlChange:

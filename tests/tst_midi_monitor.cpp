@@ -94,6 +94,7 @@ private slots:
     void pauseHoldsTheTableWhileTheLogGoesOn();
     void copyTakesTheSelectedRowsAndClearEmptiesTheLog();
     void aClosedMonitorIsHandedNothing();
+    void aMinimisedMonitorKeepsLogging();
     void theLogKeepsTheLast10000RowsAndCountsTheDropped();
     void aSelectedRowStaysWithItsMessageWhileTheFullLogMovesOn();
     void underAFloodTheTableIsUpdatedLessOften();
@@ -222,6 +223,19 @@ void TstMidiMonitor::aClosedMonitorIsHandedNothing() {
     rig.Stop();
     rig.Start();
     QVERIFY(!Monitor(rig)->isVisible());
+}
+
+// Minimising hides the window only for the window system: what goes by meanwhile is still logged.
+void TstMidiMonitor::aMinimisedMonitorKeepsLogging() {
+    Harness::TEditorRig rig;
+    OpenFromViewMenu(rig);
+    Monitor(rig)->setWindowState(Qt::WindowMinimized);
+    auto *input = rig.Find<TMidiInput>(QStringLiteral("miMIDI"));
+    QVERIFY(input->Monitor() != nullptr);
+    QVERIFY(rig.Inject({0x90, 0x40, 0x10}));
+    QTRY_COMPARE(rig.Sent(), QStringList{"90 40 10"});
+    Monitor(rig)->setWindowState(Qt::WindowNoState);
+    QTRY_COMPARE(Monitor(rig)->Model().rowCount(), 2);
 }
 
 void TstMidiMonitor::theLogKeepsTheLast10000RowsAndCountsTheDropped() {
