@@ -7,13 +7,25 @@
 #include <utility>
 
 TDeviceWatcher::TDeviceWatcher(TMidiDriver &driver, THooks hooks, QObject *parent)
-    : QObject(parent), m_driver(driver), m_hooks(std::move(hooks)),
-      m_timer(startTimer(PollIntervalMs)) {}
+    : QObject(parent), m_driver(driver), m_hooks(std::move(hooks)) {
+    PollWhileUntold();
+}
 
 void TDeviceWatcher::Accept(QStringList inputs, QStringList outputs) {
     m_inputs = std::move(inputs);
     m_outputs = std::move(outputs);
     m_changeTold = false;
+    PollWhileUntold();
+}
+
+void TDeviceWatcher::PollWhileUntold() {
+    const bool poll = !m_driver.TellsOfChanges();
+    if (poll && m_timer == 0) {
+        m_timer = startTimer(PollIntervalMs);
+    } else if (!poll && m_timer != 0) {
+        killTimer(m_timer);
+        m_timer = 0;
+    }
 }
 
 void TDeviceWatcher::Check() {
@@ -30,6 +42,6 @@ void TDeviceWatcher::Check() {
 }
 
 void TDeviceWatcher::timerEvent(QTimerEvent *event) {
-    if (event->timerId() == m_timer && !m_driver.TellsOfChanges())
+    if (event->timerId() == m_timer)
         Check();
 }

@@ -10,7 +10,8 @@ class TMidiDriver;
 // Follows the devices of the MIDI system while the program runs and tells of two changes: the
 // device lists differ from the ones seen before, and another program has connected to the
 // mapper where nothing was connected before. A system that tells of its changes has it looked
-// at when it does (Check); one that tells nothing is looked at twice a second. A JACK server
+// at when it does (Check); one that tells nothing is looked at twice a second, from the time
+// that its lists are accepted (a system chosen anew has its lists accepted). A JACK server
 // that stalls would keep a request for its ports waiting, so one is asked only when it has
 // just told of a change.
 class TDeviceWatcher : public QObject {
@@ -39,6 +40,9 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // Polls while the MIDI system tells nothing of its changes, and only then.
+    void PollWhileUntold();
+
     TMidiDriver &m_driver;
     THooks m_hooks;
     QStringList m_inputs;

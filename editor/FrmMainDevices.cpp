@@ -21,10 +21,12 @@
 void TFrmAkai::WatchDevices() {
     // What the watcher finds waits, as an edit does, until the handler that runs has returned.
     m_deviceWatcher = std::make_unique<TDeviceWatcher>(
-        m_driver, TDeviceWatcher::THooks{
-                      .DevicesChanged = [this] { m_handlers.Edit([this] { DevicesChanged(); }); },
-                      .MapperConnected = [this] { m_handlers.Edit([this] { SendSetUp(); }); },
-                      .MapperHasConnection = [this] { return m_routing->MapperHasConnection(); }});
+        m_driver,
+        TDeviceWatcher::THooks{
+            .DevicesChanged = [this] { m_handlers.Edit([this] { DevicesChanged(); }); },
+            .MapperConnected = [this] { m_handlers.Edit([this] { SendSetUp(); }); },
+            .MapperHasConnection = [this] { return m_routing->MapperHasConnection(); }},
+        this);
     m_driver.SetNotifications({.Stopped = [this](const QString &text) { MidiSystemStopped(text); },
                                .PortsChanged = [this] { m_deviceWatcher->Check(); },
                                .ConnectionsChanged = [this] { m_deviceWatcher->Check(); }});

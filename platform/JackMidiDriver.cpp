@@ -114,6 +114,19 @@ private:
     bool m_inGroup = false;
     bool m_groupPosted = false;
 };
+
+class TJackPortsWatch : public TPortsWatch {
+public:
+    TJackPortsWatch(std::list<std::function<void()>> &watchers, std::function<void()> changed)
+        : m_watchers(watchers), m_entry(watchers.insert(watchers.end(), std::move(changed))) {}
+    ~TJackPortsWatch() override { m_watchers.erase(m_entry); }
+    TJackPortsWatch(const TJackPortsWatch &) = delete;
+    TJackPortsWatch &operator=(const TJackPortsWatch &) = delete;
+
+private:
+    std::list<std::function<void()>> &m_watchers;
+    std::list<std::function<void()>>::iterator m_entry;
+};
 } // namespace
 
 TJackMidiDriver::TJackMidiDriver(std::string clientName)
@@ -199,6 +212,10 @@ void TJackMidiDriver::SetNotifications(TMidiSystemNotifications notifications) {
     m_notifications = std::move(notifications);
 }
 
+std::unique_ptr<TPortsWatch> TJackMidiDriver::WatchPorts(std::function<void()> changed) {
+    return std::make_unique<TJackPortsWatch>(m_portsWatchers, std::move(changed));
+}
+
 bool TJackMidiDriver::MapperConnected() {
     return m_client && m_client->OutputConnected();
 }
@@ -214,8 +231,12 @@ void TJackMidiDriver::Notified() {
         if (m_notifications.Stopped)
             m_notifications.Stopped(QString::fromLatin1(StoppedText));
     }
-    if ((changes & TJackMidiClient::PortsChanged) && m_notifications.PortsChanged)
-        m_notifications.PortsChanged();
+    if (changes & TJackMidiClient::PortsChanged) {
+        for (const std::function<void()> &changed : m_portsWatchers)
+            changed();
+        if (m_notifications.PortsChanged)
+            m_notifications.PortsChanged();
+    }
     if ((changes & TJackMidiClient::ConnectionsChanged) && m_notifications.ConnectionsChanged)
         m_notifications.ConnectionsChanged();
 }

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <memory>
 #include <string>
 
@@ -32,7 +34,7 @@ public:
     // Closing the output first lets what is queued leave, for at most this long.
     static constexpr std::chrono::milliseconds CloseDrainDeadline{200};
 
-    // Must be created on the GUI thread and outlive every connection that it opens.
+    // Must be created on the GUI thread and outlive every connection and watch that it hands out.
     explicit TJackMidiDriver(std::string clientName = DefaultClientName);
     ~TJackMidiDriver() override;
     TJackMidiDriver(const TJackMidiDriver &) = delete;
@@ -51,6 +53,7 @@ public:
     void SetPassThroughChannel(std::uint8_t channel) override;
     void SetNotifications(TMidiSystemNotifications notifications) override;
     bool TellsOfChanges() const override { return true; }
+    std::unique_ptr<TPortsWatch> WatchPorts(std::function<void()> changed) override;
     bool MapperConnected() override;
 
 private:
@@ -62,6 +65,7 @@ private:
     std::string m_clientName;
     std::uint8_t m_passThroughChannel = 0;
     TMidiSystemNotifications m_notifications;
+    std::list<std::function<void()>> m_portsWatchers;
     std::atomic<unsigned> m_changes{0};
     std::unique_ptr<TCrossThreadSignal> m_signal;
     // Declared last: destroyed first, so that its callbacks end before what they use goes.

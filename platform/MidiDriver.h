@@ -63,6 +63,12 @@ namespace MidiDevices {
 inline constexpr const char *MapperName = "Pultrion virtual port";
 } // namespace MidiDevices
 
+// Hears of the ports that come and go for as long as it lives (see TMidiDriver::WatchPorts).
+class TPortsWatch {
+public:
+    virtual ~TPortsWatch() = default;
+};
+
 // What the MIDI system tells of itself, on the GUI thread. Any of them may be empty.
 struct TMidiSystemNotifications {
     // The system has stopped: its devices are gone, and the connections to them stay quiet
@@ -101,6 +107,10 @@ public:
     // Whether the system calls PortsChanged and ConnectionsChanged; one that does not is
     // asked for its devices from time to time instead.
     virtual bool TellsOfChanges() const { return false; }
+    // A system that tells of its changes calls the handler on the GUI thread after a port has
+    // come or gone, for as long as the watch lives; the handler must destroy no watch. One that
+    // tells nothing returns null.
+    virtual std::unique_ptr<TPortsWatch> WatchPorts(std::function<void()>) { return nullptr; }
     // Whether another program is connected to the mapper while it is open; a system that
     // cannot tell answers false.
     virtual bool MapperConnected() { return false; }

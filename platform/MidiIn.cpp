@@ -111,7 +111,7 @@ void TMidiInput::Open() {
         m_queue.reset();
         return;
     }
-    m_presenceTimer = startTimer(PresenceCheckMs);
+    WatchPresence();
 }
 
 void TMidiInput::Start() {
@@ -129,8 +129,18 @@ void TMidiInput::Close() {
     m_connection.reset();
     m_queue.reset();
     m_notifyPending.store(false);
-    killTimer(m_presenceTimer);
+    m_portsWatch.reset();
+    if (m_presenceTimer != 0)
+        killTimer(m_presenceTimer);
     m_presenceTimer = 0;
+}
+
+void TMidiInput::WatchPresence() {
+    m_portsWatch = m_driver.WatchPorts([this] {
+        QMetaObject::invokeMethod(this, &TMidiInput::CheckPresence, Qt::QueuedConnection);
+    });
+    if (!m_portsWatch)
+        m_presenceTimer = startTimer(PresenceCheckMs);
 }
 
 int TMidiInput::MessageCount() const {
@@ -229,7 +239,12 @@ void TMidiInput::InputWaiting() {
 }
 
 void TMidiInput::timerEvent(QTimerEvent *event) {
-    if (event->timerId() != m_presenceTimer || !IsOpen() || m_connection->IsPresent())
+    if (event->timerId() == m_presenceTimer)
+        CheckPresence();
+}
+
+void TMidiInput::CheckPresence() {
+    if (!IsOpen() || m_connection->IsPresent())
         return;
     const QString name = m_productName;
     Close();

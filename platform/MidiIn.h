@@ -26,7 +26,8 @@ public:
     static constexpr int DefaultSysexBufferSize = 4096;
     static constexpr int DefaultSysexBufferCount = 16;
     static constexpr int DefaultCapacity = 1024;
-    // How often an open device is checked for being still there.
+    // How often an open device is checked for being still there, on a MIDI system that does
+    // not tell when a port goes away; on one that does, it is checked then.
     static constexpr int PresenceCheckMs = 1000;
     // Input that the MIDI system has passed on to the output itself is announced no more often
     // (25 times a second).
@@ -96,6 +97,8 @@ private:
     void Queue(std::span<const std::uint8_t> message, bool passedOn) noexcept;
     void InputWaiting();
     void RefuseWhileOpen(bool changed, const char *property) const;
+    void WatchPresence();
+    void CheckPresence();
 
     TMidiDriver &m_driver;
     QStringList m_devices;
@@ -118,6 +121,7 @@ private:
     std::atomic<std::uint64_t> m_malformed{0};
     std::uint64_t m_malformedReported = 0;
     std::uint64_t m_newlyMalformed = 0;
+    std::unique_ptr<TPortsWatch> m_portsWatch;
     int m_presenceTimer = 0;
     TMidiMonitorTap *m_monitor = nullptr;
 };

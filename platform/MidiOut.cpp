@@ -61,15 +61,30 @@ void TMidiOutput::Open() {
     } catch (const EMidiDriverError &) {
         return;
     }
-    m_presenceTimer = startTimer(PresenceCheckMs);
+    WatchPresence();
 }
 
 void TMidiOutput::Close() {
     if (!IsOpen())
         return;
     m_connection.reset();
-    killTimer(m_presenceTimer);
+    m_portsWatch.reset();
+    if (m_presenceTimer != 0)
+        killTimer(m_presenceTimer);
     m_presenceTimer = 0;
+}
+
+void TMidiOutput::WatchPresence() {
+    m_portsWatch = m_driver.WatchPorts([this] {
+        QMetaObject::invokeMethod(this, &TMidiOutput::CheckPresence, Qt::QueuedConnection);
+    });
+    if (!m_portsWatch)
+        m_presenceTimer = startTimer(PresenceCheckMs);
+}
+
+void TMidiOutput::CheckPresence() {
+    if (IsOpen() && !m_connection->IsPresent())
+        CloseVanished();
 }
 
 void TMidiOutput::PutMidiEvent(const TMyMidiEvent &event) {
@@ -152,7 +167,6 @@ void TMidiOutput::ReportPassedOn(std::span<const std::uint8_t> bytes) {
 }
 
 void TMidiOutput::timerEvent(QTimerEvent *event) {
-    if (event->timerId() != m_presenceTimer || !IsOpen() || m_connection->IsPresent())
-        return;
-    CloseVanished();
+    if (event->timerId() == m_presenceTimer)
+        CheckPresence();
 }

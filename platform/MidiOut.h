@@ -19,7 +19,8 @@ class TMidiOutput : public QObject, public TMidiOutputBackend {
     Q_OBJECT
 public:
     static constexpr int MapperID = -1;
-    // How often an open device is checked for being still there.
+    // How often an open device is checked for being still there, on a MIDI system that does
+    // not tell when a port goes away; on one that does, it is checked then.
     static constexpr int PresenceCheckMs = 1000;
 
     // Takes the device list from the driver, which must outlive the component.
@@ -88,6 +89,8 @@ protected:
 
 private:
     void Send(std::span<const std::uint8_t> bytes);
+    void WatchPresence();
+    void CheckPresence();
     // Closes a device that has gone away and raises the error that tells so.
     [[noreturn]] void CloseVanished();
 
@@ -97,6 +100,7 @@ private:
     int m_deviceId = MapperID;
     QString m_productName;
     std::unique_ptr<TMidiOutputConnection> m_connection;
+    std::unique_ptr<TPortsWatch> m_portsWatch;
     int m_presenceTimer = 0;
     TMidiMonitorTap *m_monitor = nullptr;
     TMidiDirection m_direction = TMidiDirection::Out;

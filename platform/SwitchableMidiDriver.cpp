@@ -78,6 +78,10 @@ bool TSwitchableMidiDriver::TellsOfChanges() const {
     return m_current && m_current->TellsOfChanges();
 }
 
+std::unique_ptr<TPortsWatch> TSwitchableMidiDriver::WatchPorts(std::function<void()> changed) {
+    return m_current ? m_current->WatchPorts(std::move(changed)) : nullptr;
+}
+
 bool TSwitchableMidiDriver::MapperConnected() {
     return m_current && m_current->MapperConnected();
 }

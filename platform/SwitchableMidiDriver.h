@@ -32,6 +32,7 @@ public:
     void SetPassThroughChannel(std::uint8_t channel) override;
     void SetNotifications(TMidiSystemNotifications notifications) override;
     bool TellsOfChanges() const override;
+    std::unique_ptr<TPortsWatch> WatchPorts(std::function<void()> changed) override;
     bool MapperConnected() override;
 
 private:

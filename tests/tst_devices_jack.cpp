@@ -13,6 +13,7 @@
 #include "platform/QtEventPump.h"
 #include "platform/SwitchableMidiDriver.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
@@ -78,6 +79,21 @@ QMap<QString, QVariant> StoredOutput(const QString &output) {
     return {{QStringLiteral("Global/Out"), output}};
 }
 
+// The timers that run for the window and what it holds, each as "object: interval".
+QStringList RunningTimers(TFrmAkai &window) {
+    QStringList running;
+    QList<QObject *> objects = window.findChildren<QObject *>();
+    objects.prepend(&window);
+    for (QObject *object : objects)
+        for (const QAbstractEventDispatcher::TimerInfo &timer :
+             QAbstractEventDispatcher::instance()->registeredTimers(object))
+            running << QStringLiteral("%1 %2: %3 ms")
+                           .arg(QLatin1String(object->metaObject()->className()),
+                                object->objectName())
+                           .arg(timer.interval);
+    return running;
+}
+
 // Whether the whole start-up stream has arrived at the receiver and nothing more.
 bool SetUpArrived(Harness::TJackEditorRig &rig, const Harness::TJackReceiver &receiver) {
     return receiver.Messages().size() >= StartUpMessages().size() &&
@@ -93,6 +109,8 @@ private slots:
     void listsFollowPortsThatComeAndGo();
     void selectedOutputThatComesBackGetsTheSetUp();
     void connectionToTheProgramsPortGetsTheSetUp();
+    void idleWindowRunsNoTimer_data();
+    void idleWindowRunsNoTimer();
     void midiMenuSwitchesTheSystemAndStoresIt();
     void storedMidiSystem_data();
     void storedMidiSystem();
@@ -200,6 +218,30 @@ void TstDevicesJack::connectionToTheProgramsPortGetsTheSetUp() {
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     difference = FirstDifference(second.Messages(), PanicMessages() + StartUpMessages());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+// JACK tells of every port and connection that comes or goes: once the set-up has gone out,
+// nothing is left to look at from time to time, with the devices open or not.
+void TstDevicesJack::idleWindowRunsNoTimer_data() {
+    QTest::addColumn<bool>("toDevices");
+    QTest::newRow("the program's own port") << false;
+    QTest::newRow("a device each way") << true;
+}
+
+void TstDevicesJack::idleWindowRunsNoTimer() {
+    QFETCH(bool, toDevices);
+    Harness::TJackReceiver synth(Prefix() + "-idle-synth");
+    Harness::TJackSender keys(Prefix() + "-idle-keys");
+    QVERIFY(synth.IsOpen() && keys.IsOpen());
+    Harness::TJackEditorRig rig(Prefix().toStdString(),
+                                StoredOutput(QLatin1String(MidiDevices::MapperName)));
+    if (toDevices) {
+        QTRY_VERIFY(rig.ChooseDevices(keys.Port(), synth.Port()));
+        QVERIFY(rig.Find<TMidiInput>("miMIDI")->IsOpen());
+    }
+    QVERIFY(rig.Find<TMidiOutput>("moMIDI")->IsOpen());
+    QTRY_COMPARE_WITH_TIMEOUT(RunningTimers(rig.Window()), QStringList(), SetUpDeadlineMs);
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 
