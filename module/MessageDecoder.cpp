@@ -20,15 +20,6 @@ constexpr std::uint8_t ChannelPressure = 0xD0;
 constexpr std::uint8_t PitchBend = 0xE0;
 constexpr std::uint8_t PortamentoOnFrom = 64;
 
-constexpr std::array<std::uint8_t, 6> ModuleParameterHeader{0xF0, 0x47, 0x10, 0x42, 0x5D, 0x40};
-constexpr std::array<std::uint8_t, 6> GsDataSetHeader{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40};
-constexpr std::array<std::uint8_t, 4> GmModeHeader{0xF0, 0x7E, 0x7F, 0x09};
-// Bytes after the header: a, b, d and the end of a module parameter; a, b, d, checksum and
-// the end of a GS data set; the mode and the end of a GM mode message.
-constexpr std::size_t ModuleParameterTail = 4;
-constexpr std::size_t GsDataSetTail = 5;
-constexpr std::size_t GmModeTail = 2;
-
 // GS block order: block 0 is the tenth part, blocks 1..9 parts 1..9, the rest one higher.
 constexpr int TenthPart = 10;
 constexpr int PartBlockMask = 0x0F;
@@ -75,10 +66,11 @@ QString Named(const TSoundParameter &parameter, int channel, std::uint8_t data) 
         .arg(Part(channel), QLatin1String(parameter.Name), SoundValue(parameter, data));
 }
 
+// Whether the bytes are a whole message of that kind: its length, its header and its end.
 template <std::size_t N>
-bool StartsWith(std::span<const std::uint8_t> bytes, const std::array<std::uint8_t, N> &header,
-                std::size_t tail) {
-    return bytes.size() == N + tail && std::equal(header.begin(), header.end(), bytes.begin()) &&
+bool IsMessageOf(std::span<const std::uint8_t> bytes, const std::array<std::uint8_t, N> &header,
+                 std::size_t length) {
+    return bytes.size() == length && std::equal(header.begin(), header.end(), bytes.begin()) &&
            bytes.back() == MidiBytes::SysExEnd;
 }
 
@@ -119,11 +111,12 @@ QString GsDataSet(std::uint8_t a, std::uint8_t b, std::uint8_t d) {
 }
 
 QString SystemExclusive(std::span<const std::uint8_t> bytes) {
-    if (StartsWith(bytes, ModuleParameterHeader, ModuleParameterTail))
+    if (IsMessageOf(bytes, MidiMessage::ModuleParameterHeader,
+                    TModuleEncoder::ModuleParameterLength))
         return ModuleParameter(bytes[6], bytes[7], bytes[8]);
-    if (StartsWith(bytes, GsDataSetHeader, GsDataSetTail))
+    if (IsMessageOf(bytes, MidiMessage::GsDataSetHeader, TModuleEncoder::GsDataSetLength))
         return GsDataSet(bytes[6], bytes[7], bytes[8]);
-    if (StartsWith(bytes, GmModeHeader, GmModeTail)) {
+    if (IsMessageOf(bytes, MidiMessage::GmModeHeader, TModuleEncoder::GmModeLength)) {
         if (bytes[4] == MidiMessage::GmSystemOn)
             return QStringLiteral("GM System On");
         if (bytes[4] == MidiMessage::GmSystemOff)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MidiBytes.h"
 #include "platform/MidiEvent.h"
 
 #include <array>
@@ -36,6 +37,25 @@ inline constexpr std::uint8_t DataEntry = 6;
 
 inline constexpr std::uint8_t GmSystemOn = 1;
 inline constexpr std::uint8_t GmSystemOff = 2;
+
+// The bytes in front of a, b and d in a module parameter and in a GS data set, and in front of
+// the mode in a GM mode message.
+inline constexpr std::array<std::uint8_t, 6> ModuleParameterHeader{0xF0, 0x47, 0x10,
+                                                                   0x42, 0x5D, 0x40};
+inline constexpr std::array<std::uint8_t, 6> GsDataSetHeader{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40};
+inline constexpr std::array<std::uint8_t, 4> GmModeHeader{0xF0, 0x7E, 0x7F, 0x09};
+
+// A system-exclusive message of the given length: the header, zero bytes, and the end.
+template <std::size_t Length, std::size_t HeaderLength>
+constexpr std::array<std::uint8_t, Length>
+SysExTemplate(const std::array<std::uint8_t, HeaderLength> &header) {
+    static_assert(HeaderLength < Length);
+    std::array<std::uint8_t, Length> message{};
+    for (std::size_t index = 0; index < HeaderLength; ++index)
+        message[index] = header[index];
+    message.back() = MidiBytes::SysExEnd;
+    return message;
+}
 } // namespace MidiMessage
 
 // Every byte to the module goes through here: single events, parameter numbers with their
@@ -75,11 +95,12 @@ public:
 
     static std::uint8_t GsChecksum(std::uint8_t a, std::uint8_t b, std::uint8_t d);
 
-    std::array<std::uint8_t, ModuleParameterLength> ModuleParameterMessage{
-        0xF0, 0x47, 0x10, 0x42, 0x5D, 0x40, 0x00, 0x00, 0x00, 0xF7};
-    std::array<std::uint8_t, GsDataSetLength> GsDataSetMessage{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40,
-                                                               0x00, 0x00, 0x00, 0x00, 0xF7};
-    std::array<std::uint8_t, GmModeLength> GmModeMessage{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    std::array<std::uint8_t, ModuleParameterLength> ModuleParameterMessage =
+        MidiMessage::SysExTemplate<ModuleParameterLength>(MidiMessage::ModuleParameterHeader);
+    std::array<std::uint8_t, GsDataSetLength> GsDataSetMessage =
+        MidiMessage::SysExTemplate<GsDataSetLength>(MidiMessage::GsDataSetHeader);
+    std::array<std::uint8_t, GmModeLength> GmModeMessage =
+        MidiMessage::SysExTemplate<GmModeLength>(MidiMessage::GmModeHeader);
 
 private:
     // SendMidi without looking at a stop request, for the messages of a parameter number.

@@ -2,13 +2,13 @@
 
 #include "module/AkaiData.h"
 #include "module/Catalogue.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
@@ -286,13 +286,9 @@ TSetup Read(const QString &path) {
 }
 
 void Write(const QString &path, const TSetup &setup) {
-    QSaveFile file(path);
-    const QByteArray document = Encode(setup);
-    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() ||
-        !file.commit())
-        throw ESetupFileError(QStringLiteral("Cannot save the set-up \"%1\": %2.")
-                                  .arg(path, file.errorString())
-                                  .toStdString());
+    if (const std::optional<QString> error = WholeFile::Replace(path, Encode(setup)))
+        throw ESetupFileError(
+            QStringLiteral("Cannot save the set-up \"%1\": %2.").arg(path, *error).toStdString());
 }
 
 } // namespace SetupFile

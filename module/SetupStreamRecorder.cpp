@@ -18,9 +18,8 @@ class TStreamRecorder : public TMidiOutputBackend, public TEventPump, public TSe
 public:
     bool IsOpen() const override { return true; }
     void SendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override {
-        std::vector<std::uint8_t> bytes{status, data1, data2};
-        bytes.resize(static_cast<std::size_t>(1 + MidiBytes::DataByteCount(status)));
-        Messages.push_back({m_now, std::move(bytes)});
+        const MidiBytes::TShortMessage message(status, data1, data2);
+        Messages.push_back({m_now, {message.Bytes().begin(), message.Bytes().end()}});
     }
     // The bytes are handed over at once.
     void SendLong(std::span<const std::uint8_t> bytes) override {

@@ -1,8 +1,7 @@
 #include "module/StandardMidiFile.h"
 
 #include "platform/MidiBytes.h"
-
-#include <QSaveFile>
+#include "platform/WholeFile.h"
 
 namespace {
 
@@ -83,11 +82,9 @@ QByteArray Encode(const std::vector<TTimedMessage> &messages) {
 }
 
 void Write(const QString &path, const std::vector<TTimedMessage> &messages) {
-    const QByteArray bytes = Encode(messages);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (const std::optional<QString> error = WholeFile::Replace(path, Encode(messages)))
         throw EMidiFileError(QStringLiteral("Cannot write the MIDI file \"%1\": %2.")
-                                 .arg(path, file.errorString())
+                                 .arg(path, *error)
                                  .toStdString());
 }
 

@@ -158,8 +158,8 @@ std::shared_ptr<TJackMidiClient> TJackMidiDriver::Client() {
     if (m_client)
         m_client->DetachChangeHandler();
     m_client.reset();
-    auto client = TJackMidiClient::Open(m_clientName, InputPortName, OutputPortName,
-                                        [this](unsigned changes) {
+    auto client = TJackMidiClient::Open(m_clientName, MidiDevices::InputPortName,
+                                        MidiDevices::OutputPortName, [this](unsigned changes) {
                                             m_changes.fetch_or(changes);
                                             m_signal->Raise();
                                         });

@@ -26,16 +26,13 @@ class TJackMidiClient;
 // and the next device opened opens a new client.
 class TJackMidiDriver : public TMidiDriver {
 public:
-    static constexpr const char *DefaultClientName = "Pultrion";
-    static constexpr const char *InputPortName = "MIDI in";
-    static constexpr const char *OutputPortName = "MIDI out";
     static constexpr const char *StoppedText =
         "The JACK server has stopped; MIDI input and output are closed.";
     // Closing the output first lets what is queued leave, for at most this long.
     static constexpr std::chrono::milliseconds CloseDrainDeadline{200};
 
     // Must be created on the GUI thread and outlive every connection and watch that it hands out.
-    explicit TJackMidiDriver(std::string clientName = DefaultClientName);
+    explicit TJackMidiDriver(std::string clientName = MidiDevices::DefaultClientName);
     ~TJackMidiDriver() override;
     TJackMidiDriver(const TJackMidiDriver &) = delete;
     TJackMidiDriver &operator=(const TJackMidiDriver &) = delete;

@@ -61,6 +61,10 @@ public:
 namespace MidiDevices {
 // The name of the program's own output port in the output device list.
 inline constexpr const char *MapperName = "Pultrion virtual port";
+// The names under which the program's client and its ports appear in every MIDI system.
+inline constexpr const char *DefaultClientName = "Pultrion";
+inline constexpr const char *InputPortName = "MIDI in";
+inline constexpr const char *OutputPortName = "MIDI out";
 } // namespace MidiDevices
 
 // Hears of the ports that come and go for as long as it lives (see TMidiDriver::WatchPorts).

@@ -186,7 +186,7 @@ public:
         // RtMidi drops system exclusive, timing clock and active sensing unless told not to.
         m_input->ignoreTypes(false, false, false);
         m_input->setCallback(&TRtInput::Received, &sink);
-        OpenByName(*m_input, m_trap, m_finder, device, TRtMidiDriver::InputPortName);
+        OpenByName(*m_input, m_trap, m_finder, device, MidiDevices::InputPortName);
     }
 
     bool IsPresent() override {
@@ -223,9 +223,9 @@ public:
         m_trap.Attach(*m_output);
         if (device) {
             m_finder.emplace(api == RtMidi::LINUX_ALSA, own, *device);
-            OpenByName(*m_output, m_trap, *m_finder, *device, TRtMidiDriver::OutputPortName);
+            OpenByName(*m_output, m_trap, *m_finder, *device, MidiDevices::OutputPortName);
         } else {
-            m_output->openVirtualPort(TRtMidiDriver::OutputPortName);
+            m_output->openVirtualPort(MidiDevices::OutputPortName);
             m_trap.ThrowIfFailed();
         }
     }
@@ -388,8 +388,8 @@ std::unique_ptr<TMidiOutputConnection> TRtMidiDriver::OpenMapper() {
         std::make_unique<TRtOutput>(m_api, TOwnClients{OutputClientName(), InputClientName()},
                                     std::nullopt, std::move(m_spares->Output));
     if (m_api == RtMidi::LINUX_ALSA)
-        m_mapperSubscribers =
-            mapper->Keep(TAlsaPortSubscribers::Find(OutputClientName(), OutputPortName));
+        m_mapperSubscribers = mapper->Keep(
+            TAlsaPortSubscribers::Find(OutputClientName(), MidiDevices::OutputPortName));
     return mapper;
 }
 

@@ -16,14 +16,11 @@ class TAlsaPortSubscribers;
 // ClientName (output) and ClientName + " input" (input).
 class TRtMidiDriver : public TMidiDriver {
 public:
-    static constexpr const char *DefaultClientName = "Pultrion";
-    static constexpr const char *InputPortName = "MIDI in";
-    static constexpr const char *OutputPortName = "MIDI out";
     // How long the object that listed ports is kept for the device opened next.
     static constexpr int SpareLifetimeMs = 1000;
 
     explicit TRtMidiDriver(std::vector<RtMidi::Api> apis = {RtMidi::LINUX_ALSA},
-                           std::string clientName = DefaultClientName);
+                           std::string clientName = MidiDevices::DefaultClientName);
     ~TRtMidiDriver() override;
     TRtMidiDriver(const TRtMidiDriver &) = delete;
     TRtMidiDriver &operator=(const TRtMidiDriver &) = delete;
