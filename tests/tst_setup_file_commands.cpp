@@ -4,6 +4,7 @@
 #include "harness/DefaultParts.h"
 #include "harness/EditorRig.h"
 #include "harness/EditorUser.h"
+#include "harness/MessageLists.h"
 #include "harness/PartStreams.h"
 #include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
@@ -59,14 +60,6 @@ QByteArray Block(const TSetup &setup, int slot) {
     return QByteArray(reinterpret_cast<const char *>(setup.Parts[slot].data()), BlockSize);
 }
 
-void CompareLines(const QStringList &actual, const QStringList &expected) {
-    for (qsizetype i = 0; i < std::min(actual.size(), expected.size()); ++i)
-        if (actual[i] != expected[i])
-            QFAIL(qPrintable(
-                QStringLiteral("Line %1 is %2, expected %3").arg(i).arg(actual[i], expected[i])));
-    QCOMPARE(actual.size(), expected.size());
-}
-
 class TFixture {
 public:
     TFixture() {
@@ -115,9 +108,8 @@ void TstSetupFileCommands::openSendsTheSetupWholeInTheStartUpOrder() {
     SetupFile::Write(fixture.Path("first.pultrion"), FirstStartSetup());
     fixture.Press(Qt::Key_O, fixture.Path("first.pultrion"));
 
-    CompareLines(fixture.Rig.Sent(), FirstStartSetupStream());
-    if (QTest::currentTestFailed())
-        return;
+    const QString difference = FirstDifference(fixture.Rig.Sent(), FirstStartSetupStream());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(fixture.Asked, QList{TSetupFileCommands::TPathKind::OpenSetup});
     QCOMPARE(ShownErrors().Errors, QStringList());
     QVERIFY(fixture.Rig.Window().isVisible());
@@ -310,7 +302,8 @@ void TstSetupFileCommands::exportedMidiFileHoldsTheSetupStream() {
     QStringList expected = FirstStartSetupStream();
     if (expected.last() == QLatin1String("pause"))
         expected.removeLast();
-    CompareLines(trace, expected);
+    const QString difference = FirstDifference(trace, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 int main(int argc, char **argv) {

@@ -10,6 +10,7 @@
 #include "harness/FakeEventPump.h"
 #include "harness/FakeMidiDriver.h"
 #include "harness/MemorySettingsBackend.h"
+#include "harness/MessageLists.h"
 #include "harness/TestMain.h"
 #include "platform/TableVersionSource.h"
 
@@ -274,12 +275,8 @@ void TstStartUp::startUpStreamWithAnOutputStored() {
     });
     QVERIFY(rig.Driver.IsOutputOpen(QLatin1String(TEditorRig::OutputDevice)));
     const QStringList expected = StreamFile(QStringLiteral("first_start_stream.txt"));
-    const QStringList sent = rig.Sent();
-    for (qsizetype i = 0; i < std::min(sent.size(), expected.size()); ++i)
-        if (sent[i] != expected[i])
-            QFAIL(qPrintable(
-                QStringLiteral("Line %1 is %2, expected %3").arg(i).arg(sent[i], expected[i])));
-    QCOMPARE(sent.size(), expected.size());
+    const QString difference = Harness::FirstDifference(rig.Sent(), expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #include "harness/DefaultParts.h"
 #include "harness/JackTools.h"
+#include "harness/MessageLists.h"
 #include "harness/ProgramHome.h"
 #include "harness/TestMain.h"
 
@@ -103,13 +104,8 @@ void TstStartUpProcess::startsSendsEverythingAndStoresItOnSigterm() {
              qPrintable(QStringLiteral("%1 of %2 messages arrived")
                             .arg(dump.Messages().size())
                             .arg(expected.size())));
-    const QStringList received = dump.Messages();
-    for (qsizetype i = 0; i < expected.size(); ++i)
-        if (received[i] != expected[i])
-            QFAIL(qPrintable(QStringLiteral("Message %1 is %2, expected %3")
-                                 .arg(i)
-                                 .arg(received[i], expected[i])));
-    QCOMPARE(received.size(), expected.size());
+    const QString difference = Harness::FirstDifference(dump.Messages(), expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
     // A second signal while the program ends must not cut the storing short.
     QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
