@@ -11,12 +11,12 @@
 #include "harness/FakeMidiDriver.h"
 #include "harness/MemorySettingsBackend.h"
 #include "harness/MessageLists.h"
+#include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
 #include "platform/TableVersionSource.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QScreen>
 #include <QSignalSpy>
@@ -75,19 +75,6 @@ QStringList Messages(const QStringList &trace) {
         if (line != QLatin1String("pause"))
             messages.append(line);
     return messages;
-}
-
-QStringList StreamFile(const QString &name) {
-    QFile file(QFINDTESTDATA(QStringLiteral("data/") + name));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        qFatal("The test data %s cannot be read", qPrintable(name));
-    QStringList lines;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QString text = QString::fromLatin1(line).trimmed();
-        if (!text.isEmpty() && !text.startsWith(QLatin1Char('#')))
-            lines.append(text);
-    }
-    return lines;
 }
 
 template <class TWidget> TWidget *TopLevel(const char *name) {
@@ -274,8 +261,7 @@ void TstStartUp::startUpStreamWithAnOutputStored() {
         Plant(r, QStringLiteral("Global/Out"), QLatin1String(TEditorRig::OutputDevice));
     });
     QVERIFY(rig.Driver.IsOutputOpen(QLatin1String(TEditorRig::OutputDevice)));
-    const QStringList expected = StreamFile(QStringLiteral("first_start_stream.txt"));
-    const QString difference = Harness::FirstDifference(rig.Sent(), expected);
+    const QString difference = Harness::FirstDifference(rig.Sent(), Harness::FirstStartStream());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }

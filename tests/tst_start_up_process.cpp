@@ -2,6 +2,7 @@
 #include "harness/JackTools.h"
 #include "harness/MessageLists.h"
 #include "harness/ProgramHome.h"
+#include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
 
 #include <QElapsedTimer>
@@ -23,20 +24,6 @@ constexpr int StartUpDeadlineMs = 30000;
 constexpr int EndDeadlineMs = 20000;
 
 using Harness::DefaultBlock;
-
-// The messages of the stream file; JACK does not show the pauses.
-QStringList ExpectedMessages() {
-    QFile file(QFINDTESTDATA("data/first_start_stream.txt"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        qFatal("The test data first_start_stream.txt cannot be read");
-    QStringList messages;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QString text = QString::fromLatin1(line).trimmed();
-        if (!text.isEmpty() && !text.startsWith(QLatin1Char('#')) && text != QLatin1String("pause"))
-            messages.append(text);
-    }
-    return messages;
-}
 
 QString Prefix() {
     return QStringLiteral("pultrion-start-%1").arg(QCoreApplication::applicationPid());
@@ -92,7 +79,8 @@ void TstStartUpProcess::startsSendsEverythingAndStoresItOnSigterm() {
     home.Start(program, arguments);
     QVERIFY(program.waitForStarted());
 
-    const QStringList expected = ExpectedMessages();
+    // JACK does not show the pauses.
+    const QStringList expected = Harness::WithoutPauses(Harness::FirstStartStream());
     // Not QTRY: on a failure it would wait three times as long before reporting.
     QElapsedTimer waited;
     waited.start();
