@@ -1,4 +1,5 @@
 #include "harness/DefaultParts.h"
+#include "harness/JackClients.h"
 #include "harness/JackTools.h"
 #include "harness/MessageLists.h"
 #include "harness/ProgramHome.h"
@@ -63,14 +64,14 @@ void TstStartUpProcess::startsSendsEverythingAndStoresItOnSigterm() {
     QFETCH(QString, storedSystem);
     QFETCH(QStringList, arguments);
     QFETCH(QString, systemStoredAfter);
-    Harness::TJackDump dump(Prefix() + QStringLiteral("-dump"));
-    QVERIFY(dump.Start());
-    QTRY_VERIFY(Harness::JackPortExists(dump.Port()));
+    const Harness::TJackReceiver receiver(Prefix() + QStringLiteral("-receiver"));
+    QVERIFY(receiver.IsOpen());
+    QTRY_VERIFY(Harness::JackPortExists(receiver.Port()));
 
     // A first start, apart from the output: the about window opens by itself.
     const Harness::TProgramHome home;
     QVERIFY(home.IsValid());
-    QMap<QString, QVariant> planted{{QStringLiteral("Global/Out"), dump.Port()}};
+    QMap<QString, QVariant> planted{{QStringLiteral("Global/Out"), receiver.Port()}};
     if (!storedSystem.isEmpty())
         planted.insert(QStringLiteral("Global/MidiSystem"), storedSystem);
     QVERIFY(home.Plant(planted));
@@ -84,15 +85,15 @@ void TstStartUpProcess::startsSendsEverythingAndStoresItOnSigterm() {
     // Not QTRY: on a failure it would wait three times as long before reporting.
     QElapsedTimer waited;
     waited.start();
-    while (dump.Messages().size() < expected.size() && program.state() == QProcess::Running &&
+    while (receiver.Messages().size() < expected.size() && program.state() == QProcess::Running &&
            waited.elapsed() < StartUpDeadlineMs)
         QTest::qWait(50);
     QCOMPARE(program.state(), QProcess::Running);
-    QVERIFY2(dump.Messages().size() >= expected.size(),
+    QVERIFY2(receiver.Messages().size() >= expected.size(),
              qPrintable(QStringLiteral("%1 of %2 messages arrived")
-                            .arg(dump.Messages().size())
+                            .arg(receiver.Messages().size())
                             .arg(expected.size())));
-    const QString difference = Harness::FirstDifference(dump.Messages(), expected);
+    const QString difference = Harness::FirstDifference(receiver.Messages(), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
     // A second signal while the program ends must not cut the storing short.
@@ -105,7 +106,7 @@ void TstStartUpProcess::startsSendsEverythingAndStoresItOnSigterm() {
     QSettings stored(home.StoreFile(), QSettings::IniFormat);
     const auto text = [&](const char *key) { return stored.value(QLatin1String(key)).toString(); };
     QCOMPARE(text("Global/In"), QStringLiteral("[None]"));
-    QCOMPARE(text("Global/Out"), dump.Port());
+    QCOMPARE(text("Global/Out"), receiver.Port());
     QCOMPARE(text("Global/Multi"), QStringLiteral("1"));
     QCOMPARE(text("Global/RevNum"), QStringLiteral("0"));
     QCOMPARE(text("Global/Reverb"), QStringLiteral("1"));
