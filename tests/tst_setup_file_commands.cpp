@@ -25,8 +25,6 @@ using namespace Harness;
 
 namespace {
 
-constexpr int BlockSize = 578;
-
 // A set-up unlike the defaults: single mode, slot 16 and slot 3 edited, both kits of slot 9.
 TSetup EditedSetup() {
     TSetup setup = FirstStartSetup();
@@ -52,12 +50,11 @@ TSetup EditedSetup() {
 }
 
 QByteArray Record(TEditorRig &rig, int slot) {
-    const auto &data = rig.Window().PartSlots().Slot(slot).Data();
-    return QByteArray(reinterpret_cast<const char *>(data.data()), BlockSize);
+    return BlockBytes(rig.Window().PartSlots().Slot(slot).Data());
 }
 
 QByteArray Block(const TSetup &setup, int slot) {
-    return QByteArray(reinterpret_cast<const char *>(setup.Parts[slot].data()), BlockSize);
+    return BlockBytes(setup.Parts[slot]);
 }
 
 class TFixture {

@@ -36,7 +36,6 @@ namespace {
 
 using Harness::TEditorRig;
 
-constexpr int BlockSize = 578;
 constexpr int SlotCount = 17;
 
 const QString ResetMessage = QStringLiteral("F0 47 10 42 5D 40 00 7F 00 F7");
@@ -55,8 +54,7 @@ QByteArray EditedBlock(int slot) {
 }
 
 QByteArray Record(TEditorRig &rig, int slot) {
-    const auto &data = rig.Window().PartSlots().Slot(slot).Data();
-    return QByteArray(reinterpret_cast<const char *>(data.data()), BlockSize);
+    return Harness::BlockBytes(rig.Window().PartSlots().Slot(slot).Data());
 }
 
 void Plant(TEditorRig &rig, const QString &key, const QString &text) {
@@ -834,12 +832,8 @@ void TstStartUp::unreadablePartValueIsNeverWrittenOver() {
         TFrmAkai window(driver, pump, store);
         QCOMPARE(Harness::ShownErrors().Errors, QStringList{"Part07 cannot be read"});
         // For this run the slot has its defaults; its neighbours are loaded.
-        const auto &record = window.PartSlots().Slot(7).Data();
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(record.data()), BlockSize),
-                 DefaultBlock(7));
-        const auto &neighbour = window.PartSlots().Slot(8).Data();
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(neighbour.data()), BlockSize),
-                 EditedBlock(8));
+        QCOMPARE(Harness::BlockBytes(window.PartSlots().Slot(7).Data()), DefaultBlock(7));
+        QCOMPARE(Harness::BlockBytes(window.PartSlots().Slot(8).Data()), EditedBlock(8));
         QVERIFY(window.WindowReady());
         settings.Log.clear();
     }
