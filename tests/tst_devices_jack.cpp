@@ -6,6 +6,7 @@
 #include "harness/JackEditorRig.h"
 #include "harness/JackTools.h"
 #include "harness/MemorySettingsBackend.h"
+#include "harness/MessageLists.h"
 #include "harness/TestMain.h"
 #include "platform/JackMidiDriver.h"
 #include "platform/MidiIn.h"
@@ -26,6 +27,7 @@
 // so does a connection made to the program's own port. Every name carries the process id, so
 // that test programs running at the same time on the same server do not meet.
 namespace {
+using Harness::FirstDifference;
 // Within this the lists show a port that has come or gone.
 constexpr int ListDeadlineMs = 1000;
 // The whole set-up, some 1600 messages, leaves within this even on a loaded machine.
@@ -61,17 +63,6 @@ QStringList PanicMessages() {
         messages << QStringLiteral("%1 7B 00").arg(QLatin1String(status))
                  << QStringLiteral("%1 78 00").arg(QLatin1String(status));
     return messages;
-}
-
-QString FirstDifference(const QStringList &received, const QStringList &expected) {
-    for (qsizetype i = 0; i < std::min(received.size(), expected.size()); ++i)
-        if (received[i] != expected[i])
-            return QStringLiteral("message %1 is %2, expected %3")
-                .arg(i)
-                .arg(received[i], expected[i]);
-    if (received.size() != expected.size())
-        return QStringLiteral("%1 messages, expected %2").arg(received.size()).arg(expected.size());
-    return {};
 }
 
 // The store of a window started on the given output.

@@ -1,6 +1,7 @@
 #include "editor/FrmMain.h"
 #include "harness/EditorRig.h"
 #include "harness/EditorUser.h"
+#include "harness/MessageLists.h"
 #include "harness/TestMain.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 // The whole set-up sent again on the fake MIDI system: from the File menu, and to an output
 // device chosen while the program runs. Either stream is the start-up's, message for message.
 namespace {
+using Harness::FirstDifference;
 using Harness::TEditorRig;
 
 constexpr char OtherOutput[] = "Second synth";
@@ -33,15 +35,6 @@ void PlantSetUp(TEditorRig &rig, bool stored) {
     Plant(rig, QStringLiteral("Global/Master"), QStringLiteral("90"));
 }
 
-// The first message that differs, so that a failure says where the streams part.
-QString FirstDifference(const QStringList &sent, const QStringList &expected) {
-    for (qsizetype i = 0; i < std::min(sent.size(), expected.size()); ++i)
-        if (sent[i] != expected[i])
-            return QStringLiteral("message %1 is %2, expected %3").arg(i).arg(sent[i], expected[i]);
-    if (sent.size() != expected.size())
-        return QStringLiteral("%1 messages, expected %2").arg(sent.size()).arg(expected.size());
-    return {};
-}
 } // namespace
 
 class TstSendSetUp : public QObject {

@@ -1,5 +1,6 @@
 #include "harness/JackClients.h"
 #include "harness/JackTools.h"
+#include "harness/MessageLists.h"
 #include "harness/ProgramHome.h"
 #include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
@@ -113,13 +114,8 @@ void TstSendSetupProcess::deliversTheWholeSetupStream() {
     waited.start();
     while (receiver.Messages().size() < expected.size() && waited.elapsed() < ArrivalDeadlineMs)
         QTest::qWait(50);
-    const QStringList received = receiver.Messages();
-    for (qsizetype i = 0; i < std::min(received.size(), expected.size()); ++i)
-        if (received[i] != expected[i])
-            QFAIL(qPrintable(QStringLiteral("Message %1 is %2, expected %3")
-                                 .arg(i)
-                                 .arg(received[i], expected[i])));
-    QCOMPARE(received.size(), expected.size());
+    const QString difference = Harness::FirstDifference(receiver.Messages(), expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TstSendSetupProcess::failsWithAClearMessage_data() {

@@ -1,3 +1,4 @@
+#include "harness/DefaultParts.h"
 #include "harness/TestMain.h"
 #include "module/SetupFile.h"
 
@@ -115,8 +116,7 @@ void TstSetupFile::roundTripKeepsEveryByte() {
     SetupFile::Write(path, saved);
     const TSetup opened = SetupFile::Read(path);
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(opened.Parts[slot].data()), 578),
-                 QByteArray(reinterpret_cast<const char *>(saved.Parts[slot].data()), 578));
+        QCOMPARE(Harness::BlockBytes(opened.Parts[slot]), Harness::BlockBytes(saved.Parts[slot]));
     QCOMPARE(opened.MultiMode, true);
     QCOMPARE(opened.ReverbType, 29);
     QCOMPARE(opened.ReverbOn, true);

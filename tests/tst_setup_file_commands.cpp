@@ -4,6 +4,7 @@
 #include "harness/DefaultParts.h"
 #include "harness/EditorRig.h"
 #include "harness/EditorUser.h"
+#include "harness/MessageLists.h"
 #include "harness/PartStreams.h"
 #include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
@@ -23,8 +24,6 @@
 using namespace Harness;
 
 namespace {
-
-constexpr int BlockSize = 578;
 
 // A set-up unlike the defaults: single mode, slot 16 and slot 3 edited, both kits of slot 9.
 TSetup EditedSetup() {
@@ -51,20 +50,11 @@ TSetup EditedSetup() {
 }
 
 QByteArray Record(TEditorRig &rig, int slot) {
-    const auto &data = rig.Window().PartSlots().Slot(slot).Data();
-    return QByteArray(reinterpret_cast<const char *>(data.data()), BlockSize);
+    return BlockBytes(rig.Window().PartSlots().Slot(slot).Data());
 }
 
 QByteArray Block(const TSetup &setup, int slot) {
-    return QByteArray(reinterpret_cast<const char *>(setup.Parts[slot].data()), BlockSize);
-}
-
-void CompareLines(const QStringList &actual, const QStringList &expected) {
-    for (qsizetype i = 0; i < std::min(actual.size(), expected.size()); ++i)
-        if (actual[i] != expected[i])
-            QFAIL(qPrintable(
-                QStringLiteral("Line %1 is %2, expected %3").arg(i).arg(actual[i], expected[i])));
-    QCOMPARE(actual.size(), expected.size());
+    return BlockBytes(setup.Parts[slot]);
 }
 
 class TFixture {
@@ -115,9 +105,8 @@ void TstSetupFileCommands::openSendsTheSetupWholeInTheStartUpOrder() {
     SetupFile::Write(fixture.Path("first.pultrion"), FirstStartSetup());
     fixture.Press(Qt::Key_O, fixture.Path("first.pultrion"));
 
-    CompareLines(fixture.Rig.Sent(), FirstStartSetupStream());
-    if (QTest::currentTestFailed())
-        return;
+    const QString difference = FirstDifference(fixture.Rig.Sent(), FirstStartSetupStream());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(fixture.Asked, QList{TSetupFileCommands::TPathKind::OpenSetup});
     QCOMPARE(ShownErrors().Errors, QStringList());
     QVERIFY(fixture.Rig.Window().isVisible());
@@ -310,7 +299,8 @@ void TstSetupFileCommands::exportedMidiFileHoldsTheSetupStream() {
     QStringList expected = FirstStartSetupStream();
     if (expected.last() == QLatin1String("pause"))
         expected.removeLast();
-    CompareLines(trace, expected);
+    const QString difference = FirstDifference(trace, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 int main(int argc, char **argv) {

@@ -7,6 +7,7 @@
 #include "editor/FrmMain.h"
 #include "harness/DefaultParts.h"
 #include "harness/FakeMidiDriver.h"
+#include "harness/JackClients.h"
 #include "harness/JackTools.h"
 #include "harness/ProgramHome.h"
 #include "harness/TestMain.h"
@@ -214,14 +215,14 @@ void TstShutdownProcess::killDuringTheShutdownLeavesTheOldOrTheNewStoreWhole() {
 }
 
 void TstShutdownProcess::signalDuringADrumStartUpEndsItAndLeavesTheStoreAsItWas() {
-    Harness::TJackDump dump(Prefix() + QStringLiteral("-dump"));
-    QVERIFY(dump.Start());
-    QTRY_VERIFY(Harness::JackPortExists(dump.Port()));
+    const Harness::TJackReceiver receiver(Prefix() + QStringLiteral("-receiver"));
+    QVERIFY(receiver.IsOpen());
+    QTRY_VERIFY(Harness::JackPortExists(receiver.Port()));
 
     const Harness::TProgramHome home;
     QMap<QString, QVariant> planted{
         {QStringLiteral("Global/In"), QStringLiteral("[None]")},
-        {QStringLiteral("Global/Out"), dump.Port()},
+        {QStringLiteral("Global/Out"), receiver.Port()},
         {QStringLiteral("Global/Multi"), QStringLiteral("1")},
         {QStringLiteral("Global/RevNum"), QStringLiteral("3")},
         {QStringLiteral("Global/Reverb"), QStringLiteral("1")},
@@ -242,7 +243,7 @@ void TstShutdownProcess::signalDuringADrumStartUpEndsItAndLeavesTheStoreAsItWas(
     QProcess program;
     home.Start(program);
     QVERIFY(program.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(!dump.Messages().isEmpty(), ReadyDeadlineMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!receiver.Messages().isEmpty(), ReadyDeadlineMs);
     QTest::qWait(SignalIntoStartUpMs);
 
     QElapsedTimer ending;
@@ -257,7 +258,7 @@ void TstShutdownProcess::signalDuringADrumStartUpEndsItAndLeavesTheStoreAsItWas(
     // What had left stopped after a whole message.
     QTest::qWait(100);
     QString broken;
-    QVERIFY2(ParameterNumbersWhole(dump.Messages(), broken), qPrintable(broken));
+    QVERIFY2(ParameterNumbersWhole(receiver.Messages(), broken), qPrintable(broken));
 }
 
 int main(int argc, char **argv) {

@@ -10,12 +10,13 @@
 #include "harness/FakeEventPump.h"
 #include "harness/FakeMidiDriver.h"
 #include "harness/MemorySettingsBackend.h"
+#include "harness/MessageLists.h"
+#include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
 #include "platform/TableVersionSource.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QScreen>
 #include <QSignalSpy>
@@ -35,7 +36,6 @@ namespace {
 
 using Harness::TEditorRig;
 
-constexpr int BlockSize = 578;
 constexpr int SlotCount = 17;
 
 const QString ResetMessage = QStringLiteral("F0 47 10 42 5D 40 00 7F 00 F7");
@@ -54,8 +54,7 @@ QByteArray EditedBlock(int slot) {
 }
 
 QByteArray Record(TEditorRig &rig, int slot) {
-    const auto &data = rig.Window().PartSlots().Slot(slot).Data();
-    return QByteArray(reinterpret_cast<const char *>(data.data()), BlockSize);
+    return Harness::BlockBytes(rig.Window().PartSlots().Slot(slot).Data());
 }
 
 void Plant(TEditorRig &rig, const QString &key, const QString &text) {
@@ -74,19 +73,6 @@ QStringList Messages(const QStringList &trace) {
         if (line != QLatin1String("pause"))
             messages.append(line);
     return messages;
-}
-
-QStringList StreamFile(const QString &name) {
-    QFile file(QFINDTESTDATA(QStringLiteral("data/") + name));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        qFatal("The test data %s cannot be read", qPrintable(name));
-    QStringList lines;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QString text = QString::fromLatin1(line).trimmed();
-        if (!text.isEmpty() && !text.startsWith(QLatin1Char('#')))
-            lines.append(text);
-    }
-    return lines;
 }
 
 template <class TWidget> TWidget *TopLevel(const char *name) {
@@ -273,13 +259,8 @@ void TstStartUp::startUpStreamWithAnOutputStored() {
         Plant(r, QStringLiteral("Global/Out"), QLatin1String(TEditorRig::OutputDevice));
     });
     QVERIFY(rig.Driver.IsOutputOpen(QLatin1String(TEditorRig::OutputDevice)));
-    const QStringList expected = StreamFile(QStringLiteral("first_start_stream.txt"));
-    const QStringList sent = rig.Sent();
-    for (qsizetype i = 0; i < std::min(sent.size(), expected.size()); ++i)
-        if (sent[i] != expected[i])
-            QFAIL(qPrintable(
-                QStringLiteral("Line %1 is %2, expected %3").arg(i).arg(sent[i], expected[i])));
-    QCOMPARE(sent.size(), expected.size());
+    const QString difference = Harness::FirstDifference(rig.Sent(), Harness::FirstStartStream());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 
@@ -851,12 +832,8 @@ void TstStartUp::unreadablePartValueIsNeverWrittenOver() {
         TFrmAkai window(driver, pump, store);
         QCOMPARE(Harness::ShownErrors().Errors, QStringList{"Part07 cannot be read"});
         // For this run the slot has its defaults; its neighbours are loaded.
-        const auto &record = window.PartSlots().Slot(7).Data();
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(record.data()), BlockSize),
-                 DefaultBlock(7));
-        const auto &neighbour = window.PartSlots().Slot(8).Data();
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(neighbour.data()), BlockSize),
-                 EditedBlock(8));
+        QCOMPARE(Harness::BlockBytes(window.PartSlots().Slot(7).Data()), DefaultBlock(7));
+        QCOMPARE(Harness::BlockBytes(window.PartSlots().Slot(8).Data()), EditedBlock(8));
         QVERIFY(window.WindowReady());
         settings.Log.clear();
     }

@@ -1,6 +1,9 @@
 #include "harness/DefaultParts.h"
+#include "harness/JackClients.h"
 #include "harness/JackTools.h"
+#include "harness/MessageLists.h"
 #include "harness/ProgramHome.h"
+#include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
 
 #include <QElapsedTimer>
@@ -22,20 +25,6 @@ constexpr int StartUpDeadlineMs = 30000;
 constexpr int EndDeadlineMs = 20000;
 
 using Harness::DefaultBlock;
-
-// The messages of the stream file; JACK does not show the pauses.
-QStringList ExpectedMessages() {
-    QFile file(QFINDTESTDATA("data/first_start_stream.txt"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        qFatal("The test data first_start_stream.txt cannot be read");
-    QStringList messages;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QString text = QString::fromLatin1(line).trimmed();
-        if (!text.isEmpty() && !text.startsWith(QLatin1Char('#')) && text != QLatin1String("pause"))
-            messages.append(text);
-    }
-    return messages;
-}
 
 QString Prefix() {
     return QStringLiteral("pultrion-start-%1").arg(QCoreApplication::applicationPid());
@@ -75,14 +64,14 @@ void TstStartUpProcess::startsSendsEverythingAndStoresItOnSigterm() {
     QFETCH(QString, storedSystem);
     QFETCH(QStringList, arguments);
     QFETCH(QString, systemStoredAfter);
-    Harness::TJackDump dump(Prefix() + QStringLiteral("-dump"));
-    QVERIFY(dump.Start());
-    QTRY_VERIFY(Harness::JackPortExists(dump.Port()));
+    const Harness::TJackReceiver receiver(Prefix() + QStringLiteral("-receiver"));
+    QVERIFY(receiver.IsOpen());
+    QTRY_VERIFY(Harness::JackPortExists(receiver.Port()));
 
     // A first start, apart from the output: the about window opens by itself.
     const Harness::TProgramHome home;
     QVERIFY(home.IsValid());
-    QMap<QString, QVariant> planted{{QStringLiteral("Global/Out"), dump.Port()}};
+    QMap<QString, QVariant> planted{{QStringLiteral("Global/Out"), receiver.Port()}};
     if (!storedSystem.isEmpty())
         planted.insert(QStringLiteral("Global/MidiSystem"), storedSystem);
     QVERIFY(home.Plant(planted));
@@ -91,25 +80,21 @@ void TstStartUpProcess::startsSendsEverythingAndStoresItOnSigterm() {
     home.Start(program, arguments);
     QVERIFY(program.waitForStarted());
 
-    const QStringList expected = ExpectedMessages();
+    // JACK does not show the pauses.
+    const QStringList expected = Harness::WithoutPauses(Harness::FirstStartStream());
     // Not QTRY: on a failure it would wait three times as long before reporting.
     QElapsedTimer waited;
     waited.start();
-    while (dump.Messages().size() < expected.size() && program.state() == QProcess::Running &&
+    while (receiver.Messages().size() < expected.size() && program.state() == QProcess::Running &&
            waited.elapsed() < StartUpDeadlineMs)
         QTest::qWait(50);
     QCOMPARE(program.state(), QProcess::Running);
-    QVERIFY2(dump.Messages().size() >= expected.size(),
+    QVERIFY2(receiver.Messages().size() >= expected.size(),
              qPrintable(QStringLiteral("%1 of %2 messages arrived")
-                            .arg(dump.Messages().size())
+                            .arg(receiver.Messages().size())
                             .arg(expected.size())));
-    const QStringList received = dump.Messages();
-    for (qsizetype i = 0; i < expected.size(); ++i)
-        if (received[i] != expected[i])
-            QFAIL(qPrintable(QStringLiteral("Message %1 is %2, expected %3")
-                                 .arg(i)
-                                 .arg(received[i], expected[i])));
-    QCOMPARE(received.size(), expected.size());
+    const QString difference = Harness::FirstDifference(receiver.Messages(), expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
     // A second signal while the program ends must not cut the storing short.
     QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
@@ -121,7 +106,7 @@ void TstStartUpProcess::startsSendsEverythingAndStoresItOnSigterm() {
     QSettings stored(home.StoreFile(), QSettings::IniFormat);
     const auto text = [&](const char *key) { return stored.value(QLatin1String(key)).toString(); };
     QCOMPARE(text("Global/In"), QStringLiteral("[None]"));
-    QCOMPARE(text("Global/Out"), dump.Port());
+    QCOMPARE(text("Global/Out"), receiver.Port());
     QCOMPARE(text("Global/Multi"), QStringLiteral("1"));
     QCOMPARE(text("Global/RevNum"), QStringLiteral("0"));
     QCOMPARE(text("Global/Reverb"), QStringLiteral("1"));

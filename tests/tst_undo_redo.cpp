@@ -3,6 +3,7 @@
 #include "controls/Knob.h"
 #include "controls/Panel.h"
 #include "controls/SpinEdit.h"
+#include "harness/DefaultParts.h"
 #include "harness/EditorRig.h"
 #include "harness/EditorUser.h"
 #include "harness/PartFields.h"
@@ -123,11 +124,9 @@ void TypeIntoDisplay(TEditorRig &rig, const QString &name, const QString &keys) 
 // Everything an edit may change: the seventeen records and what the controls show.
 QStringList StateOf(TEditorRig &rig) {
     QStringList state;
-    for (int slot = 0; slot < 17; ++slot) {
-        const auto &data = rig.Window().PartSlots().Slot(slot).Data();
+    for (int slot = 0; slot < 17; ++slot)
         state << QString::fromLatin1(
-            QByteArray(reinterpret_cast<const char *>(data.data()), 578).toHex());
-    }
+            BlockBytes(rig.Window().PartSlots().Slot(slot).Data()).toHex());
     for (const TKnob *knob : rig.Window().findChildren<TKnob *>())
         state << knob->objectName() + ' ' + QString::number(knob->Value());
     for (const TSpinEdit *spin : rig.Window().findChildren<TSpinEdit *>())

@@ -37,4 +37,9 @@ QByteArray DefaultBlock(int slot) {
     return block;
 }
 
+QByteArray BlockBytes(const TSgPart::TBlock &block) {
+    return QByteArray(reinterpret_cast<const char *>(block.data()),
+                      static_cast<qsizetype>(block.size()));
+}
+
 } // namespace Harness

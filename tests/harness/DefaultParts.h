@@ -1,5 +1,7 @@
 #pragma once
 
+#include "module/SgPart.h"
+
 #include <QByteArray>
 
 #include <array>
@@ -17,5 +19,8 @@ extern const std::array<TSlotDefaults, 17> SlotDefaults;
 // The 578 bytes of a defaulted slot: the fields above, Level 100, ReverbSend 40, PitchSens 2,
 // DrumNote 27 and zero everywhere else.
 QByteArray DefaultBlock(int slot);
+
+// A part record's bytes, to compare with the blocks above.
+QByteArray BlockBytes(const TSgPart::TBlock &block);
 
 } // namespace Harness

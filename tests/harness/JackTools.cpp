@@ -3,7 +3,7 @@
 #include "platform/JackMidiDriver.h"
 #include "platform/SystemMidiDriver.h"
 
-#include <QRegularExpression>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <memory>
@@ -28,7 +28,7 @@ bool ProgramMidiSystemIsJack() {
 }
 
 QString MissingJackTool() {
-    for (const char *tool : {"jack_midi_dump", "jack_connect", "jack_lsp", "stdbuf"})
+    for (const char *tool : {"jack_connect", "jack_lsp"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             return QString::fromLatin1(tool);
     return QString();
@@ -54,41 +54,6 @@ bool JackPortExists(const QString &port) {
 
 bool JackConnect(const QString &from, const QString &to) {
     return RunJackTool(QStringLiteral("jack_connect"), {from, to});
-}
-
-TJackDump::TJackDump(QString client) : m_client(std::move(client)) {}
-
-TJackDump::~TJackDump() {
-    Stop();
-}
-
-bool TJackDump::Start() {
-    // Line-buffered, so that each message can be read as soon as it is printed.
-    m_process.start(QStringLiteral("stdbuf"), {"-oL", "jack_midi_dump", m_client});
-    return m_process.waitForStarted(ToolDeadlineMs);
-}
-
-void TJackDump::Stop() {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(ToolDeadlineMs)) {
-        m_process.kill();
-        m_process.waitForFinished(ToolDeadlineMs);
-    }
-}
-
-// Lines look like "   0: b2 06 45 control change (channel  2): ...".
-QStringList TJackDump::Messages() {
-    m_output += QString::fromLocal8Bit(m_process.readAllStandardOutput());
-    const QRegularExpression line(QStringLiteral("^\\s*\\d+:((?: [0-9a-f]{2})+)(?: |$)"));
-    QStringList messages;
-    for (const QString &text : m_output.split('\n')) {
-        const auto match = line.match(text);
-        if (match.hasMatch())
-            messages.append(match.captured(1).trimmed().toUpper());
-    }
-    return messages;
 }
 
 } // namespace Harness

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -20,23 +19,5 @@ QString MissingJackTool();
 bool RunJackTool(const QString &tool, const QStringList &arguments, QString *output = nullptr);
 bool JackPortExists(const QString &port);
 bool JackConnect(const QString &from, const QString &to);
-
-// jack_midi_dump as an independent receiver: every message it prints, as "B2 06 45".
-class TJackDump {
-public:
-    explicit TJackDump(QString client);
-    ~TJackDump();
-
-    QString Port() const { return m_client + QStringLiteral(":input"); }
-
-    bool Start();
-    void Stop();
-    QStringList Messages();
-
-private:
-    QString m_client;
-    QProcess m_process;
-    QString m_output;
-};
 
 } // namespace Harness

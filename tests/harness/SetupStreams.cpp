@@ -25,7 +25,10 @@ TSetup FirstStartSetup() {
     return setup;
 }
 
-QStringList FirstStartSetupStream() {
+namespace {
+
+// Every line of data/first_start_stream.txt, trimmed, its comments included.
+QStringList StartUpStreamLines() {
     // The test data lies beside the test programs' sources, one folder up from here.
     const QByteArray testsFolderFile = QFileInfo(QString::fromUtf8(__FILE__))
                                            .dir()
@@ -35,16 +38,34 @@ QStringList FirstStartSetupStream() {
                                     testsFolderFile.constData(), __LINE__));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         qFatal("The test data first_start_stream.txt cannot be read");
+    QStringList lines;
+    while (!file.atEnd())
+        lines.append(QString::fromLatin1(file.readLine()).trimmed());
+    return lines;
+}
+
+bool IsMessageOrPause(const QString &line) {
+    return !line.isEmpty() && !line.startsWith(QLatin1Char('#'));
+}
+
+} // namespace
+
+QStringList FirstStartStream() {
+    QStringList stream = StartUpStreamLines();
+    stream.removeIf([](const QString &line) { return !IsMessageOrPause(line); });
+    return stream;
+}
+
+QStringList FirstStartSetupStream() {
     QStringList modeAndSlots;
     QStringList activePart;
     QStringList *into = &modeAndSlots;
-    while (!file.atEnd()) {
-        const QString line = QString::fromLatin1(file.readLine()).trimmed();
+    for (const QString &line : StartUpStreamLines()) {
         if (line.startsWith(QLatin1String("# The stored (default) reverb type")))
             into = nullptr;
         else if (line.startsWith(QLatin1String("# The multi mode applied")))
             into = &activePart;
-        else if (into != nullptr && !line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+        else if (into != nullptr && IsMessageOrPause(line))
             into->append(line);
     }
     return modeAndSlots << QStringLiteral("F0 47 10 42 5D 40 01 30 00 F7") // reverb type 0

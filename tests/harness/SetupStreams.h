@@ -10,6 +10,10 @@ namespace Harness {
 // on, master volume 65, P 2 the active part.
 TSetup FirstStartSetup();
 
+// The start-up of a first start with an output stored, from data/first_start_stream.txt: one
+// message per entry as hexadecimal bytes, "pause" for each pause after a parameter number.
+QStringList FirstStartStream();
+
 // What sending the first-start set-up whole gives, from the start-up's stream in
 // data/first_start_stream.txt: the mode and the seventeen slots as the start-up sends them,
 // the reverb type, the reverb switch and the master volume, then the active part once more;
