@@ -32,18 +32,6 @@ namespace {
 constexpr char InitializePartsText[] = "Initialize parts...";
 constexpr char SendSetUpText[] = "Sending set-up...";
 
-// Closes the store however the reading or writing ends.
-class TStoreSession {
-public:
-    explicit TStoreSession(TSettingsStore &store) : m_store(store) { m_store.Open(); }
-    ~TStoreSession() { m_store.Close(); }
-    TStoreSession(const TStoreSession &) = delete;
-    TStoreSession &operator=(const TStoreSession &) = delete;
-
-private:
-    TSettingsStore &m_store;
-};
-
 } // namespace
 
 TStartUpAndShutdown::TStartUpAndShutdown(TFrmAkai &window, TSettingsStore &store)
@@ -51,7 +39,7 @@ TStartUpAndShutdown::TStartUpAndShutdown(TFrmAkai &window, TSettingsStore &store
 
 TMidiSystem TStartUpAndShutdown::StoredMidiSystem(TSettingsStore &store) {
     try {
-        const TStoreSession session(store);
+        const TSettingsSession session(store);
         return MidiSystem::FromText(store.ReadString(SettingsKey::Global, SettingsKey::MidiSystem,
                                                      MidiSystem::Text(TMidiSystem::Automatic)))
             .value_or(TMidiSystem::Automatic);
@@ -89,7 +77,7 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
     const TBehindProgressWindow behind(*this);
 
     // Only a run from the store opens it: a reset leaves the store alone.
-    std::optional<TStoreSession> session;
+    std::optional<TSettingsSession> session;
     if (fromStore)
         RunHandler([&] { session.emplace(m_store); });
 
@@ -342,7 +330,7 @@ void TStartUpAndShutdown::RestoreGlobalSettings() {
 
 void TStartUpAndShutdown::StoreEverything() {
     using namespace SettingsKey;
-    TStoreSession session(m_store);
+    TSettingsSession session(m_store);
     // The whole set-up replaces the stored one at once, or none of it does.
     m_store.BeginBatch();
     m_store.WriteString(Global, In, DeviceList::SelectedDevice(m_window.cbInDev));
