@@ -19,7 +19,6 @@
 #include <QLayout>
 #include <QScopedValueRollback>
 #include <QScreen>
-#include <QStyle>
 
 #include <exception>
 #include <functional>
@@ -302,15 +301,8 @@ void TStartUpAndShutdown::RestoreGlobalSettings() {
     m_window.move(m_window.x(),
                   m_store.ReadInteger(Window, Top,
                                       screenArea.y() + (screenArea.height() - outer.height()) / 2));
-    // A position kept from a screen that is gone would leave the window out of reach. Before
-    // the window is first shown its frame is not known, so the style's title bar height
-    // stands for it.
-    QList<QRect> screens;
-    for (const QScreen *each : QGuiApplication::screens())
-        screens.append(each->availableGeometry());
-    m_window.move(PlacedOnScreen(m_window.frameGeometry(),
-                                 m_window.style()->pixelMetric(QStyle::PM_TitleBarHeight),
-                                 screens));
+    // A position kept from a screen that is gone would leave the window out of reach.
+    MoveOntoScreens(m_window);
 
     m_window.cbRevType->setCurrentIndex(
         m_store.ReadInteger(Global, RevNum, SettingsDefault::RevNum));
