@@ -8,9 +8,12 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace {
 constexpr const char *FallbackProgramName = "pultrion";
+constexpr char SendSetupOption[] = "send-setup";
 
 QString ProgramName(const QStringList &arguments) {
     const QString name = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
@@ -55,7 +58,7 @@ TCommandLineRequest TCommandLine::Parse(const QStringList &arguments) const {
         QStringLiteral("The MIDI system for this run: auto, alsa or jack."),
         QStringLiteral("system"));
     const QCommandLineOption sendSetup(
-        QStringLiteral("send-setup"),
+        QLatin1String(SendSetupOption),
         QStringLiteral("Sends the set-up file (- for the stored set-up) to the module without "
                        "opening a window, and exits."),
         QStringLiteral("file"));
@@ -104,6 +107,16 @@ std::optional<TCommandLineRequest> TCommandLine::Answer(int argc, char **argv) c
     if (request.EndsProgram() && *request.ExitCode == 0)
         return request;
     return std::nullopt;
+}
+
+bool TCommandLine::AsksToSendSetup(int argc, char **argv) {
+    const std::string option = std::string("--") + SendSetupOption;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == option || argument.starts_with(option + '='))
+            return true;
+    }
+    return false;
 }
 
 QString TCommandLine::VersionText() const {

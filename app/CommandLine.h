@@ -46,6 +46,9 @@ public:
     // command line there is no answer yet, and Parse decides once the application object has
     // taken Qt's options out.
     std::optional<TCommandLineRequest> Answer(int argc, char **argv) const;
+    // Whether the command line as main() receives it sends a set-up, which opens no window and
+    // so needs no display.
+    static bool AsksToSendSetup(int argc, char **argv);
 
     // The product name and version from the program's version texts: "Pultrion 1.0.0.0".
     QString VersionText() const;

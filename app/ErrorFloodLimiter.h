@@ -35,7 +35,6 @@ public:
     // Shows, one after the other, what waits and is past its quiet time; runs by itself when
     // a quiet time ends.
     void ShowDue();
-    bool IsShowing() const { return m_showing; }
 
 private:
     struct TKind {

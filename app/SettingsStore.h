@@ -55,3 +55,15 @@ private:
     TSettingsBackend &m_backend;
     bool m_open = false;
 };
+
+// Opens the store for the scope it lives in and closes it however the scope ends.
+class TSettingsSession {
+public:
+    explicit TSettingsSession(TSettingsStore &store) : m_store(store) { m_store.Open(); }
+    ~TSettingsSession() { m_store.Close(); }
+    TSettingsSession(const TSettingsSession &) = delete;
+    TSettingsSession &operator=(const TSettingsSession &) = delete;
+
+private:
+    TSettingsStore &m_store;
+};

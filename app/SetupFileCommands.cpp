@@ -22,17 +22,6 @@ QString RecentName(int position) {
     return QStringLiteral("File%1").arg(position + 1);
 }
 
-class TOpenStore {
-public:
-    explicit TOpenStore(TSettingsStore &store) : m_store(store) { m_store.Open(); }
-    ~TOpenStore() { m_store.Close(); }
-    TOpenStore(const TOpenStore &) = delete;
-    TOpenStore &operator=(const TOpenStore &) = delete;
-
-private:
-    TSettingsStore &m_store;
-};
-
 } // namespace
 
 TSetupFileCommands::TSetupFileCommands(TFrmAkai &window, TStartUpAndShutdown &startUp,
@@ -97,7 +86,7 @@ void TSetupFileCommands::Remember(const QString &path) {
 }
 
 void TSetupFileCommands::ReadRecent() {
-    const TOpenStore session(m_store);
+    const TSettingsSession session(m_store);
     m_recent.clear();
     for (int position = 0; position < RecentCount; ++position) {
         const QString path = m_store.ReadString(RecentSection, RecentName(position), {});
@@ -107,7 +96,7 @@ void TSetupFileCommands::ReadRecent() {
 }
 
 void TSetupFileCommands::StoreRecent() {
-    const TOpenStore session(m_store);
+    const TSettingsSession session(m_store);
     m_store.BeginBatch();
     for (int position = 0; position < RecentCount; ++position)
         m_store.WriteString(RecentSection, RecentName(position),

@@ -49,11 +49,7 @@ void PrintError(const QString &text) {
 // has its defaults.
 TSetup StoredSetup(TSettingsStore &store) {
     using namespace SettingsKey;
-    store.Open();
-    struct TClose {
-        TSettingsStore &Store;
-        ~TClose() { Store.Close(); }
-    } close{store};
+    const TSettingsSession session(store);
     TSetup setup;
     TPartSlotTable defaults;
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot) {
@@ -77,11 +73,8 @@ TSetup StoredSetup(TSettingsStore &store) {
 }
 
 QString StoredOutput(TSettingsStore &store) {
-    store.Open();
-    const QString device =
-        store.ReadString(SettingsKey::Global, SettingsKey::Out, SettingsDefault::Device);
-    store.Close();
-    return device;
+    const TSettingsSession session(store);
+    return store.ReadString(SettingsKey::Global, SettingsKey::Out, SettingsDefault::Device);
 }
 
 } // namespace

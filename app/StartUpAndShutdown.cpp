@@ -19,7 +19,6 @@
 #include <QLayout>
 #include <QScopedValueRollback>
 #include <QScreen>
-#include <QStyle>
 
 #include <exception>
 #include <functional>
@@ -32,18 +31,6 @@ namespace {
 constexpr char InitializePartsText[] = "Initialize parts...";
 constexpr char SendSetUpText[] = "Sending set-up...";
 
-// Closes the store however the reading or writing ends.
-class TStoreSession {
-public:
-    explicit TStoreSession(TSettingsStore &store) : m_store(store) { m_store.Open(); }
-    ~TStoreSession() { m_store.Close(); }
-    TStoreSession(const TStoreSession &) = delete;
-    TStoreSession &operator=(const TStoreSession &) = delete;
-
-private:
-    TSettingsStore &m_store;
-};
-
 } // namespace
 
 TStartUpAndShutdown::TStartUpAndShutdown(TFrmAkai &window, TSettingsStore &store)
@@ -51,7 +38,7 @@ TStartUpAndShutdown::TStartUpAndShutdown(TFrmAkai &window, TSettingsStore &store
 
 TMidiSystem TStartUpAndShutdown::StoredMidiSystem(TSettingsStore &store) {
     try {
-        const TStoreSession session(store);
+        const TSettingsSession session(store);
         return MidiSystem::FromText(store.ReadString(SettingsKey::Global, SettingsKey::MidiSystem,
                                                      MidiSystem::Text(TMidiSystem::Automatic)))
             .value_or(TMidiSystem::Automatic);
@@ -89,7 +76,7 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
     const TBehindProgressWindow behind(*this);
 
     // Only a run from the store opens it: a reset leaves the store alone.
-    std::optional<TStoreSession> session;
+    std::optional<TSettingsSession> session;
     if (fromStore)
         RunHandler([&] { session.emplace(m_store); });
 
@@ -314,15 +301,8 @@ void TStartUpAndShutdown::RestoreGlobalSettings() {
     m_window.move(m_window.x(),
                   m_store.ReadInteger(Window, Top,
                                       screenArea.y() + (screenArea.height() - outer.height()) / 2));
-    // A position kept from a screen that is gone would leave the window out of reach. Before
-    // the window is first shown its frame is not known, so the style's title bar height
-    // stands for it.
-    QList<QRect> screens;
-    for (const QScreen *each : QGuiApplication::screens())
-        screens.append(each->availableGeometry());
-    m_window.move(PlacedOnScreen(m_window.frameGeometry(),
-                                 m_window.style()->pixelMetric(QStyle::PM_TitleBarHeight),
-                                 screens));
+    // A position kept from a screen that is gone would leave the window out of reach.
+    MoveOntoScreens(m_window);
 
     m_window.cbRevType->setCurrentIndex(
         m_store.ReadInteger(Global, RevNum, SettingsDefault::RevNum));
@@ -342,7 +322,7 @@ void TStartUpAndShutdown::RestoreGlobalSettings() {
 
 void TStartUpAndShutdown::StoreEverything() {
     using namespace SettingsKey;
-    TStoreSession session(m_store);
+    TSettingsSession session(m_store);
     // The whole set-up replaces the stored one at once, or none of it does.
     m_store.BeginBatch();
     m_store.WriteString(Global, In, DeviceList::SelectedDevice(m_window.cbInDev));

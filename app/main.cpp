@@ -22,19 +22,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <string_view>
-
-namespace {
-// Sending a set-up from the command line opens no window, so it needs no display either.
-bool AsksToSendSetup(int argc, char **argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument(argv[i]);
-        if (argument == "--send-setup" || argument.starts_with("--send-setup="))
-            return true;
-    }
-    return false;
-}
-} // namespace
 
 int main(int argc, char **argv) {
     const TTableVersionSource versions;
@@ -44,7 +31,7 @@ int main(int argc, char **argv) {
     TMessageBoxErrorDisplay messageBoxes;
     TStandardErrorDisplay standardError;
     TErrorFloodLimiter errorDisplay(messageBoxes);
-    if (AsksToSendSetup(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (TCommandLine::AsksToSendSetup(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv, errorDisplay);
     const TCommandLineRequest request = commandLine.Parse(TApplication::arguments());

@@ -55,7 +55,6 @@ public:
     void SetShown(TMonitorRowKind kind, bool shown);
     // While held, the table stays as it is and the reports wait, within the bound of the log.
     void SetHeld(bool held);
-    bool IsHeld() const { return m_held; }
     // Forgets every row and the count of dropped ones.
     void Clear();
     // Rows dropped from the front of the log since it was last cleared.

@@ -20,9 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScreen>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -202,11 +200,7 @@ void TMidiMonitorWindow::Restore(TSettingsStore &store) {
     const int top = store.ReadInteger(Section, TopKey, NoStoredValue);
     if (left != NoStoredValue && top != NoStoredValue) {
         move(left, top);
-        QList<QRect> screens;
-        for (const QScreen *each : QGuiApplication::screens())
-            screens.append(each->availableGeometry());
-        move(PlacedOnScreen(frameGeometry(), style()->pixelMetric(QStyle::PM_TitleBarHeight),
-                            screens));
+        MoveOntoScreens(*this);
     }
     if (store.ReadBool(Section, OpenKey, false))
         show();

@@ -1,5 +1,10 @@
 #include "editor/WindowPlacement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+
 #include <algorithm>
 #include <limits>
 
@@ -37,4 +42,12 @@ QPoint PlacedOnScreen(const QRect &frame, int titleHeight, const QList<QRect> &s
         return frame.topLeft();
     return {Within(frame.left(), frame.width(), nearest->left(), nearest->width()),
             Within(frame.top(), frame.height(), nearest->top(), nearest->height())};
+}
+
+void MoveOntoScreens(QWidget &window) {
+    QList<QRect> screens;
+    for (const QScreen *each : QGuiApplication::screens())
+        screens.append(each->availableGeometry());
+    window.move(PlacedOnScreen(window.frameGeometry(),
+                               window.style()->pixelMetric(QStyle::PM_TitleBarHeight), screens));
 }
