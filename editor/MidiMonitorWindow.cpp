@@ -7,6 +7,7 @@
 #include "editor/WindowPlacement.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
+#include "platform/WholeFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -239,9 +239,7 @@ void TMidiMonitorWindow::SaveLog() {
     QList<int> rows;
     for (int row = 0; row < m_model->rowCount(); ++row)
         rows.append(row);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) ||
-        file.write(ShownText(rows).toUtf8()) < 0 || !file.commit())
+    if (const std::optional<QString> error = WholeFile::Replace(path, ShownText(rows).toUtf8()))
         throw std::runtime_error("The log could not be saved to " + path.toStdString() + ": " +
-                                 file.errorString().toStdString());
+                                 error->toStdString());
 }
