@@ -483,9 +483,6 @@ private:
     int SlotOf(const TSgPart &part) const;
     // The row of a strip cell that sent an event; none for the window itself or no sender.
     std::optional<int> StripRowOf(QObject *sender) const;
-    void BringIntoRange(TSgPart &part, int slot) const;
-    // Brings the note's entry of the kit into the drum knobs' ranges.
-    void ClampDrumEntry(TSgPart &part, int kit, int note) const;
     // The drum knobs with the field of the entry that each edits.
     std::array<std::pair<TDrumField, TKnob *>, 4> DrumKnobs() const;
     // What follows a change of the part's drum mode: its program, the groups and the drum note.
