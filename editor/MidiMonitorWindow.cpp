@@ -195,8 +195,8 @@ void TMidiMonitorWindow::Restore(TSettingsStore &store) {
     const int height = store.ReadInteger(Section, HeightKey, NoStoredValue);
     if (width > 0 && height > 0)
         m_everShown = true;
-    resize(UsableSize(width, height, size(), minimumSizeHint(),
-                      screen()->availableGeometry().size()));
+    resize(
+        UsableSize(width, height, size(), minimumSizeHint(), screen()->availableGeometry().size()));
     const int left = store.ReadInteger(Section, LeftKey, NoStoredValue);
     const int top = store.ReadInteger(Section, TopKey, NoStoredValue);
     if (left != NoStoredValue && top != NoStoredValue) {

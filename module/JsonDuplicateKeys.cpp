@@ -39,8 +39,7 @@ private:
             String();
             break;
         default:
-            while (m_at != m_end && !IsSpace(*m_at) && *m_at != ',' && *m_at != ']' &&
-                   *m_at != '}')
+            while (m_at != m_end && !IsSpace(*m_at) && *m_at != ',' && *m_at != ']' && *m_at != '}')
                 ++m_at;
         }
     }

@@ -53,8 +53,8 @@ std::optional<QString> Replace(const QString &path, const QByteArray &bytes) {
 std::variant<QByteArray, QString> Read(const QString &path, qint64 limit) {
     // Opened without waiting, so that a FIFO without a writer does not hold the program; what
     // was opened is then looked at, not the name, which may have been replaced meanwhile.
-    const TDescriptor file(::open(QFile::encodeName(path).constData(),
-                                  O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const TDescriptor file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.Get() < 0)
         return SystemReason(errno);
     struct stat status {};

@@ -251,8 +251,8 @@ void TstSetupFile::brokenFileGivesItsError_data() {
     QTest::newRow("module-wide value twice, the valid one first")
         << Inserted("\"MasterVolume\": 300,\n", "\"MultiMode\"", 1)
         << "MasterVolume is given twice";
-    QTest::newRow("part field twice") << Inserted("\"Tone\": 0,\n", "\"Muted\"", 4)
-                                      << "Parts[3].Tone is given twice";
+    QTest::newRow("part field twice")
+        << Inserted("\"Tone\": 0,\n", "\"Muted\"", 4) << "Parts[3].Tone is given twice";
     QTest::newRow("part field twice, one name escaped")
         << Inserted("\"\\u0054one\": 0,\n", "\"Muted\"", 4) << "Parts[3].Tone is given twice";
     QTest::newRow("drum entry field twice")
@@ -298,10 +298,14 @@ void TstSetupFile::onlyRegularFilesOfBoundedSizeAreRead_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("error");
     // Without a writer, a blocking open of a FIFO would wait for ever.
-    QTest::newRow("FIFO") << "fifo" << "it is not a regular file";
-    QTest::newRow("endless device") << "/dev/zero" << "it is not a regular file";
-    QTest::newRow("folder") << "folder" << "it is not a regular file";
-    QTest::newRow("one byte over 16 MB") << "oversized" << "it is larger than 16 MB";
+    QTest::newRow("FIFO") << "fifo"
+                          << "it is not a regular file";
+    QTest::newRow("endless device") << "/dev/zero"
+                                    << "it is not a regular file";
+    QTest::newRow("folder") << "folder"
+                            << "it is not a regular file";
+    QTest::newRow("one byte over 16 MB") << "oversized"
+                                         << "it is larger than 16 MB";
 }
 
 // Each is refused before anything is read: the test would hang on the FIFO, and read an
