@@ -11,6 +11,10 @@
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
+
+#include <signal.h>
+
 namespace {
 
 constexpr int SendDeadlineMs = 30000;
@@ -30,14 +34,26 @@ public:
 
     // Runs the program to its end; false when it did not end in time.
     bool Run(const QStringList &arguments) {
+        Start(arguments);
+        return Finish();
+    }
+    // ignored: a signal that the program is started with set to be ignored, as a shell starts
+    // a background job.
+    void Start(const QStringList &arguments, int ignored = 0) {
         QProcessEnvironment environment = m_home.Environment();
         // Sending a set-up must work where there is no display at all.
         for (const char *display : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             environment.remove(QString::fromLatin1(display));
         m_process.setProcessEnvironment(environment);
+        if (ignored != 0)
+            m_process.setChildProcessModifier([ignored] { ::signal(ignored, SIG_IGN); });
         m_process.start(Harness::TProgramHome::ProgramPath(), arguments);
-        return m_process.waitForFinished(SendDeadlineMs);
     }
+    bool Finish() { return m_process.waitForFinished(SendDeadlineMs); }
+    bool Signal(int signal) const {
+        return ::kill(static_cast<pid_t>(m_process.processId()), signal) == 0;
+    }
+    bool EndedNormally() const { return m_process.exitStatus() == QProcess::NormalExit; }
     int ExitCode() const { return m_process.exitCode(); }
     QString Error() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
 
@@ -56,6 +72,8 @@ private slots:
     void deliversTheWholeSetupStream();
     void failsWithAClearMessage_data();
     void failsWithAClearMessage();
+    void aSignalStopsTheSendAfterTheMessageUnderWay_data();
+    void aSignalStopsTheSendAfterTheMessageUnderWay();
 };
 
 void TstSendSetupProcess::initTestCase() {
@@ -162,6 +180,51 @@ void TstSendSetupProcess::failsWithAClearMessage() {
                                                                  : error),
              qPrintable(shown));
     QCOMPARE(receiver.Messages(), QStringList());
+}
+
+void TstSendSetupProcess::aSignalStopsTheSendAfterTheMessageUnderWay_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("ignored");
+    QTest::newRow("SIGINT") << SIGINT << false;
+    QTest::newRow("SIGTERM") << SIGTERM << false;
+    QTest::newRow("SIGHUP") << SIGHUP << false;
+    QTest::newRow("SIGHUP ignored, as in a background job") << SIGHUP << true;
+    QTest::newRow("SIGINT ignored") << SIGINT << true;
+}
+
+// Sent once the first messages have arrived, the signal stops the send on a message boundary
+// and the program says so; one that the caller ignores leaves the send to go on.
+void TstSendSetupProcess::aSignalStopsTheSendAfterTheMessageUnderWay() {
+    QFETCH(int, signal);
+    QFETCH(bool, ignored);
+    Harness::TJackReceiver receiver(Prefix() + QStringLiteral("-receiver"));
+    QVERIFY(receiver.IsOpen());
+    QTRY_VERIFY(Harness::JackPortExists(receiver.Port()));
+
+    TProgramRun program;
+    QVERIFY(program.Store(QStringLiteral("Global/Out"), receiver.Port()));
+    program.Start({QStringLiteral("--send-setup"), QStringLiteral("-")}, ignored ? signal : 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!receiver.Messages().isEmpty(), SendDeadlineMs);
+    QVERIFY(program.Signal(signal));
+    QVERIFY(program.Finish());
+    QVERIFY(program.EndedNormally());
+    const QString error = program.Error();
+
+    const QStringList whole = Harness::WithoutPauses(Harness::FirstStartSetupStream());
+    if (ignored) {
+        QVERIFY2(program.ExitCode() == 0, qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.Messages().size(), whole.size(), ArrivalDeadlineMs);
+        QCOMPARE(receiver.Messages(), whole);
+        return;
+    }
+    QCOMPARE(program.ExitCode(), 128 + signal);
+    QVERIFY2(error.endsWith(QStringLiteral(
+                 "pultrion: The send was stopped before the whole set-up went out.\n")),
+             qPrintable(error));
+    // What arrived is the stream's beginning, in whole messages.
+    const QStringList arrived = receiver.Messages();
+    QVERIFY(arrived.size() < whole.size());
+    QCOMPARE(arrived, whole.mid(0, arrived.size()));
 }
 
 int main(int argc, char **argv) {
