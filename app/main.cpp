@@ -82,6 +82,8 @@ int main(int argc, char **argv) {
         TQuitSignals quitSignals([&] { quitRequest.Request(); });
 
         window = std::make_unique<TFrmAkai>(driver, pump, store);
+        bool storeFailed = false;
+        window->OnStoreFailed = [&storeFailed](QObject *) { storeFailed = true; };
         window->SetMidiSystems(&driver);
         quitRequest.SetWindow(window.get());
         try {
@@ -103,7 +105,8 @@ int main(int argc, char **argv) {
         window->SetAboutWindow(nullptr);
         about.reset();
         window.reset();
-        return 0;
+        // The set-up of this run is lost: a caller (a session manager, a script) must know.
+        return storeFailed ? 1 : 0;
     } catch (const std::exception &) {
         app.ShowException(std::current_exception());
         return 1;

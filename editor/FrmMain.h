@@ -109,6 +109,9 @@ public:
     // Told of every handler that an event runs, just before it runs, inside the handler's own
     // error display; the handlers that the window's routines run themselves are not told.
     std::function<void(const THandlerCall &call)> OnHandler;
+    // Told, after the error has been shown, when storing the set-up at the window's
+    // destruction failed.
+    TNotifyEvent OnStoreFailed;
 
     // Window events.
     void FormCreate(QObject *sender);
