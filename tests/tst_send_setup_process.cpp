@@ -14,6 +14,7 @@
 #include <csignal>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -152,6 +153,13 @@ void TstSendSetupProcess::failsWithAClearMessage_data() {
     QTest::newRow("no output stored") << "first.pultrion"
                                       << ""
                                       << "pultrion: No MIDI output is stored; name one with --out.";
+    QTest::newRow("FIFO") << "fifo.pultrion"
+                          << "receiver"
+                          << "pultrion: Cannot open the set-up \"%1\": it is not a regular file.";
+    QTest::newRow("endless device")
+        << "/dev/zero"
+        << "receiver"
+        << "pultrion: Cannot open the set-up \"/dev/zero\": it is not a regular file.";
 }
 
 void TstSendSetupProcess::failsWithAClearMessage() {
@@ -168,7 +176,12 @@ void TstSendSetupProcess::failsWithAClearMessage() {
     broken.write("{\"Format\": \"pultrion-setup\", \"Vers");
     broken.close();
 
-    QStringList arguments{QStringLiteral("--send-setup"), program.File(file)};
+    QCOMPARE(::mkfifo(QFile::encodeName(program.File(QStringLiteral("fifo.pultrion"))).constData(),
+                      0600),
+             0);
+
+    const QString path = file.startsWith(QLatin1Char('/')) ? file : program.File(file);
+    QStringList arguments{QStringLiteral("--send-setup"), path};
     if (port == QLatin1String("receiver"))
         arguments << QStringLiteral("--out") << receiver.Port();
     else if (!port.isEmpty())
@@ -176,10 +189,12 @@ void TstSendSetupProcess::failsWithAClearMessage() {
     QVERIFY(program.Run(arguments));
     const QString shown = program.Error();
     QCOMPARE(program.ExitCode(), 1);
-    QVERIFY2(shown.contains(error.contains(QStringLiteral("%1")) ? error.arg(program.File(file))
-                                                                 : error),
+    QVERIFY2(shown.contains(error.contains(QStringLiteral("%1")) ? error.arg(path) : error),
              qPrintable(shown));
     QCOMPARE(receiver.Messages(), QStringList());
+    // The ALSA library's and RtMidi's own lines, where there is no ALSA sequencer, stay off.
+    QVERIFY2(!shown.contains(QStringLiteral("ALSA lib")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("MidiInAlsa")), qPrintable(shown));
 }
 
 void TstSendSetupProcess::aSignalStopsTheSendAfterTheMessageUnderWay_data() {
