@@ -4,36 +4,36 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <vector>
+
 namespace JsonDuplicateKeys {
 
 namespace {
 
-QString Member(const QString &path, const QString &name) {
-    return path.isEmpty() ? name : path + QLatin1Char('.') + name;
-}
-
-// Walks a document that is known to be well-formed, so it checks nothing but the names.
+// Walks a document that is known to be well-formed, so it checks nothing but the names. The
+// path to the value under way is kept as its steps and written out only for the member found,
+// so that a deep document costs no more than its size.
 class TScanner {
 public:
     explicit TScanner(const QByteArray &document)
         : m_at(document.constData()), m_end(document.constData() + document.size()) {}
 
     std::optional<QString> Run() {
-        Value(QString());
+        Value();
         return m_found;
     }
 
 private:
-    void Value(const QString &path) {
+    void Value() {
         SkipSpace();
         if (m_at == m_end || m_found)
             return;
         switch (*m_at) {
         case '{':
-            Object(path);
+            Object();
             break;
         case '[':
-            Array(path);
+            Array();
             break;
         case '"':
             String();
@@ -44,27 +44,43 @@ private:
         }
     }
 
-    void Object(const QString &path) {
+    void Object() {
         ++m_at;
         QSet<QString> names;
         while (!m_found && Next('}')) {
             const QString name = String();
             SkipSpace();
             ++m_at; // the colon
-            const QString member = Member(path, name);
+            m_steps.push_back({name, false});
             if (names.contains(name)) {
-                m_found = member;
+                m_found = Path();
                 return;
             }
             names.insert(name);
-            Value(member);
+            Value();
+            m_steps.pop_back();
         }
     }
 
-    void Array(const QString &path) {
+    void Array() {
         ++m_at;
-        for (int index = 0; !m_found && Next(']'); ++index)
-            Value(QStringLiteral("%1[%2]").arg(path).arg(index));
+        for (int index = 0; !m_found && Next(']'); ++index) {
+            m_steps.push_back({QStringLiteral("[%1]").arg(index), true});
+            Value();
+            if (!m_found)
+                m_steps.pop_back();
+        }
+    }
+
+    // "Parts[3].Level": member names joined by dots, list places in brackets.
+    QString Path() const {
+        QString path;
+        for (const TStep &step : m_steps) {
+            if (!path.isEmpty() && !step.IsPlace)
+                path += QLatin1Char('.');
+            path += step.Text;
+        }
+        return path;
     }
 
     // Steps over a comma; false, past the closing bracket, at the end of the object or list.
@@ -113,6 +129,13 @@ private:
 
     const char *m_at;
     const char *m_end;
+    struct TStep {
+        QString Text;
+        // A place in a list, written in brackets, rather than a member's name.
+        bool IsPlace;
+    };
+
+    std::vector<TStep> m_steps;
     std::optional<QString> m_found;
 };
 
