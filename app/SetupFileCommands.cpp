@@ -65,7 +65,7 @@ void TSetupFileCommands::OpenRecent(const QString &path) {
 bool TSetupFileCommands::AskToRemove(const QString &error) const {
     if (m_removalQuestion)
         return m_removalQuestion(error);
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), error,
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), error,
                     QMessageBox::NoButton, &m_window);
     const QPushButton *remove =
         box.addButton(QStringLiteral("Remove from list"), QMessageBox::DestructiveRole);
