@@ -101,6 +101,7 @@ private slots:
     void recentSetupWithAmpersandsIsShownAsNamed();
     void recentSetupThatNoLongerOpensCanBeRemoved_data();
     void recentSetupThatNoLongerOpensCanBeRemoved();
+    void onlyRegularFilesAreOpened_data();
     void onlyRegularFilesAreOpened();
     void openDuringALoadRunsAfterIt();
     void exportedMidiFileHoldsTheSetupStream();
@@ -306,17 +307,37 @@ void TstSetupFileCommands::recentSetupThatNoLongerOpensCanBeRemoved() {
              removed ? QString() : gone);
 }
 
-// A FIFO without a writer would hold the window in its opening for ever.
+void TstSetupFileCommands::onlyRegularFilesAreOpened_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    // Without a writer, a FIFO would hold the window in its opening for ever.
+    QTest::newRow("FIFO") << "fifo"
+                          << "it is not a regular file";
+    // Read whole, an endless device would take the memory and the window with it.
+    QTest::newRow("endless device") << "/dev/zero"
+                                    << "it is not a regular file";
+    QTest::newRow("oversized") << "oversized"
+                               << "it is larger than 16 MB";
+}
+
 void TstSetupFileCommands::onlyRegularFilesAreOpened() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
     TFixture fixture;
-    const QString fifo = fixture.Path("fifo.pultrion");
-    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QString path = kind;
+    if (kind == QLatin1String("fifo")) {
+        path = fixture.Path("fifo.pultrion");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("oversized")) {
+        path = fixture.Path("oversized.pultrion");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(16 * 1024 * 1024 + 1));
+    }
     fixture.Rig.ClearSent();
-    fixture.Press(Qt::Key_O, fifo);
-    QCOMPARE(
-        ShownErrors().Errors,
-        QStringList{
-            QStringLiteral("Cannot open the set-up \"%1\": it is not a regular file.").arg(fifo)});
+    fixture.Press(Qt::Key_O, path);
+    QCOMPARE(ShownErrors().Errors,
+             QStringList{QStringLiteral("Cannot open the set-up \"%1\": %2.").arg(path, reason)});
     QCOMPARE(fixture.Rig.Sent(), QStringList());
     QVERIFY(fixture.Rig.Window().SetupFiles().RecentFiles().isEmpty());
 }
