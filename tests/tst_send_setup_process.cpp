@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <csignal>
@@ -21,8 +22,13 @@ namespace {
 constexpr int SendDeadlineMs = 30000;
 constexpr int ArrivalDeadlineMs = 5000;
 
+// The process number alone comes round again on a busy machine, and a program elsewhere that
+// still has an output of that name selected would send its set-up to the new port.
 QString Prefix() {
-    return QStringLiteral("pultrion-send-%1").arg(QCoreApplication::applicationPid());
+    static const quint32 run = QRandomGenerator::global()->generate();
+    return QStringLiteral("pultrion-send-%1-%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(run, 8, 16, QLatin1Char('0'));
 }
 
 // The program with a store of its own in a fresh home folder.
