@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <string_view>
 #include <vector>
 
 namespace JsonDuplicateKeys {
@@ -19,6 +20,9 @@ public:
         : m_at(document.constData()), m_end(document.constData() + document.size()) {}
 
     std::optional<QString> Run() {
+        // The JSON reader takes a UTF-8 byte order mark before the document.
+        if (m_end - m_at >= 3 && std::string_view(m_at, 3) == "\xEF\xBB\xBF")
+            m_at += 3;
         Value();
         return m_found;
     }

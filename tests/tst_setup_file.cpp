@@ -255,6 +255,9 @@ void TstSetupFile::brokenFileGivesItsError_data() {
         << Inserted("\"Tone\": 0,\n", "\"Muted\"", 4) << "Parts[3].Tone is given twice";
     QTest::newRow("part field twice, one name escaped")
         << Inserted("\"\\u0054one\": 0,\n", "\"Muted\"", 4) << "Parts[3].Tone is given twice";
+    QTest::newRow("module-wide value twice after a byte order mark")
+        << "\xEF\xBB\xBF" + Inserted("\"MasterVolume\": 300,\n", "\"MultiMode\"", 1)
+        << "MasterVolume is given twice";
     QTest::newRow("drum entry field twice")
         << Inserted("\"Pan\": 0,\n", "\"Pitch\"", 2) << "Parts[0].DrumKit1[1].Pan is given twice";
     QTest::newRow("first fault of two") << Edited([](QJsonObject &root) {
