@@ -22,8 +22,8 @@ namespace {
 constexpr int SendDeadlineMs = 30000;
 constexpr int ArrivalDeadlineMs = 5000;
 
-// The process number alone comes round again on a busy machine, and a program elsewhere that
-// still has an output of that name selected would send its set-up to the new port.
+// The process number alone comes round again on a busy machine; a random part keeps the names
+// of the ports the test's own.
 QString Prefix() {
     static const quint32 run = QRandomGenerator::global()->generate();
     return QStringLiteral("pultrion-send-%1-%2")
