@@ -7,6 +7,8 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -34,6 +36,52 @@ QString HelpText(const QString &program, const QCommandLineParser &parser) {
     const qsizetype usageEnd = text.indexOf(QLatin1Char('\n'));
     return QStringLiteral("Usage: %1 [options]").arg(program) +
            (usageEnd < 0 ? QStringLiteral("\n") : text.mid(usageEnd));
+}
+
+// The options that the application object takes out of the command line for Qt itself, named
+// without their dash: with a value that follows, on their own, and with a value after "=".
+constexpr std::array<std::string_view, 14> QtOptionsWithValue{
+    "platform",        "platformpluginpath",
+    "platformtheme",   "plugin",
+    "qwindowgeometry", "geometry",
+    "qwindowtitle",    "title",
+    "qwindowicon",     "icon",
+    "display",         "session",
+    "style",           "stylesheet"};
+constexpr std::array<std::string_view, 6> QtFlags{"reverse", "testability", "widgetcount",
+                                                  "nograb",  "dograb",      "sync"};
+constexpr std::array<std::string_view, 3> QtOptionsJoined{
+    "style=", "stylesheet=", "qmljsdebugger="};
+
+template <std::size_t Count>
+bool IsOneOf(const std::string &name, const std::array<std::string_view, Count> &names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The command line as the application object leaves it: Qt takes its options with one dash
+// or two.
+QStringList WithoutQtOptions(const QStringList &arguments) {
+    QStringList kept = arguments.mid(0, 1);
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--")) {
+            kept += arguments.mid(i);
+            break;
+        }
+        const std::string name =
+            argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1).toStdString();
+        if (!argument.startsWith(QLatin1Char('-')) || name.empty()) {
+            kept.append(argument);
+        } else if (IsOneOf(name, QtOptionsWithValue)) {
+            ++i;
+        } else if (!IsOneOf(name, QtFlags) &&
+                   std::none_of(
+                       QtOptionsJoined.begin(), QtOptionsJoined.end(),
+                       [&](std::string_view joined) { return name.starts_with(joined); })) {
+            kept.append(argument);
+        }
+    }
+    return kept;
 }
 
 void Print(const QString &text, std::FILE *stream) {
@@ -103,8 +151,8 @@ std::optional<TCommandLineRequest> TCommandLine::Answer(int argc, char **argv) c
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    const TCommandLineRequest request = Parse(arguments);
-    if (request.EndsProgram() && *request.ExitCode == 0)
+    const TCommandLineRequest request = Parse(WithoutQtOptions(arguments));
+    if (request.EndsProgram())
         return request;
     return std::nullopt;
 }

@@ -41,10 +41,10 @@ public:
     // options of Qt itself already taken out by the application object.
     TCommandLineRequest Parse(const QStringList &arguments) const;
 
-    // Help or the version for the command line as main() receives it, before the application
-    // object exists, so that they need no display. Only Qt knows its own options: for any other
-    // command line there is no answer yet, and Parse decides once the application object has
-    // taken Qt's options out.
+    // Help, the version or a usage error for the command line as main() receives it, before
+    // the application object exists, so that they need no display: Qt's own options are taken
+    // out as the application object takes them. A command line that starts the program has no
+    // answer here; Parse reads it once the application object has taken Qt's options out.
     std::optional<TCommandLineRequest> Answer(int argc, char **argv) const;
     // Whether the command line as main() receives it sends a set-up, which opens no window and
     // so needs no display.

@@ -95,6 +95,7 @@ bool TQSettingsBackend::Write(const QString &key, const QVariant &value) {
 bool TQSettingsBackend::Commit() {
     const QString file = m_settings->fileName();
     SettingsFile::RemoveStaleLocks(file);
+    SettingsFile::RemoveStaleTemporaryFiles(file);
     // sync() replaces the whole file at once. A format error only concerns what was read
     // from the file; the write itself went through.
     m_settings->sync();

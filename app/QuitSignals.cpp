@@ -21,11 +21,12 @@ namespace {
 std::atomic<int> signalSocket{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-void SignalCaught(int) {
+void SignalCaught(int signal) {
     const int savedErrno = errno;
     const int socket = signalSocket.load();
     if (socket >= 0) {
-        const char byte = 1;
+        // Every caught signal's number fits in a byte.
+        const auto byte = static_cast<unsigned char>(signal);
         // A full socket already holds a request that is waiting to be handled.
         [[maybe_unused]] const auto written = ::write(socket, &byte, 1);
     }
@@ -55,8 +56,13 @@ TQuitSignals::TQuitSignals(std::function<void()> quitRequest, QObject *parent)
     action.sa_handler = SignalCaught;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < Caught.size(); ++i)
-        ::sigaction(Caught[i], &action, &m_previous[i]);
+    for (std::size_t i = 0; i < Caught.size(); ++i) {
+        ::sigaction(Caught[i], nullptr, &m_previous[i]);
+        // A signal that the caller set to be ignored (a shell's background job, nohup) is
+        // meant to reach no one.
+        if (m_previous[i].sa_handler != SIG_IGN)
+            ::sigaction(Caught[i], &action, nullptr);
+    }
 
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::commitDataRequest, this, &TQuitSignals::SessionEnding);
@@ -72,9 +78,9 @@ TQuitSignals::~TQuitSignals() {
 }
 
 void TQuitSignals::SignalsArrived() {
-    char bytes[64];
-    while (::read(m_sockets[1], bytes, sizeof bytes) > 0) {
-    }
+    unsigned char bytes[64];
+    for (ssize_t got = 0; (got = ::read(m_sockets[1], bytes, sizeof bytes)) > 0;)
+        m_received = bytes[got - 1];
     Request();
 }
 

@@ -13,7 +13,7 @@ class QSocketNotifier;
 // quit request on the GUI thread, so that the program ends through the same path as its Quit
 // command and stores everything. The signals stay caught while this object lives: one that
 // comes while the program is already ending only asks again, and cannot cut the ending short.
-// One object at a time.
+// A signal that was ignored when the object was made stays ignored. One object at a time.
 class TQuitSignals : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +24,9 @@ public:
     TQuitSignals(const TQuitSignals &) = delete;
     TQuitSignals &operator=(const TQuitSignals &) = delete;
 
+    // The last signal that asked to quit; 0 before any did.
+    int ReceivedSignal() const { return m_received; }
+
 private:
     void SignalsArrived();
     void SessionEnding(QSessionManager &manager);
@@ -33,4 +36,5 @@ private:
     std::array<int, 2> m_sockets{-1, -1};
     std::array<struct sigaction, Caught.size()> m_previous{};
     QSocketNotifier *m_notifier = nullptr;
+    int m_received = 0;
 };

@@ -4,11 +4,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cstring>
+
+#include <fcntl.h>
 
 namespace SettingsFile {
 
 namespace {
+// Enough to take the room of any store file, so that a disk that is nearly full shows it.
+constexpr qint64 ProbeBytes = 256 * 1024;
+// A store under way takes a few milliseconds; a lock held longer leaves the clean-up to the
+// next store.
+constexpr int LockWaitMs = 1000;
+
 // QSettings locks "<file>.lock"; QLockFile guards the removal of a stale lock with
 // "<lock>.rmlock".
 QStringList LockFiles(const QString &storeFile) {
@@ -30,6 +43,14 @@ QString Reason(const QString &storeFile) {
     if (!replacement.open(QIODevice::WriteOnly))
         return replacement.errorString();
     replacement.cancelWriting();
+    // Room taken for as much as the store would need shows a full disk, as the system names it.
+    QTemporaryFile probe(QDir(info.absolutePath()).filePath(QStringLiteral("space-probe")));
+    if (!probe.open())
+        return probe.errorString();
+    if (const int error =
+            ::posix_fallocate(probe.handle(), 0, std::max(ProbeBytes, 2 * info.size()));
+        error != 0)
+        return QString::fromLocal8Bit(std::strerror(error));
     return QStringLiteral("the new contents could not be saved in full");
 }
 } // namespace
@@ -41,6 +62,24 @@ void RemoveStaleLocks(const QString &storeFile) {
         // Removes it only when no process holds its lock, which a live holder always does.
         QLockFile(lockFile).removeStaleLockFile();
     }
+}
+
+bool RemoveStaleTemporaryFiles(const QString &storeFile) {
+    const QFileInfo store(storeFile);
+    // The store's writers make their new file while they hold this lock: while it is held
+    // here, every temporary file of the store's is one that a writer left unfinished.
+    QLockFile lock(storeFile + QStringLiteral(".lock"));
+    if (!lock.tryLock(LockWaitMs))
+        return false;
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(store.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    const QDir folder = store.absoluteDir();
+    for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (entry.isSymLink() || !entry.isFile() || !pattern.match(entry.fileName()).hasMatch())
+            continue;
+        QFile::remove(entry.absoluteFilePath());
+    }
+    return true;
 }
 
 QString WriteFailure(const QString &storeFile) {

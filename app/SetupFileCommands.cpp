@@ -9,8 +9,11 @@
 #include "platform/HandlerErrors.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -20,6 +23,11 @@ const QString MidiFileFilter = QStringLiteral("MIDI files (*.mid);;All files (*)
 
 QString RecentName(int position) {
     return QStringLiteral("File%1").arg(position + 1);
+}
+
+// A menu takes "&" for the mark of its shortcut letter.
+QString MenuText(QString path) {
+    return path.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 } // namespace
@@ -43,6 +51,27 @@ void TSetupFileCommands::OpenFile(const QString &path) {
     const TSetup setup = SetupFile::Read(path);
     Remember(path);
     m_startUp.RecallSetup(setup);
+}
+
+void TSetupFileCommands::OpenRecent(const QString &path) {
+    try {
+        OpenFile(path);
+    } catch (const ESetupFileError &error) {
+        if (AskToRemove(QString::fromStdString(error.what())))
+            Forget(path);
+    }
+}
+
+bool TSetupFileCommands::AskToRemove(const QString &error) const {
+    if (m_removalQuestion)
+        return m_removalQuestion(error);
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), error,
+                    QMessageBox::NoButton, &m_window);
+    const QPushButton *remove =
+        box.addButton(QStringLiteral("Remove from list"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("Keep"), QMessageBox::RejectRole));
+    box.exec();
+    return box.clickedButton() == remove;
 }
 
 void TSetupFileCommands::SaveAs() {
@@ -85,6 +114,12 @@ void TSetupFileCommands::Remember(const QString &path) {
     StoreRecent();
 }
 
+void TSetupFileCommands::Forget(const QString &path) {
+    m_recent.removeAll(path);
+    ShowRecent();
+    StoreRecent();
+}
+
 void TSetupFileCommands::ReadRecent() {
     const TSettingsSession session(m_store);
     m_recent.clear();
@@ -111,7 +146,7 @@ void TSetupFileCommands::ShowRecent() {
         entry->deleteLater();
     }
     for (const QString &path : m_recent) {
-        QAction *entry = m_recentMenu->addAction(path);
+        QAction *entry = m_recentMenu->addAction(MenuText(path));
         entry->setData(path);
         QObject::connect(entry, &QAction::triggered, m_recentMenu,
                          [this, entry] { m_recentChosen(entry); });

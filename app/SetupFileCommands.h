@@ -21,6 +21,8 @@ public:
     enum class TPathKind { OpenSetup, SaveSetup, ExportMidiFile };
     // The file the user chose for the command; an empty path cancels it.
     using TPathSource = std::function<QString(TPathKind kind)>;
+    // Shows why a recent set-up did not open and asks whether to take it off the list.
+    using TRemovalQuestion = std::function<bool(const QString &error)>;
 
     // recentMenu lists the recent files; choosing one reports its action to recentChosen,
     // with the file's path as the action's data.
@@ -29,10 +31,15 @@ public:
 
     // Asks with file dialogs unless replaced.
     void SetPathSource(TPathSource source) { m_pathSource = std::move(source); }
+    // Asks with a message box unless replaced.
+    void SetRemovalQuestion(TRemovalQuestion question) { m_removalQuestion = std::move(question); }
 
     void Open();
     // A file that is no valid set-up changes nothing and raises ESetupFileError.
     void OpenFile(const QString &path);
+    // A recent set-up that no longer opens is shown with its error, and taken off the list
+    // when the user asks for it.
+    void OpenRecent(const QString &path);
     void SaveAs();
     // The whole set-up stream as a MIDI file that a sequencer can play to recall the set-up.
     void ExportMidiFile();
@@ -41,7 +48,9 @@ public:
 
 private:
     QString AskPath(TPathKind kind) const;
+    bool AskToRemove(const QString &error) const;
     void Remember(const QString &path);
+    void Forget(const QString &path);
     void ReadRecent();
     void StoreRecent();
     void ShowRecent();
@@ -52,5 +61,6 @@ private:
     QMenu *m_recentMenu;
     TNotifyEvent m_recentChosen;
     TPathSource m_pathSource;
+    TRemovalQuestion m_removalQuestion;
     QStringList m_recent;
 };

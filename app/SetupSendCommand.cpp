@@ -3,7 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
-#include "module/AkaiData.h"
+#include "app/StoredSetup.h"
 #include "module/Catalogue.h"
 #include "module/ModuleEncoder.h"
 #include "module/SendGate.h"
@@ -45,31 +45,10 @@ void PrintError(const QString &text) {
     std::fprintf(stderr, "pultrion: %s\n", text.toLocal8Bit().constData());
 }
 
-// The set-up as the start-up reads it from the store: a part whose stored value is unusable
-// has its defaults.
-TSetup StoredSetup(TSettingsStore &store) {
-    using namespace SettingsKey;
+// The set-up as the window's start-up takes it from the store.
+TSetup StoredSetupOf(TSettingsStore &store) {
     const TSettingsSession session(store);
-    TSetup setup;
-    TPartSlotTable defaults;
-    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot) {
-        TSgPart::TBlock &block = setup.Parts[static_cast<std::size_t>(slot)];
-        if (store.ReadBlock(TSettingsStore::PartValueName(slot), block) != TSgPart::BlockSize) {
-            defaults.Default(slot);
-            block = defaults.Slot(slot).Data();
-        }
-    }
-    setup.MultiMode = store.ReadBool(Global, Multi, SettingsDefault::Multi);
-    // A stored index that the reverb type list does not have leaves it with none selected.
-    setup.ReverbType = store.ReadInteger(Global, RevNum, SettingsDefault::RevNum);
-    if (setup.ReverbType < 0 || setup.ReverbType >= AkaiData::ReverbTypeCount)
-        setup.ReverbType = TSetup::NoReverbType;
-    setup.ReverbOn = store.ReadBool(Global, Reverb, SettingsDefault::Reverb);
-    setup.MasterVolume = store.ReadInteger(Global, Master, SettingsDefault::Master);
-    setup.ActivePart = store.ReadInteger(Global, PartNr, SettingsDefault::PartNr);
-    if (setup.ActivePart < 0 || setup.ActivePart >= TPartSlotTable::PartCount)
-        setup.ActivePart = SettingsDefault::PartNr;
-    return setup;
+    return StoredSetup::Read(store);
 }
 
 QString StoredOutput(TSettingsStore &store) {
@@ -85,7 +64,7 @@ TSetupSendCommand::TSetupSendCommand(TMidiDriver &driver, TEventPump &pump, TSet
 int TSetupSendCommand::Run(const QString &file, const std::optional<QString> &port) {
     try {
         const TSetup setup = file == QLatin1String(TCommandLine::StoredSetupFile)
-                                 ? StoredSetup(m_store)
+                                 ? StoredSetupOf(m_store)
                                  : SetupFile::Read(file);
         const QString device = port.value_or(StoredOutput(m_store));
         if (device == SettingsDefault::Device)

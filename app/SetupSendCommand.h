@@ -14,6 +14,8 @@ class TSettingsStore;
 class TSetupSendCommand {
 public:
     static constexpr int FailureExitCode = 1;
+    // A send stopped by a signal ends with this plus the signal's number, as a shell reports it.
+    static constexpr int SignalExitCodeBase = 128;
 
     // All three must outlive the command.
     TSetupSendCommand(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store);

@@ -4,6 +4,7 @@
 #include "app/Gauge.h"
 #include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
+#include "app/StoredSetup.h"
 #include "controls/GlyphButton.h"
 #include "controls/Knob.h"
 #include "editor/DeviceList.h"
@@ -242,8 +243,7 @@ void TStartUpAndShutdown::RestoreDevices() {
 
 void TStartUpAndShutdown::RestoreMultiMode(bool storeOpen) {
     if (storeOpen)
-        m_window.buMulti->setChecked(
-            m_store.ReadBool(SettingsKey::Global, SettingsKey::Multi, SettingsDefault::Multi));
+        m_window.buMulti->setChecked(StoredSetup::MultiMode(m_store));
     m_window.m_catalogue.SendGmMode(m_window.MultiMode());
 }
 
@@ -263,11 +263,10 @@ void TStartUpAndShutdown::InitSlot(int slot, int progress, bool fromStore, bool 
     bool loaded = false;
     if (fromStore && storeOpen) {
         RunHandler([&] {
-            TSgPart::TBlock buffer{};
-            const std::size_t read = m_store.ReadBlock(TSettingsStore::PartValueName(slot), buffer);
+            const std::optional<TSgPart::TBlock> stored = StoredSetup::PartBlock(m_store, slot);
             known = true;
-            if (read == TSgPart::BlockSize) {
-                record.Data() = buffer;
+            if (stored) {
+                record.Data() = *stored;
                 loaded = true;
             }
         });
@@ -281,10 +280,7 @@ void TStartUpAndShutdown::InitSlot(int slot, int progress, bool fromStore, bool 
 
 void TStartUpAndShutdown::RestoreGlobalSettings() {
     using namespace SettingsKey;
-    int partNr = m_store.ReadInteger(Global, PartNr, SettingsDefault::PartNr);
-    // The strip only ever stores 0..15; anything else is damage.
-    if (partNr < 0 || partNr >= TPartSlotTable::PartCount)
-        partNr = SettingsDefault::PartNr;
+    const int partNr = StoredSetup::ActivePart(m_store);
     m_window.SetActivePartIndex(partNr);
     m_window.SetActivePart(m_window.MultiMode() ? partNr : TPartSlotTable::SingleModeSlot);
     m_window.paPartChange(&m_window);
@@ -295,18 +291,17 @@ void TStartUpAndShutdown::RestoreGlobalSettings() {
     m_window.layout()->activate();
     const QRect screenArea = m_window.screen()->geometry();
     const QSize outer = m_window.frameGeometry().size();
-    m_window.move(m_store.ReadInteger(Window, Left,
-                                      screenArea.x() + (screenArea.width() - outer.width()) / 2),
+    m_window.move(StoredCoordinate(m_store.ReadInteger(
+                      Window, Left, screenArea.x() + (screenArea.width() - outer.width()) / 2)),
                   m_window.y());
     m_window.move(m_window.x(),
-                  m_store.ReadInteger(Window, Top,
-                                      screenArea.y() + (screenArea.height() - outer.height()) / 2));
+                  StoredCoordinate(m_store.ReadInteger(
+                      Window, Top, screenArea.y() + (screenArea.height() - outer.height()) / 2)));
     // A position kept from a screen that is gone would leave the window out of reach.
     MoveOntoScreens(m_window);
 
-    m_window.cbRevType->setCurrentIndex(
-        m_store.ReadInteger(Global, RevNum, SettingsDefault::RevNum));
-    m_window.buReverb->setChecked(m_store.ReadBool(Global, Reverb, SettingsDefault::Reverb));
+    m_window.cbRevType->setCurrentIndex(StoredSetup::ReverbType(m_store));
+    m_window.buReverb->setChecked(StoredSetup::ReverbOn(m_store));
     // The GM mode message at the start has reset the module's reverb, and setting these
     // controls sent nothing: their handlers send what they show, ahead of the master volume
     // as a set-up file's stream has them. A send that fails leaves the rest restored.
@@ -315,7 +310,7 @@ void TStartUpAndShutdown::RestoreGlobalSettings() {
     // The knob sends only when its value changes; a stored value equal to the knob's own
     // would leave the module at the master volume the mode message set.
     const int masterBefore = m_window.knMaster->Value();
-    m_window.knMaster->SetValue(m_store.ReadInteger(Global, Master, SettingsDefault::Master));
+    m_window.knMaster->SetValue(StoredSetup::MasterVolume(m_store));
     if (m_window.knMaster->Value() == masterBefore)
         RunHandler([this] { m_window.knMasterValueChange(m_window.knMaster); });
 }

@@ -41,12 +41,18 @@ int main(int argc, char **argv) {
         // No window is opened: errors go to standard error.
         app.SetErrorDisplay(standardError);
         try {
-            const std::unique_ptr<TMidiDriver> driver = CreateSystemMidiDriver();
             TQtEventPump pump;
+            // A signal stops the send after the message under way, and the program ends as a
+            // shell reports a job that the signal ended.
+            TQuitSignals quitSignals([&pump] { pump.RequestStop(); });
+            const std::unique_ptr<TMidiDriver> driver = CreateSystemMidiDriver();
             TQSettingsBackend backend;
             TSettingsStore store(backend);
-            return TSetupSendCommand(*driver, pump, store)
-                .Run(*request.SendSetupFile, request.OutputPort);
+            const int exitCode = TSetupSendCommand(*driver, pump, store)
+                                     .Run(*request.SendSetupFile, request.OutputPort);
+            if (exitCode != 0 && quitSignals.ReceivedSignal() != 0)
+                return TSetupSendCommand::SignalExitCodeBase + quitSignals.ReceivedSignal();
+            return exitCode;
         } catch (const std::exception &) {
             app.ShowException(std::current_exception());
             return TSetupSendCommand::FailureExitCode;
@@ -76,6 +82,8 @@ int main(int argc, char **argv) {
         TQuitSignals quitSignals([&] { quitRequest.Request(); });
 
         window = std::make_unique<TFrmAkai>(driver, pump, store);
+        bool storeFailed = false;
+        window->OnStoreFailed = [&storeFailed](QObject *) { storeFailed = true; };
         window->SetMidiSystems(&driver);
         quitRequest.SetWindow(window.get());
         try {
@@ -97,7 +105,8 @@ int main(int argc, char **argv) {
         window->SetAboutWindow(nullptr);
         about.reset();
         window.reset();
-        return 0;
+        // The set-up of this run is lost: a caller (a session manager, a script) must know.
+        return storeFailed ? 1 : 0;
     } catch (const std::exception &) {
         app.ShowException(std::current_exception());
         return 1;

@@ -109,6 +109,9 @@ public:
     // Told of every handler that an event runs, just before it runs, inside the handler's own
     // error display; the handlers that the window's routines run themselves are not told.
     std::function<void(const THandlerCall &call)> OnHandler;
+    // Told, after the error has been shown, when storing the set-up at the window's
+    // destruction failed.
+    TNotifyEvent OnStoreFailed;
 
     // Window events.
     void FormCreate(QObject *sender);
@@ -483,9 +486,6 @@ private:
     int SlotOf(const TSgPart &part) const;
     // The row of a strip cell that sent an event; none for the window itself or no sender.
     std::optional<int> StripRowOf(QObject *sender) const;
-    void BringIntoRange(TSgPart &part, int slot) const;
-    // Brings the note's entry of the kit into the drum knobs' ranges.
-    void ClampDrumEntry(TSgPart &part, int kit, int note) const;
     // The drum knobs with the field of the entry that each edits.
     std::array<std::pair<TDrumField, TKnob *>, 4> DrumKnobs() const;
     // What follows a change of the part's drum mode: its program, the groups and the drum note.

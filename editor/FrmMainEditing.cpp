@@ -6,6 +6,7 @@
 #include "controls/Panel.h"
 #include "controls/SpinEdit.h"
 #include "module/AkaiData.h"
+#include "module/PartRange.h"
 #include "module/PartSteps.h"
 #include "platform/MidiBytes.h"
 
@@ -41,8 +42,6 @@ constexpr int ClientMargin = 10;
 // Where the program pop-up opens, from the left of the program cell.
 constexpr int PopUpLeft = 8;
 
-constexpr int PortaSwitchOn = 64;
-constexpr int PortaSwitchOff = 0;
 // DrumEntry's note that stands for the part's own DrumNote.
 constexpr int CurrentDrumNote = -1;
 
@@ -83,14 +82,6 @@ void ClampField(TSgPart &part, TPartField field, int minimum, int maximum) {
 void ClampToSpin(TSgPart &part, TPartField field, const TSpinEdit &spin, int shownOffset = 0) {
     ClampField(part, field, Truncated(spin.Minimum()) - shownOffset,
                Truncated(spin.Maximum()) - shownOffset);
-}
-
-void ClampToKnob(TSgPart &part, TPartField field, const TKnob &knob) {
-    ClampField(part, field, knob.Minimum(), knob.Maximum());
-}
-
-bool IsSlotNumber(int value) {
-    return value >= 0 && value < TPartSlotTable::SlotCount;
 }
 
 int Wrapped(int value, int minimum, int maximum) {
@@ -161,48 +152,6 @@ TPanel *TFrmAkai::StripCell(const std::array<TPanel *, TPartSlotTable::PartCount
     return cells[static_cast<std::size_t>(row)];
 }
 
-void TFrmAkai::BringIntoRange(TSgPart &part, int slot) const {
-    const bool indexValid = IsSlotNumber(part.Get(PartField::Index));
-    // Any block whose module address is still a data byte is the module's to take.
-    const bool blockValid = TParameterCatalogue::PartAddress(part) <= MidiBytes::DataMax;
-    if (!indexValid || !blockValid) {
-        TPartSlotTable defaults;
-        defaults.Default(slot);
-        if (!indexValid)
-            part.Set(PartField::Index, defaults.Slot(slot).Get(PartField::Index));
-        if (!blockValid)
-            part.Set(PartField::Block, defaults.Slot(slot).Get(PartField::Block));
-    }
-    if (part.Get(PartField::Muted) != 0)
-        part.Set(PartField::Muted, 1);
-    if (part.Get(PartField::DrumMode) > TSgPart::DrumKitCount)
-        part.Set(PartField::DrumMode, 0);
-
-    ClampToSpin(part, PartField::Channel, *seChannel, ShownOffset);
-    ClampToSpin(part, PartField::Program, *seProgNr, ShownOffset);
-    ClampToSpin(part, PartField::Bank, *seBank);
-    ClampToKnob(part, PartField::Level, *knLevel);
-    ClampToKnob(part, PartField::ReverbSend, *knReverb);
-    for (const TSoundParameter &parameter : TParameterCatalogue::SoundParameters()) {
-        if (parameter.Field.Offset == PartField::PortaSwitch.Offset)
-            part.Set(parameter.Field,
-                     part.Get(parameter.Field) != 0 ? PortaSwitchOn : PortaSwitchOff);
-        else
-            ClampField(part, parameter.Field, parameter.Minimum, parameter.Maximum);
-    }
-
-    // The drum note and the entries of the kit in use are shown and sent with a drum part;
-    // a melodic part's drum note, the other kit and the notes without drum NRPNs keep what
-    // they hold.
-    const int kit = part.Get(PartField::DrumMode);
-    if (kit == 0)
-        return;
-    ClampToSpin(part, PartField::DrumNote, *seDrNote);
-    for (int note = TSgPart::FirstDrumNote; note <= TSgPart::LastDrumNote; ++note)
-        if (TParameterCatalogue::HasDrumNrpns(part, note))
-            ClampDrumEntry(part, kit, note);
-}
-
 std::array<std::pair<TDrumField, TKnob *>, 4> TFrmAkai::DrumKnobs() const {
     return {{
         {TDrumField::Pitch, knDrPitch},
@@ -210,12 +159,6 @@ std::array<std::pair<TDrumField, TKnob *>, 4> TFrmAkai::DrumKnobs() const {
         {TDrumField::Pan, knDrPan},
         {TDrumField::ReverbSend, knDrRev},
     }};
-}
-
-void TFrmAkai::ClampDrumEntry(TSgPart &part, int kit, int note) const {
-    for (const auto &[field, knob] : DrumKnobs())
-        part.SetDrum(kit, note, field,
-                     std::clamp(part.GetDrum(kit, note, field), knob->Minimum(), knob->Maximum()));
 }
 
 void TFrmAkai::UpdateGroups() {
@@ -301,7 +244,7 @@ void TFrmAkai::ShowSoundValue(const TSoundControl &control, int value) {
 }
 
 void TFrmAkai::ShowPart(TSgPart &part) {
-    BringIntoRange(part, SlotOf(part));
+    PartRange::BringIntoRange(part, SlotOf(part));
 
     struct TRestore {
         TFrmAkai &Window;
@@ -390,7 +333,7 @@ void TFrmAkai::DrumEntry(TSgPart &part, int note, bool store) {
         } else {
             // An entry of the kit that was not in use when the part was loaded may hold
             // stored values outside the knobs' ranges.
-            ClampDrumEntry(part, kit, note);
+            PartRange::ClampDrumEntry(part, kit, note);
             knDrPitch->SetValue(part.GetDrum(kit, note, TDrumField::Pitch));
             knDrVol->SetValue(part.GetDrum(kit, note, TDrumField::Volume));
             knDrPan->SetValue(part.GetDrum(kit, note, TDrumField::Pan));
@@ -595,7 +538,7 @@ void TFrmAkai::sePortaChange(QObject *) {
 void TFrmAkai::buPortaClick(QObject *) {
     const bool on = buPorta->isChecked();
     sePorta->setEnabled(on);
-    StoreAndSend(PartField::PortaSwitch, on ? PortaSwitchOn : PortaSwitchOff);
+    StoreAndSend(PartField::PortaSwitch, on ? PartRange::PortaSwitchOn : PartRange::PortaSwitchOff);
 }
 
 void TFrmAkai::sePitchSensChange(QObject *) {

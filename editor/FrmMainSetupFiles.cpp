@@ -18,5 +18,5 @@ void TFrmAkai::mnExportMidiClick(QObject *) {
 
 void TFrmAkai::mnRecentSetupClick(QObject *sender) {
     if (const auto *entry = qobject_cast<const QAction *>(sender))
-        m_setupFiles->OpenFile(entry->data().toString());
+        m_setupFiles->OpenRecent(entry->data().toString());
 }

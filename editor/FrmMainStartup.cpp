@@ -22,6 +22,8 @@ void TFrmAkai::FormDestroy(QObject *) {
             ShowCurrentError();
         } catch (...) {
         }
+        if (OnStoreFailed)
+            OnStoreFailed(this);
     }
 }
 

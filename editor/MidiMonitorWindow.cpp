@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -192,14 +193,14 @@ void TMidiMonitorWindow::closeEvent(QCloseEvent *event) {
 void TMidiMonitorWindow::Restore(TSettingsStore &store) {
     const int width = store.ReadInteger(Section, WidthKey, NoStoredValue);
     const int height = store.ReadInteger(Section, HeightKey, NoStoredValue);
-    if (width > 0 && height > 0) {
-        resize(width, height);
+    if (width > 0 && height > 0)
         m_everShown = true;
-    }
+    resize(
+        UsableSize(width, height, size(), minimumSizeHint(), screen()->availableGeometry().size()));
     const int left = store.ReadInteger(Section, LeftKey, NoStoredValue);
     const int top = store.ReadInteger(Section, TopKey, NoStoredValue);
     if (left != NoStoredValue && top != NoStoredValue) {
-        move(left, top);
+        move(StoredCoordinate(left), StoredCoordinate(top));
         MoveOntoScreens(*this);
     }
     if (store.ReadBool(Section, OpenKey, false))

@@ -10,6 +10,9 @@
 
 namespace {
 
+// X11 places windows with 16-bit coordinates; no desktop reaches past them.
+constexpr int CoordinateLimit = 32767;
+
 // The square of the shortest distance between the two rectangles; 0 where they meet.
 long long SquaredGap(const QRect &a, const QRect &b) {
     const long long dx = std::max({b.left() - a.right(), a.left() - b.right(), 0});
@@ -50,4 +53,13 @@ void MoveOntoScreens(QWidget &window) {
         screens.append(each->availableGeometry());
     window.move(PlacedOnScreen(window.frameGeometry(),
                                window.style()->pixelMetric(QStyle::PM_TitleBarHeight), screens));
+}
+
+int StoredCoordinate(int value) {
+    return std::clamp(value, -CoordinateLimit, CoordinateLimit);
+}
+
+QSize UsableSize(int width, int height, QSize fallback, QSize minimum, QSize screen) {
+    const QSize stored = width > 0 && height > 0 ? QSize(width, height) : fallback;
+    return stored.expandedTo(minimum).boundedTo(screen);
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -15,3 +16,11 @@ QPoint PlacedOnScreen(const QRect &frame, int titleHeight, const QList<QRect> &s
 // the window is first shown its frame is not known, so the style's title bar height stands for
 // the title bar.
 void MoveOntoScreens(QWidget &window);
+
+// A stored coordinate of a window's top left corner, brought into the range that the window
+// system places windows in, so that no arithmetic on it can overflow.
+int StoredCoordinate(int value);
+
+// The size a resizable window comes up at from its stored width and height: fallback unless
+// both are positive, and never smaller than minimum nor larger than the screen's area.
+QSize UsableSize(int width, int height, QSize fallback, QSize minimum, QSize screen);

@@ -2,9 +2,9 @@
 
 #include "module/AkaiData.h"
 #include "module/Catalogue.h"
+#include "module/JsonDuplicateKeys.h"
 #include "platform/WholeFile.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -132,6 +134,10 @@ public:
                      .arg(parseError.offset));
         if (!json.isObject())
             Fail(QStringLiteral("it is not a set-up file"));
+        // The JSON reader keeps one of two members of the same name: which one the file means
+        // cannot be known.
+        if (const std::optional<QString> twice = JsonDuplicateKeys::First(document))
+            Fail(QStringLiteral("%1 is given twice").arg(*twice));
         const QJsonObject root = json.object();
         if (root.value(Key::Format).toString() != QLatin1String(SetupFile::FormatName))
             Fail(QStringLiteral("it is not a set-up file (Format is not \"%1\")")
@@ -156,8 +162,13 @@ public:
         setup.ActivePart = Integer(root, Key::ActivePart, Key::ActivePart, 0, LastMultiPart);
 
         const QJsonArray parts = Array(root, Key::Parts, Key::Parts, TPartSlotTable::SlotCount);
-        for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
-            setup.Parts[slot] = ReadPart(parts.at(slot), QStringLiteral("Parts[%1]").arg(slot));
+        TPartSlotTable defaults;
+        for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot) {
+            const QString path = QStringLiteral("Parts[%1]").arg(slot);
+            setup.Parts[slot] = ReadPart(parts.at(slot), path);
+            defaults.Default(slot);
+            CheckPlace(setup.Parts[slot], defaults.Slot(slot), path);
+        }
         return setup;
     }
 
@@ -187,6 +198,23 @@ private:
             }
         }
         return part.Data();
+    }
+
+    // A part's index and module block follow from its place in the list; any other would
+    // send it to another part's address.
+    void CheckPlace(const TSgPart::TBlock &block, const TSgPart &slotDefaults,
+                    const QString &path) const {
+        TSgPart part;
+        part.Data() = block;
+        for (const auto &[name, field] :
+             {std::pair{"Index", PartField::Index}, std::pair{"Block", PartField::Block}}) {
+            const int expected = slotDefaults.Get(field);
+            if (part.Get(field) != expected)
+                Fail(QStringLiteral("%1 is %2, and the part in this place has %3")
+                         .arg(Member(path, QLatin1String(name)))
+                         .arg(part.Get(field))
+                         .arg(expected));
+        }
     }
 
     static QString Member(const QString &path, const QString &name) {
@@ -277,12 +305,11 @@ TSetup Decode(const QByteArray &document, const QString &fileName) {
 }
 
 TSetup Read(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ESetupFileError(QStringLiteral("Cannot open the set-up \"%1\": %2.")
-                                  .arg(path, file.errorString())
-                                  .toStdString());
-    return Decode(file.readAll(), path);
+    const std::variant<QByteArray, QString> contents = WholeFile::Read(path);
+    if (const QString *reason = std::get_if<QString>(&contents))
+        throw ESetupFileError(
+            QStringLiteral("Cannot open the set-up \"%1\": %2.").arg(path, *reason).toStdString());
+    return Decode(std::get<QByteArray>(contents), path);
 }
 
 void Write(const QString &path, const TSetup &setup) {

@@ -1,5 +1,6 @@
 #include "platform/RtMidiDriver.h"
 
+#include "platform/AlsaLibrary.h"
 #include "platform/AlsaPortSubscribers.h"
 
 #include <QObject>
@@ -332,8 +333,11 @@ QStringList TRtMidiDriver::List(std::unique_ptr<TObject> &spare, const std::stri
 
 TRtMidiDriver::TRtMidiDriver(std::vector<RtMidi::Api> apis, std::string clientName)
     : m_clientName(std::move(clientName)), m_spares(std::make_unique<TSpares>()) {
+    AlsaLibrary::Quieten();
     for (const RtMidi::Api api : apis) {
         if (!IsCompiled(api))
+            continue;
+        if (api == RtMidi::LINUX_ALSA && !AlsaLibrary::SequencerOpens())
             continue;
         try {
             // An API that does not initialise throws, or reports to the trap from the first

@@ -40,8 +40,8 @@ private slots:
     void sendSetupRequests();
     void helpNamesEveryOptionAndTheProgram();
     void versionComesFromTheVersionTexts();
-    void answersBeforeTheApplicationOnlyHelpAndVersion_data();
-    void answersBeforeTheApplicationOnlyHelpAndVersion();
+    void answersBeforeTheApplicationWhatEndsTheProgram_data();
+    void answersBeforeTheApplicationWhatEndsTheProgram();
     void programEndsWithoutWindow_data();
     void programEndsWithoutWindow();
 };
@@ -193,21 +193,33 @@ void TstCommandLine::versionComesFromTheVersionTexts() {
                 .Output.contains(QStringLiteral("Other comment")));
 }
 
-void TstCommandLine::answersBeforeTheApplicationOnlyHelpAndVersion_data() {
+void TstCommandLine::answersBeforeTheApplicationWhatEndsTheProgram_data() {
     QTest::addColumn<QString>("line");
-    QTest::addColumn<bool>("answered");
+    // The exit code of the answer; -1 where there is none before the application object.
+    QTest::addColumn<int>("exitCode");
+    // The command line as the application object leaves it, for the answer to compare with.
+    QTest::addColumn<QString>("withoutQt");
 
-    QTest::newRow("--version") << "--version" << true;
-    QTest::newRow("-h") << "-h" << true;
-    QTest::newRow("nothing") << QString() << false;
-    // Qt's own options are not known before the application object takes them out.
-    QTest::newRow("a Qt option") << "-platform offscreen --version" << false;
-    QTest::newRow("an unknown option") << "--bogus" << false;
+    QTest::newRow("--version") << "--version" << 0 << "--version";
+    QTest::newRow("-h") << "-h" << 0 << "-h";
+    QTest::newRow("nothing") << QString() << -1 << QString();
+    QTest::newRow("a Qt option and its value")
+        << "-platform offscreen --version" << 0 << "--version";
+    QTest::newRow("Qt options of every form")
+        << "--style fusion -style=fusion -reverse -qwindowtitle T --qmljsdebugger=port:1 -v" << 0
+        << "-v";
+    QTest::newRow("Qt options alone start the program")
+        << "-platform offscreen -reverse" << -1 << QString();
+    QTest::newRow("an unknown option") << "--bogus" << 2 << "--bogus";
+    QTest::newRow("an unknown option after a Qt option")
+        << "-platform offscreen --bogus" << 2 << "--bogus";
+    QTest::newRow("--out without --send-setup") << "--out x" << 2 << "--out x";
 }
 
-void TstCommandLine::answersBeforeTheApplicationOnlyHelpAndVersion() {
+void TstCommandLine::answersBeforeTheApplicationWhatEndsTheProgram() {
     QFETCH(QString, line);
-    QFETCH(bool, answered);
+    QFETCH(int, exitCode);
+    QFETCH(QString, withoutQt);
 
     const QStringList arguments = Arguments(line);
     std::vector<QByteArray> bytes;
@@ -221,9 +233,12 @@ void TstCommandLine::answersBeforeTheApplicationOnlyHelpAndVersion() {
     const TCommandLine commandLine(versions);
     const std::optional<TCommandLineRequest> answer =
         commandLine.Answer(static_cast<int>(argv.size()), argv.data());
-    QCOMPARE(answer.has_value(), answered);
-    if (answered)
-        QCOMPARE(answer->Output, commandLine.Parse(arguments).Output);
+    QCOMPARE(answer.has_value() ? *answer->ExitCode : -1, exitCode);
+    const TCommandLineRequest parsed = commandLine.Parse(Arguments(withoutQt));
+    if (answer) {
+        QCOMPARE(answer->Output, parsed.Output);
+        QCOMPARE(answer->Error, parsed.Error);
+    }
 }
 
 void TstCommandLine::programEndsWithoutWindow_data() {
@@ -242,10 +257,17 @@ void TstCommandLine::programEndsWithoutWindow_data() {
         << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"),
                        QStringLiteral("-v")}
         << QString() << 0 << QByteArray("Pultrion 1.0.0.0\n") << QByteArray();
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")}
-                                    << QStringLiteral("offscreen") << 2 << QByteArray()
-                                    << QByteArray("pultrion: Unknown option 'bogus'.\n"
-                                                  "Try 'pultrion --help' for more information.\n");
+    // A usage error needs no display either.
+    QTest::newRow("unknown option")
+        << QStringList{QStringLiteral("--bogus")} << QString() << 2 << QByteArray()
+        << QByteArray("pultrion: Unknown option 'bogus'.\n"
+                      "Try 'pultrion --help' for more information.\n");
+    QTest::newRow("unknown option after a Qt option")
+        << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                       QStringLiteral("--bogus")}
+        << QString() << 2 << QByteArray()
+        << QByteArray("pultrion: Unknown option 'bogus'.\n"
+                      "Try 'pultrion --help' for more information.\n");
 }
 
 // The real program prints, ends by itself with the exit code and writes no settings: it never

@@ -21,6 +21,7 @@ private slots:
     void signalDuringTheEndingDoesNotCutItShort();
     void signalsThatComeTogetherAskOnce();
     void previousHandlersComeBack();
+    void anIgnoredSignalStaysIgnored();
 };
 
 void TstQuitSignals::signalAsksToQuitOnTheGuiThread_data() {
@@ -45,6 +46,7 @@ void TstQuitSignals::signalAsksToQuitOnTheGuiThread() {
     QVERIFY(onGuiThread);
     QCOMPARE(std::raise(signal), 0);
     QTRY_COMPARE(requests, 2);
+    QCOMPARE(quitSignals.ReceivedSignal(), signal);
 }
 
 void TstQuitSignals::signalDuringTheEndingDoesNotCutItShort() {
@@ -95,6 +97,27 @@ void TstQuitSignals::previousHandlersComeBack() {
     std::raise(SIGTERM);
     QCOMPARE(foreignSignals, 1);
     ::sigaction(SIGTERM, &saved, nullptr);
+}
+
+void TstQuitSignals::anIgnoredSignalStaysIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction saved {};
+    QCOMPARE(::sigaction(SIGHUP, &ignore, &saved), 0);
+    {
+        int requests = 0;
+        TQuitSignals quitSignals([&] { ++requests; });
+        struct sigaction now {};
+        QCOMPARE(::sigaction(SIGHUP, nullptr, &now), 0);
+        QVERIFY(now.sa_handler == SIG_IGN);
+        // The others are caught still.
+        std::raise(SIGHUP);
+        std::raise(SIGTERM);
+        QTRY_COMPARE(requests, 1);
+        QCOMPARE(quitSignals.ReceivedSignal(), SIGTERM);
+    }
+    ::sigaction(SIGHUP, &saved, nullptr);
 }
 
 int main(int argc, char **argv) {

@@ -1,4 +1,6 @@
+#include "app/SetupSendCommand.h"
 #include "editor/FrmMain.h"
+#include "harness/DefaultParts.h"
 #include "harness/EditorRig.h"
 #include "harness/EditorUser.h"
 #include "harness/MessageLists.h"
@@ -9,6 +11,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 // The whole set-up sent again on the fake MIDI system: from the File menu, and to an output
@@ -35,6 +38,20 @@ void PlantSetUp(TEditorRig &rig, bool stored) {
     Plant(rig, QStringLiteral("Global/Master"), QStringLiteral("90"));
 }
 
+using TStoredValues = QMap<QString, QVariant>;
+
+// The slot's default block with bytes put at the offsets given.
+QByteArray Damaged(int slot, const QList<QPair<int, int>> &bytes) {
+    QByteArray block = Harness::DefaultBlock(slot);
+    for (const auto &[offset, value] : bytes)
+        block[offset] = static_cast<char>(value);
+    return block;
+}
+
+int DrumOffset(int note, TDrumField field) {
+    return static_cast<int>(TSgPart::DrumEntryOffset(1, note)) + static_cast<int>(field);
+}
+
 } // namespace
 
 class TstSendSetUp : public QObject {
@@ -48,6 +65,8 @@ private slots:
     void sendSetUpAskedDuringAnEditRunsWholeAfterIt();
     void theReverbFollowsTheModeReset_data();
     void theReverbFollowsTheModeReset();
+    void theSendWithoutAWindowTakesADamagedStoreAsTheStartUp_data();
+    void theSendWithoutAWindowTakesADamagedStoreAsTheStartUp();
 };
 
 void TstSendSetUp::sendSetUpRepeatsTheStartUpAndChangesNothing_data() {
@@ -196,6 +215,65 @@ void TstSendSetUp::theReverbFollowsTheModeReset() {
         QCOMPARE(stream.filter(QStringLiteral("F0 47 10 42 5D 40 00 06 ")).size(), 1);
     }
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+void TstSendSetUp::theSendWithoutAWindowTakesADamagedStoreAsTheStartUp_data() {
+    QTest::addColumn<TStoredValues>("stored");
+    const auto field = [](TPartField part) { return static_cast<int>(part.Offset); };
+    QTest::newRow("master volume far above its range")
+        << TStoredValues{{"Global/Master", "2147483647"}};
+    QTest::newRow("master volume below its range") << TStoredValues{{"Global/Master", "-5"}};
+    QTest::newRow("active part and reverb type that do not exist")
+        << TStoredValues{{"Global/PartNr", "99"}, {"Global/RevNum", "99"}};
+    QTest::newRow("part bytes above 127")
+        << TStoredValues{{"Part03", Damaged(3, {{field(PartField::Channel), 0xFF},
+                                                {field(PartField::Program), 200},
+                                                {field(PartField::Level), 0xC8},
+                                                {field(PartField::CutOff), 0x78},
+                                                {field(PartField::PortaSwitch), 3}})}};
+    QTest::newRow("index and block that name no part")
+        << TStoredValues{{"Part05", Damaged(5, {{field(PartField::Index), 200},
+                                                {field(PartField::Block), 0xF0},
+                                                {field(PartField::Muted), 9}})}};
+    QTest::newRow("drum part with its note and an entry out of range")
+        << TStoredValues{{"Part09", Damaged(9, {{field(PartField::DrumMode), 1},
+                                                {field(PartField::DrumNote), 200},
+                                                {DrumOffset(36, TDrumField::Pitch), 0x7F},
+                                                {DrumOffset(38, TDrumField::Volume), 0x80}})}};
+    QTest::newRow("drum mode that does not exist")
+        << TStoredValues{{"Part02", Damaged(2, {{field(PartField::DrumMode), 7}})}};
+    QTest::newRow("single part damaged, in single mode") << TStoredValues{
+        {"Global/Multi", "0"},
+        {"Part16",
+         Damaged(16, {{field(PartField::Level), 0xFF}, {field(PartField::Coarse), 0x40}})}};
+}
+
+// What the window's start-up sends for a damaged store, the send without a window sends too:
+// the same stream but the start-up's last step, which sends the active part once more.
+void TstSendSetUp::theSendWithoutAWindowTakesADamagedStoreAsTheStartUp() {
+    QFETCH(TStoredValues, stored);
+    TStoredValues planted;
+    planted.insert(QStringLiteral("Global/Out"), QLatin1String(TEditorRig::OutputDevice));
+    planted.insert(stored);
+
+    TEditorRig rig([&](TEditorRig &r) { r.Settings.Values.insert(planted); });
+    const QStringList startUp = rig.Driver.Trace(QLatin1String(TEditorRig::OutputDevice));
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+
+    TFakeMidiDriver driver({}, {QLatin1String(TEditorRig::OutputDevice)});
+    Harness::TFakeEventPump pump;
+    TMemorySettingsBackend backend;
+    backend.Values = planted;
+    TSettingsStore store(backend);
+    QCOMPARE(TSetupSendCommand(driver, pump, store).Run(QStringLiteral("-"), std::nullopt), 0);
+    const QStringList sent = driver.Trace(QLatin1String(TEditorRig::OutputDevice));
+
+    QVERIFY(sent.size() > 1000);
+    const QString difference = FirstDifference(startUp.mid(0, sent.size()), sent);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    const QStringList onceMore = startUp.mid(sent.size());
+    QVERIFY(onceMore.size() > 10);
+    QCOMPARE(onceMore, sent.mid(sent.size() - onceMore.size()));
 }
 
 int main(int argc, char **argv) {

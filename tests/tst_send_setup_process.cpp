@@ -9,15 +9,26 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <csignal>
+
+#include <signal.h>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr int SendDeadlineMs = 30000;
 constexpr int ArrivalDeadlineMs = 5000;
 
+// The process number alone comes round again on a busy machine; a random part keeps the names
+// of the ports the test's own.
 QString Prefix() {
-    return QStringLiteral("pultrion-send-%1").arg(QCoreApplication::applicationPid());
+    static const quint32 run = QRandomGenerator::global()->generate();
+    return QStringLiteral("pultrion-send-%1-%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(run, 8, 16, QLatin1Char('0'));
 }
 
 // The program with a store of its own in a fresh home folder.
@@ -30,14 +41,26 @@ public:
 
     // Runs the program to its end; false when it did not end in time.
     bool Run(const QStringList &arguments) {
+        Start(arguments);
+        return Finish();
+    }
+    // ignored: a signal that the program is started with set to be ignored, as a shell starts
+    // a background job.
+    void Start(const QStringList &arguments, int ignored = 0) {
         QProcessEnvironment environment = m_home.Environment();
         // Sending a set-up must work where there is no display at all.
         for (const char *display : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             environment.remove(QString::fromLatin1(display));
         m_process.setProcessEnvironment(environment);
+        if (ignored != 0)
+            m_process.setChildProcessModifier([ignored] { ::signal(ignored, SIG_IGN); });
         m_process.start(Harness::TProgramHome::ProgramPath(), arguments);
-        return m_process.waitForFinished(SendDeadlineMs);
     }
+    bool Finish() { return m_process.waitForFinished(SendDeadlineMs); }
+    bool Signal(int signal) const {
+        return ::kill(static_cast<pid_t>(m_process.processId()), signal) == 0;
+    }
+    bool EndedNormally() const { return m_process.exitStatus() == QProcess::NormalExit; }
     int ExitCode() const { return m_process.exitCode(); }
     QString Error() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
 
@@ -56,6 +79,8 @@ private slots:
     void deliversTheWholeSetupStream();
     void failsWithAClearMessage_data();
     void failsWithAClearMessage();
+    void aSignalStopsTheSendAfterTheMessageUnderWay_data();
+    void aSignalStopsTheSendAfterTheMessageUnderWay();
 };
 
 void TstSendSetupProcess::initTestCase() {
@@ -134,6 +159,13 @@ void TstSendSetupProcess::failsWithAClearMessage_data() {
     QTest::newRow("no output stored") << "first.pultrion"
                                       << ""
                                       << "pultrion: No MIDI output is stored; name one with --out.";
+    QTest::newRow("FIFO") << "fifo.pultrion"
+                          << "receiver"
+                          << "pultrion: Cannot open the set-up \"%1\": it is not a regular file.";
+    QTest::newRow("endless device")
+        << "/dev/zero"
+        << "receiver"
+        << "pultrion: Cannot open the set-up \"/dev/zero\": it is not a regular file.";
 }
 
 void TstSendSetupProcess::failsWithAClearMessage() {
@@ -150,7 +182,12 @@ void TstSendSetupProcess::failsWithAClearMessage() {
     broken.write("{\"Format\": \"pultrion-setup\", \"Vers");
     broken.close();
 
-    QStringList arguments{QStringLiteral("--send-setup"), program.File(file)};
+    QCOMPARE(::mkfifo(QFile::encodeName(program.File(QStringLiteral("fifo.pultrion"))).constData(),
+                      0600),
+             0);
+
+    const QString path = file.startsWith(QLatin1Char('/')) ? file : program.File(file);
+    QStringList arguments{QStringLiteral("--send-setup"), path};
     if (port == QLatin1String("receiver"))
         arguments << QStringLiteral("--out") << receiver.Port();
     else if (!port.isEmpty())
@@ -158,10 +195,57 @@ void TstSendSetupProcess::failsWithAClearMessage() {
     QVERIFY(program.Run(arguments));
     const QString shown = program.Error();
     QCOMPARE(program.ExitCode(), 1);
-    QVERIFY2(shown.contains(error.contains(QStringLiteral("%1")) ? error.arg(program.File(file))
-                                                                 : error),
+    QVERIFY2(shown.contains(error.contains(QStringLiteral("%1")) ? error.arg(path) : error),
              qPrintable(shown));
     QCOMPARE(receiver.Messages(), QStringList());
+    // The ALSA library's and RtMidi's own lines, where there is no ALSA sequencer, stay off.
+    QVERIFY2(!shown.contains(QStringLiteral("ALSA lib")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("MidiInAlsa")), qPrintable(shown));
+}
+
+void TstSendSetupProcess::aSignalStopsTheSendAfterTheMessageUnderWay_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("ignored");
+    QTest::newRow("SIGINT") << SIGINT << false;
+    QTest::newRow("SIGTERM") << SIGTERM << false;
+    QTest::newRow("SIGHUP") << SIGHUP << false;
+    QTest::newRow("SIGHUP ignored, as in a background job") << SIGHUP << true;
+    QTest::newRow("SIGINT ignored") << SIGINT << true;
+}
+
+// Sent once the first messages have arrived, the signal stops the send on a message boundary
+// and the program says so; one that the caller ignores leaves the send to go on.
+void TstSendSetupProcess::aSignalStopsTheSendAfterTheMessageUnderWay() {
+    QFETCH(int, signal);
+    QFETCH(bool, ignored);
+    Harness::TJackReceiver receiver(Prefix() + QStringLiteral("-receiver"));
+    QVERIFY(receiver.IsOpen());
+    QTRY_VERIFY(Harness::JackPortExists(receiver.Port()));
+
+    TProgramRun program;
+    QVERIFY(program.Store(QStringLiteral("Global/Out"), receiver.Port()));
+    program.Start({QStringLiteral("--send-setup"), QStringLiteral("-")}, ignored ? signal : 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!receiver.Messages().isEmpty(), SendDeadlineMs);
+    QVERIFY(program.Signal(signal));
+    QVERIFY(program.Finish());
+    QVERIFY(program.EndedNormally());
+    const QString error = program.Error();
+
+    const QStringList whole = Harness::WithoutPauses(Harness::FirstStartSetupStream());
+    if (ignored) {
+        QVERIFY2(program.ExitCode() == 0, qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.Messages().size(), whole.size(), ArrivalDeadlineMs);
+        QCOMPARE(receiver.Messages(), whole);
+        return;
+    }
+    QCOMPARE(program.ExitCode(), 128 + signal);
+    QVERIFY2(error.endsWith(QStringLiteral(
+                 "pultrion: The send was stopped before the whole set-up went out.\n")),
+             qPrintable(error));
+    // What arrived is the stream's beginning, in whole messages.
+    const QStringList arrived = receiver.Messages();
+    QVERIFY(arrived.size() < whole.size());
+    QCOMPARE(arrived, whole.mid(0, arrived.size()));
 }
 
 int main(int argc, char **argv) {

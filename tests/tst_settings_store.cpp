@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -96,6 +97,8 @@ private slots:
     void staleLockFilesAreRemoved_data();
     void staleLockFilesAreRemoved();
     void lockOfALiveHolderStays();
+    void temporaryFilesOfAKilledWriterAreRemovedAtTheNextStore();
+    void temporaryFilesStayWhileAWriterHoldsTheLock();
 };
 
 void TstSettingsStore::readsStoredValues_data() {
@@ -580,6 +583,56 @@ void TstSettingsStore::staleLockFilesAreRemoved() {
     store.WriteString(SettingsKey::Global, SettingsKey::In, QStringLiteral("Keyboard"));
     QCOMPARE(folder.SectionLines(QStringLiteral("Global")), QStringList{"In=Keyboard"});
     QVERIFY(!lock.exists());
+}
+
+// A writer killed while it stored leaves its new file behind under a name of QSaveFile's
+// pattern; the next store takes away those of this store and nothing else.
+void TstSettingsStore::temporaryFilesOfAKilledWriterAreRemovedAtTheNextStore() {
+    TSettingsFolder folder;
+    folder.Plant("[Global]\nIn=Old\n");
+    const QDir zorvek(QFileInfo(folder.FilePath()).absolutePath());
+    const QStringList left{"Pultrion.conf.AbC123", "Pultrion.conf.zzzzzz", "Pultrion.conf.000000"};
+    const QStringList others{"Pultrion.conf.AbC12",  "Pultrion.conf.AbC1234",
+                             "Pultrion.conf.Ab-123", "Pultrion.confXAbC123",
+                             "Other.conf.AbC123",    "Pultrion.conf.bak"};
+    for (const QString &name : left + others) {
+        QFile file(zorvek.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Global]\nIn=Half");
+    }
+    // A folder and a link of the pattern are no temporary files of a writer's.
+    QVERIFY(zorvek.mkdir(QStringLiteral("Pultrion.conf.Dir123")));
+    QVERIFY(QFile::link(zorvek.filePath(QStringLiteral("Other.conf.AbC123")),
+                        zorvek.filePath(QStringLiteral("Pultrion.conf.Lnk123"))));
+
+    TQSettingsBackend backend;
+    TSettingsStore store(backend);
+    store.Open();
+    store.WriteString(SettingsKey::Global, SettingsKey::In, QStringLiteral("Keyboard"));
+    QCOMPARE(folder.SectionLines(QStringLiteral("Global")), QStringList{"In=Keyboard"});
+
+    QStringList expected =
+        others + QStringList{"Pultrion.conf", "Pultrion.conf.Dir123", "Pultrion.conf.Lnk123"};
+    expected.sort();
+    QCOMPARE(zorvek.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name),
+             expected);
+}
+
+// While another program holds the store's lock it may be writing its new file right now.
+void TstSettingsStore::temporaryFilesStayWhileAWriterHoldsTheLock() {
+    TSettingsFolder folder;
+    folder.Plant("[Global]\nIn=Old\n");
+    const QString temporary = folder.FilePath() + QStringLiteral(".AbC123");
+    QFile file(temporary);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QLockFile held(folder.FilePath() + QStringLiteral(".lock"));
+    QVERIFY(held.tryLock(0));
+    QVERIFY(!SettingsFile::RemoveStaleTemporaryFiles(folder.FilePath()));
+    QVERIFY(QFile::exists(temporary));
+    held.unlock();
+    QVERIFY(SettingsFile::RemoveStaleTemporaryFiles(folder.FilePath()));
+    QVERIFY(!QFile::exists(temporary));
 }
 
 void TstSettingsStore::lockOfALiveHolderStays() {

@@ -2,6 +2,7 @@
 #include "harness/TestMain.h"
 #include "module/SetupFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,16 +12,21 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Every slot differs from its neighbours, with signed values at both ends of their ranges
 // and distinct entries in both drum kits.
 TSetup PlantedSetup() {
     TSetup setup;
+    TPartSlotTable defaults;
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot) {
         TSgPart part;
+        defaults.Default(slot);
+        // A part's index and block are those of its place.
         part.Set(PartField::Index, slot);
-        part.Set(PartField::Block, TPartSlotTable::SlotCount - 1 - slot);
+        part.Set(PartField::Block, defaults.Slot(slot).Get(PartField::Block));
         part.Set(PartField::Muted, slot % 2);
         part.Set(PartField::Channel, 15 - slot % 16);
         part.Set(PartField::Program, 127 - slot);
@@ -90,6 +96,15 @@ TEdit SetGlobal(const QString &name, const QJsonValue &value) {
     return [=](QJsonObject &root) { root.insert(name, value); };
 }
 
+// The valid document with text put in before the occurrence-th (from 1) appearance of before.
+QByteArray Inserted(const QByteArray &text, const QByteArray &before, int occurrence) {
+    QByteArray document = SetupFile::Encode(PlantedSetup());
+    qsizetype at = -1;
+    for (int found = 0; found < occurrence; ++found)
+        at = document.indexOf(before, at + 1);
+    return document.insert(at, text);
+}
+
 QByteArray Edited(const TEdit &edit) {
     QJsonObject root = QJsonDocument::fromJson(SetupFile::Encode(PlantedSetup())).object();
     edit(root);
@@ -106,6 +121,9 @@ private slots:
     void brokenFileGivesItsError_data();
     void brokenFileGivesItsError();
     void unreadableFileNamesIt();
+    void onlyRegularFilesOfBoundedSizeAreRead_data();
+    void onlyRegularFilesOfBoundedSizeAreRead();
+    void aLinkToASetupFileIsRead();
     void failedSaveNamesTheFile();
 };
 
@@ -216,6 +234,32 @@ void TstSetupFile::brokenFileGivesItsError_data() {
         << Edited(SetGlobal("MasterVolume", 128)) << "MasterVolume is 128, outside 0..127";
     QTest::newRow("active part is a multi part")
         << Edited(SetGlobal("ActivePart", 16)) << "ActivePart is 16, outside 0..15";
+    QTest::newRow("index of another place")
+        << Edited(SetPartValue(12, "Index", 3))
+        << "Parts[12].Index is 3, and the part in this place has 12";
+    // The tenth part lives in block 0.
+    QTest::newRow("block of another place")
+        << Edited(SetPartValue(12, "Block", 0))
+        << "Parts[12].Block is 0, and the part in this place has 12";
+    QTest::newRow("block of the drum part elsewhere")
+        << Edited(SetPartValue(0, "Block", 0))
+        << "Parts[0].Block is 0, and the part in this place has 1";
+    // Either copy may be the valid one: neither order is taken.
+    QTest::newRow("module-wide value twice, the valid one last")
+        << Inserted("\"MasterVolume\": 300,\n", "\"MasterVolume\"", 1)
+        << "MasterVolume is given twice";
+    QTest::newRow("module-wide value twice, the valid one first")
+        << Inserted("\"MasterVolume\": 300,\n", "\"MultiMode\"", 1)
+        << "MasterVolume is given twice";
+    QTest::newRow("part field twice")
+        << Inserted("\"Tone\": 0,\n", "\"Muted\"", 4) << "Parts[3].Tone is given twice";
+    QTest::newRow("part field twice, one name escaped")
+        << Inserted("\"\\u0054one\": 0,\n", "\"Muted\"", 4) << "Parts[3].Tone is given twice";
+    QTest::newRow("module-wide value twice after a byte order mark")
+        << "\xEF\xBB\xBF" + Inserted("\"MasterVolume\": 300,\n", "\"MultiMode\"", 1)
+        << "MasterVolume is given twice";
+    QTest::newRow("drum entry field twice")
+        << Inserted("\"Pan\": 0,\n", "\"Pitch\"", 2) << "Parts[0].DrumKit1[1].Pan is given twice";
     QTest::newRow("first fault of two") << Edited([](QJsonObject &root) {
         SetPartValue(1, "Level", 200)(root);
         SetPartValue(4, "Shape", 99)(root);
@@ -251,6 +295,55 @@ void TstSetupFile::unreadableFileNamesIt() {
     } catch (const ESetupFileError &failure) {
         QVERIFY(QString::fromStdString(failure.what()).contains(path));
     }
+}
+
+void TstSetupFile::onlyRegularFilesOfBoundedSizeAreRead_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error");
+    // Without a writer, a blocking open of a FIFO would wait for ever.
+    QTest::newRow("FIFO") << "fifo"
+                          << "it is not a regular file";
+    QTest::newRow("endless device") << "/dev/zero"
+                                    << "it is not a regular file";
+    QTest::newRow("folder") << "folder"
+                            << "it is not a regular file";
+    QTest::newRow("one byte over 16 MB") << "oversized"
+                                         << "it is larger than 16 MB";
+}
+
+// Each is refused before anything is read: the test would hang on the FIFO, and read an
+// endless device until memory ran out.
+void TstSetupFile::onlyRegularFilesOfBoundedSizeAreRead() {
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QString path = kind.startsWith(QLatin1Char('/')) ? kind : dir.filePath(kind);
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(dir.path()).mkdir(kind));
+    } else if (kind == QLatin1String("oversized")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // Sparse: it takes no room on the disk.
+        QVERIFY(file.resize(16 * 1024 * 1024 + 1));
+    }
+    try {
+        SetupFile::Read(path);
+        QFAIL("the file was read");
+    } catch (const ESetupFileError &failure) {
+        QCOMPARE(QString::fromStdString(failure.what()),
+                 QStringLiteral("Cannot open the set-up \"%1\": %2.").arg(path, error));
+    }
+}
+
+void TstSetupFile::aLinkToASetupFileIsRead() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("song.pultrion");
+    SetupFile::Write(path, PlantedSetup());
+    const QString link = dir.filePath("link.pultrion");
+    QVERIFY(QFile::link(path, link));
+    QVERIFY(SetupFile::Read(link) == PlantedSetup());
 }
 
 void TstSetupFile::failedSaveNamesTheFile() {

@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace Harness;
 
 namespace {
@@ -96,6 +98,11 @@ private slots:
     void saveWritesTheCurrentSetup();
     void failedSaveNamesTheFile();
     void recentSetupsKeepTheLastEight();
+    void recentSetupWithAmpersandsIsShownAsNamed();
+    void recentSetupThatNoLongerOpensCanBeRemoved_data();
+    void recentSetupThatNoLongerOpensCanBeRemoved();
+    void onlyRegularFilesAreOpened_data();
+    void onlyRegularFilesAreOpened();
     void openDuringALoadRunsAfterIt();
     void exportedMidiFileHoldsTheSetupStream();
 };
@@ -241,6 +248,98 @@ void TstSetupFileCommands::recentSetupsKeepTheLastEight() {
     QCOMPARE(rig.Window().SetupFiles().RecentFiles().first(), fixture.Path("song7.pultrion"));
     QTRY_COMPARE(rig.Find<QMenu>("mnRecentSetups")->actions().first()->text(),
                  fixture.Path("song7.pultrion"));
+}
+
+void TstSetupFileCommands::recentSetupWithAmpersandsIsShownAsNamed() {
+    TFixture fixture;
+    const QString path = fixture.Path("a&b&&c.pultrion");
+    fixture.Press(Qt::Key_S, path);
+    QAction *entry = fixture.Rig.Find<QMenu>("mnRecentSetups")->actions().value(0);
+    QVERIFY(entry != nullptr);
+    // Each ampersand doubled, so that the menu shows the name as it is, with no letter marked.
+    QCOMPARE(entry->text(), QString(path).replace(QStringLiteral("&"), QStringLiteral("&&")));
+    QCOMPARE(entry->iconText(), path);
+    fixture.Rig.ClearSent();
+    entry->trigger();
+    QCOMPARE(ShownErrors().Errors, QStringList());
+    QVERIFY(fixture.Rig.Sent().size() > 1000);
+}
+
+void TstSetupFileCommands::recentSetupThatNoLongerOpensCanBeRemoved_data() {
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("deleted, removed from the list") << true << true;
+    QTest::newRow("deleted, kept in the list") << false << true;
+    QTest::newRow("broken, removed from the list") << true << false;
+}
+
+void TstSetupFileCommands::recentSetupThatNoLongerOpensCanBeRemoved() {
+    QFETCH(bool, removed);
+    QFETCH(bool, deleted);
+    TFixture fixture;
+    TEditorRig &rig = fixture.Rig;
+    const QString gone = fixture.Path("gone.pultrion");
+    const QString kept = fixture.Path("kept.pultrion");
+    fixture.Press(Qt::Key_S, gone);
+    fixture.Press(Qt::Key_S, kept);
+    if (deleted)
+        QVERIFY(QFile::remove(gone));
+    else
+        fixture.Write("gone.pultrion", "{\"Format\": ");
+    QStringList asked;
+    rig.Window().SetupFiles().SetRemovalQuestion([&](const QString &error) {
+        asked.append(error);
+        return removed;
+    });
+    rig.ClearSent();
+
+    rig.Find<QMenu>("mnRecentSetups")->actions().value(1)->trigger();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().startsWith(QStringLiteral("Cannot open the set-up \"%1\": ").arg(gone)),
+             qPrintable(asked.first()));
+    QCOMPARE(ShownErrors().Errors, QStringList());
+    QCOMPARE(rig.Sent(), QStringList());
+    const QStringList expected = removed ? QStringList{kept} : QStringList{kept, gone};
+    QCOMPARE(rig.Window().SetupFiles().RecentFiles(), expected);
+    QTRY_COMPARE(rig.Find<QMenu>("mnRecentSetups")->actions().size(), expected.size());
+    QCOMPARE(rig.Settings.Values.value("Recent set-ups/File1").toString(), kept);
+    QCOMPARE(rig.Settings.Values.value("Recent set-ups/File2").toString(),
+             removed ? QString() : gone);
+}
+
+void TstSetupFileCommands::onlyRegularFilesAreOpened_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    // Without a writer, a FIFO would hold the window in its opening for ever.
+    QTest::newRow("FIFO") << "fifo"
+                          << "it is not a regular file";
+    // Read whole, an endless device would take the memory and the window with it.
+    QTest::newRow("endless device") << "/dev/zero"
+                                    << "it is not a regular file";
+    QTest::newRow("oversized") << "oversized"
+                               << "it is larger than 16 MB";
+}
+
+void TstSetupFileCommands::onlyRegularFilesAreOpened() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    TFixture fixture;
+    QString path = kind;
+    if (kind == QLatin1String("fifo")) {
+        path = fixture.Path("fifo.pultrion");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("oversized")) {
+        path = fixture.Path("oversized.pultrion");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(16 * 1024 * 1024 + 1));
+    }
+    fixture.Rig.ClearSent();
+    fixture.Press(Qt::Key_O, path);
+    QCOMPARE(ShownErrors().Errors,
+             QStringList{QStringLiteral("Cannot open the set-up \"%1\": %2.").arg(path, reason)});
+    QCOMPARE(fixture.Rig.Sent(), QStringList());
+    QVERIFY(fixture.Rig.Window().SetupFiles().RecentFiles().isEmpty());
 }
 
 void TstSetupFileCommands::openDuringALoadRunsAfterIt() {
