@@ -5,9 +5,11 @@
 #include <QComboBox>
 #include <QTest>
 
-// A program that connects to the mapper gets the whole set-up once, on a MIDI system that is
-// asked for the mapper's connections from time to time; a set-up that went out while the
-// connection was there already counts as that one.
+// Every program that connects to the mapper gets the whole set-up once, on a MIDI system that is
+// asked for the mapper's connections from time to time: connections made before the window
+// looks share one set-up, and a set-up that went out after a connection was made counts as its
+// one. A connection made to a port of the program's own while its list shows "[None]" chooses
+// that port.
 namespace {
 using Harness::TEditorRig;
 
@@ -54,12 +56,13 @@ void TstMapperConnection::aConnectionGetsTheSetUpOnce_data() {
     QTest::addColumn<bool>("mapperStored");
     QTest::addColumn<int>("connectionsAtStart");
     // c: another program connects; C: it connects just before the next step, which comes before
-    // the window looks; d: it disconnects; s: Ctrl+T; m: the mapper is chosen in "MIDI Out".
+    // the window looks; s: Ctrl+T; m: the mapper is chosen in "MIDI Out".
     QTest::addColumn<QString>("steps");
     QTest::addColumn<int>("setUpsReceived");
     QTest::newRow("connected after the start-up") << true << 0 << "c" << 2;
     QTest::newRow("connected during the start-up") << true << 1 << "" << 1;
-    QTest::newRow("connected, disconnected, connected again") << true << 0 << "cdc" << 3;
+    QTest::newRow("a second one while the first stays") << true << 0 << "cc" << 3;
+    QTest::newRow("two at the same moment") << true << 0 << "Cc" << 2;
     QTest::newRow("connected as the set-up is sent by hand") << true << 0 << "Cs" << 2;
     QTest::newRow("chosen while connected") << false << 1 << "m" << 1;
 }
@@ -70,7 +73,7 @@ void TstMapperConnection::aConnectionGetsTheSetUpOnce() {
     QFETCH(QString, steps);
     QFETCH(int, setUpsReceived);
     TEditorRig rig([&](TEditorRig &r) {
-        r.Driver.MapperConnections = connectionsAtStart;
+        r.Driver.ConnectionsMade.ToOutput = static_cast<std::uint64_t>(connectionsAtStart);
         r.Settings.Values.insert(QStringLiteral("Global/Out"),
                                  mapperStored ? Mapper(r)
                                               : QString::fromLatin1(TEditorRig::OutputDevice));
@@ -86,10 +89,7 @@ void TstMapperConnection::aConnectionGetsTheSetUpOnce() {
         switch (step.toLatin1()) {
         case 'c':
         case 'C':
-            rig.Driver.MapperConnections = 1;
-            break;
-        case 'd':
-            rig.Driver.MapperConnections = 0;
+            ++rig.Driver.ConnectionsMade.ToOutput;
             break;
         case 's':
             QTest::keyClick(&rig.Window(), Qt::Key_T, Qt::ControlModifier);

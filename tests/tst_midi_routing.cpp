@@ -87,9 +87,10 @@ void TstMidiRouting::deviceListsHoldEveryDeviceAndNone_data() {
     QTest::addColumn<QStringList>("outputList");
 
     QTest::newRow("devices") << QStringList{"Keys", "Pads"} << QStringList{"Synth", "Module"}
-                             << QStringList{"Keys", "Pads", "[None]"}
+                             << QStringList{"Pultrion virtual port", "Keys", "Pads", "[None]"}
                              << QStringList{"Pultrion virtual port", "Synth", "Module", "[None]"};
-    QTest::newRow("no devices") << QStringList{} << QStringList{} << QStringList{"[None]"}
+    QTest::newRow("no devices") << QStringList{} << QStringList{}
+                                << QStringList{"Pultrion virtual port", "[None]"}
                                 << QStringList{"Pultrion virtual port", "[None]"};
 }
 
