@@ -46,7 +46,7 @@ int main(int argc, char **argv) {
             TQSettingsBackend backend;
             TSettingsStore store(backend);
             return TSetupSendCommand(*driver, pump, store)
-                .Run(*request.SendSetupFile, request.OutputPort);
+                .Run(*request.SendSetupFile, request.OutputPort, request.WaitSeconds);
         } catch (const std::exception &) {
             app.ShowException(std::current_exception());
             return TSetupSendCommand::FailureExitCode;
