@@ -206,6 +206,7 @@ void TStartUpAndShutdown::RecallSetup(const TSetup &setup) {
     m_slotInitialised.fill(true);
     ShowModuleSettings(setup);
 
+    m_window.SetUpSending();
     RunHandler([this] {
         ShowProgressWindow(0, TPartSlotTable::SlotCount - 1, QLatin1String(InitializePartsText));
     });
