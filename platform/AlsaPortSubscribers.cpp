@@ -84,9 +84,10 @@ TAlsaPortSubscribers::~TAlsaPortSubscribers() = default;
 int TAlsaPortSubscribers::NewSubscribers() {
     std::set<std::pair<int, int>> now;
     snd_seq_query_subscribe_t *query = m_query->Subscribers.get();
-    // The sequencer answers an index past the last subscriber with an error.
     for (int index = 0;; ++index) {
         snd_seq_query_subscribe_set_index(query, index);
+        // The sequencer answers an index past the last subscriber with an error (and a port
+        // without subscribers at index 0 too).
         if (snd_seq_query_port_subscribers(m_query->Sequencer.get(), query) < 0)
             break;
         const snd_seq_addr_t *address = snd_seq_query_subscribe_get_addr(query);

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -176,21 +177,38 @@ void TstOwnPortsJack::listenerAfterASwitchFromADeviceGetsTheSetUp() {
     Harness::TJackEditorRig rig(Prefix().toStdString(),
                                 Stored(QStringLiteral("[None]"), module->Port()));
     QVERIFY(Received(rig, *module, 1));
-
-    ChooseWithKeys(rig.Find<QComboBox>("cbOutDev"), OwnPort);
-    QCOMPARE(rig.Find<QComboBox>("cbOutDev")->currentText(), OwnPort);
-    QVERIFY(rig.Find<TMidiOutput>("moMIDI")->IsOpen());
-    if (!whileSending)
-        QVERIFY(QTest::qWaitFor([&] { return Idle(rig); }, SetUpDeadlineMs));
-
     const auto synth = StartPeer(TRole::Receiver, Prefix() + "-synth");
     QVERIFY(synth->IsReady());
-    QVERIFY(Harness::JackConnect(OutputPort(), synth->Port()));
+
+    // The set-up of the switch goes out behind the progress window, which is up for as long as
+    // it is sent; the window handles the timer's ticks meanwhile.
+    bool connected = false;
+    QTimer duringTheSend;
+    duringTheSend.setInterval(5);
+    QObject::connect(&duringTheSend, &QTimer::timeout, [&] {
+        const TFrmGauge *progress = rig.Window().ProgressWindow();
+        if (connected || progress == nullptr || !progress->isVisible())
+            return;
+        connected = Harness::JackConnect(OutputPort(), synth->Port());
+    });
+    if (whileSending)
+        duringTheSend.start();
+    auto *output = rig.Find<TMidiOutput>("moMIDI");
+    ChooseWithKeys(rig.Find<QComboBox>("cbOutDev"), OwnPort);
+    // The choice runs once the list is done with the key; its set-up is out when it returns.
+    QTRY_VERIFY(output->IsOpen() && output->DeviceID() == TMidiOutput::MapperID);
+    QCOMPARE(rig.Find<QComboBox>("cbOutDev")->currentText(), OwnPort);
+    QCOMPARE(connected, whileSending);
+    if (!whileSending)
+        QVERIFY(Harness::JackConnect(OutputPort(), synth->Port()));
+
     QVERIFY(QTest::qWaitFor([&] { return !synth->Messages().isEmpty(); }, SetUpStartMs));
     QVERIFY(Received(rig, *synth, 1));
     // Joined while a set-up went out, it hears the end of that one, then the whole set-up.
     const QStringList received = synth->Messages();
-    if (!whileSending)
+    if (whileSending)
+        QVERIFY(received.size() > SetUp().size());
+    else
         QCOMPARE(received.size(), SetUp().size());
     const QString difference =
         FirstDifference(received.mid(received.size() - SetUp().size()), SetUp());
