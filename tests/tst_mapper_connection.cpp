@@ -1,5 +1,6 @@
 #include "editor/FrmMain.h"
 #include "harness/EditorRig.h"
+#include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
 
 #include <QComboBox>
@@ -50,6 +51,7 @@ private slots:
     void init() { Harness::ShownErrors().Errors.clear(); }
     void aConnectionGetsTheSetUpOnce_data();
     void aConnectionGetsTheSetUpOnce();
+    void aConnectionWhileNoneIsChosenChoosesTheOwnPort();
 };
 
 void TstMapperConnection::aConnectionGetsTheSetUpOnce_data() {
@@ -107,6 +109,37 @@ void TstMapperConnection::aConnectionGetsTheSetUpOnce() {
     const QStringList received = rig.Driver.Trace(Mapper(rig));
     QCOMPARE(received.size(), setUp.size() * setUpsReceived);
     QCOMPARE(received, Repeated(setUp, setUpsReceived));
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+// Both lists show "[None]"; another program connects to the program's output port, then to its
+// input port. Each list then shows the program's own port: the output has the whole set-up, and
+// what is played on the input goes out on the active part's channel (P 2, channel 2). The other
+// direction stays as it was.
+void TstMapperConnection::aConnectionWhileNoneIsChosenChoosesTheOwnPort() {
+    TEditorRig rig([](TEditorRig &r) {
+        r.Settings.Values.insert(QStringLiteral("Global/In"), QStringLiteral("[None]"));
+        r.Settings.Values.insert(QStringLiteral("Global/Out"), QStringLiteral("[None]"));
+    });
+    QVERIFY(rig.Driver.Sent.empty());
+    auto *inputs = rig.Find<QComboBox>(QStringLiteral("cbInDev"));
+    auto *outputs = rig.Find<QComboBox>(QStringLiteral("cbOutDev"));
+
+    ++rig.Driver.ConnectionsMade.ToOutput;
+    QTRY_COMPARE_WITH_TIMEOUT(outputs->currentText(), Mapper(rig), PollDeadlineMs);
+    const QStringList setUp = Harness::WithoutPauses(Harness::FirstStartStream());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Driver.Trace(Mapper(rig)).size(), setUp.size(), PollDeadlineMs);
+    QCOMPARE(rig.Driver.Trace(Mapper(rig)), setUp);
+    QCOMPARE(inputs->currentText(), QStringLiteral("[None]"));
+    QVERIFY(!rig.Driver.IsInputOpen(Mapper(rig)));
+
+    rig.Driver.Sent.clear();
+    ++rig.Driver.ConnectionsMade.ToInput;
+    QTRY_COMPARE_WITH_TIMEOUT(inputs->currentText(), Mapper(rig), PollDeadlineMs);
+    QVERIFY(rig.Driver.IsInputOpen(Mapper(rig)));
+    QVERIFY(rig.Driver.IsOutputOpen(Mapper(rig)));
+    QVERIFY(rig.Driver.Inject(Mapper(rig), {0x92, 0x3C, 0x64}));
+    QTRY_COMPARE(rig.Driver.Trace(Mapper(rig)), QStringList{"91 3C 64"});
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 
