@@ -18,6 +18,10 @@ bool MadeSince(std::uint64_t made, std::uint64_t &taken) {
 
 TDeviceWatcher::TDeviceWatcher(TMidiDriver &driver, THooks hooks, QObject *parent)
     : QObject(parent), m_driver(driver), m_hooks(std::move(hooks)) {
+    m_listenerMerge.setSingleShot(true);
+    m_listenerMerge.setInterval(ListenerMergeMs);
+    connect(&m_listenerMerge, &QTimer::timeout, this,
+            [this] { m_hooks.OutputListenerConnected(); });
     PollWhileUntold();
 }
 
@@ -47,7 +51,7 @@ void TDeviceWatcher::Check() {
     const TOwnPortConnections made = m_driver.OwnPortConnections();
     if (MadeSince(made.ToOutput, m_outputConnectionsServed) && !m_outputConnectionTold) {
         m_outputConnectionTold = true;
-        m_hooks.OutputListenerConnected();
+        m_listenerMerge.start();
     }
     if (MadeSince(made.ToInput, m_inputConnectionsTaken) && !m_inputConnectionTold) {
         m_inputConnectionTold = true;
@@ -58,6 +62,8 @@ void TDeviceWatcher::Check() {
 void TDeviceWatcher::SetUpSending() {
     m_outputConnectionsServed = m_driver.OwnPortConnections().ToOutput;
     m_outputConnectionTold = false;
+    // The connections waiting for their set-up hear this one.
+    m_listenerMerge.stop();
 }
 
 void TDeviceWatcher::InputSourcesTaken() {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -20,10 +21,14 @@ class TDeviceWatcher : public QObject {
     Q_OBJECT
 public:
     static constexpr int PollIntervalMs = 500;
+    // Connections made to the output port within this of the first one share one set-up, as a
+    // patchbay that restores its connections makes them one after another.
+    static constexpr int ListenerMergeMs = 100;
 
     struct THooks {
         std::function<void()> DevicesChanged;
-        // Told once for the connections made until SetUpSending, however many they are.
+        // Told once for the connections made until SetUpSending, however many they are,
+        // ListenerMergeMs after the first of them was seen.
         std::function<void()> OutputListenerConnected;
         // Told once for the connections made until InputSourcesTaken.
         std::function<void()> InputSourceConnected;
@@ -56,6 +61,7 @@ private:
     // The connections counted when they were last taken up, and whether newer ones were told.
     std::uint64_t m_outputConnectionsServed = 0;
     bool m_outputConnectionTold = false;
+    QTimer m_listenerMerge;
     std::uint64_t m_inputConnectionsTaken = 0;
     bool m_inputConnectionTold = false;
     int m_timer = 0;

@@ -13,6 +13,14 @@ EMidiDriverError NotThere(const std::string &device) {
                             "the MIDI device " + device + " is not there");
 }
 
+// The port alone is opened: the device that it was connected to until a moment ago must hear
+// nothing of what goes out, nor send anything in. Opening a device needs no such wait, as its
+// connection is made after the disconnections asked for before.
+void LetGoOfClosedDevices(TJackMidiClient &client) {
+    if (client.IsAnswering())
+        client.AwaitRequests();
+}
+
 class TJackInput : public TMidiConnection {
 public:
     // Without a device the input port takes what other programs connect to it, and the
@@ -22,6 +30,8 @@ public:
         : m_client(std::move(client)), m_device(std::move(device)) {
         if (m_device && !m_client->HasPort(*m_device))
             throw NotThere(*m_device);
+        if (!m_device)
+            LetGoOfClosedDevices(*m_client);
         m_client->SetSink(&sink);
         if (!m_device)
             return;
@@ -62,6 +72,8 @@ public:
         : m_client(std::move(client)), m_device(std::move(device)) {
         if (m_device && !m_client->HasPort(*m_device))
             throw NotThere(*m_device);
+        if (!m_device)
+            LetGoOfClosedDevices(*m_client);
         m_client->OpenOutput();
         try {
             if (m_device) {

@@ -94,13 +94,16 @@ std::unique_ptr<TJackPeerProcess> StartPeer(TRole role, const QString &client) {
     return peer;
 }
 
-// Chooses an entry of a device list with the keyboard, as a user does.
-void ChooseWithKeys(QComboBox *list, const QString &entry) {
+// Chooses the program's own port, the first entry of a device list, with the keyboard, as a
+// user does. One key: on a shared server the entries between are other programs' ports.
+void ChooseOwnPortWithKeys(QComboBox *list) {
     list->setFocus();
-    const int target = list->findText(entry);
-    QVERIFY(target >= 0);
-    while (list->currentIndex() != target)
-        QTest::keyClick(list, list->currentIndex() > target ? Qt::Key_Up : Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Home);
+}
+
+// The errors that the window has shown, one a line.
+QString ShownErrors() {
+    return Harness::ShownErrors().Errors.join(QLatin1Char('\n'));
 }
 
 // Each row without its time.
@@ -118,6 +121,7 @@ private slots:
     void initTestCase();
     void init() { Harness::ShownErrors().Errors.clear(); }
     void everyNewListenerGetsTheSetUp();
+    void listenersOfTheSameMomentShareOneSetUp();
     void listenerAfterASwitchFromADeviceGetsTheSetUp_data();
     void listenerAfterASwitchFromADeviceGetsTheSetUp();
     void listenerThatComesBackGetsTheSetUpAgain_data();
@@ -159,7 +163,27 @@ void TstOwnPortsJack::everyNewListenerGetsTheSetUp() {
     difference = FirstDifference(first->Messages(), Times(SetUp(), 2));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(!first->Lost() && !second->Lost());
-    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+    QVERIFY2(ShownErrors().isEmpty(), qPrintable(ShownErrors()));
+}
+
+// Two synthesisers connected at the same moment, as a patchbay restores them, share one set-up.
+void TstOwnPortsJack::listenersOfTheSameMomentShareOneSetUp() {
+    Harness::TJackEditorRig rig(Prefix().toStdString(), Stored(QStringLiteral("[None]"), OwnPort));
+    QVERIFY(QTest::qWaitFor([&] { return Idle(rig); }, SetUpDeadlineMs));
+    const auto first = StartPeer(TRole::Receiver, Prefix() + "-left");
+    const auto second = StartPeer(TRole::Receiver, Prefix() + "-right");
+    QVERIFY(first->IsReady() && second->IsReady());
+
+    QVERIFY(Harness::JackConnectAtOnce(
+        {{OutputPort(), first->Port()}, {OutputPort(), second->Port()}}));
+    QVERIFY(Received(rig, *first, 1));
+    QVERIFY(Received(rig, *second, 1));
+    // A second set-up would follow the first at once, before the window is idle.
+    for (TJackPeerProcess *synth : {first.get(), second.get()}) {
+        const QString difference = FirstDifference(synth->Messages(), SetUp());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+    QVERIFY2(ShownErrors().isEmpty(), qPrintable(ShownErrors()));
 }
 
 // "MIDI Out" goes from a device back to the program's own port; the synthesiser patched in
@@ -194,7 +218,7 @@ void TstOwnPortsJack::listenerAfterASwitchFromADeviceGetsTheSetUp() {
     if (whileSending)
         duringTheSend.start();
     auto *output = rig.Find<TMidiOutput>("moMIDI");
-    ChooseWithKeys(rig.Find<QComboBox>("cbOutDev"), OwnPort);
+    ChooseOwnPortWithKeys(rig.Find<QComboBox>("cbOutDev"));
     // The choice runs once the list is done with the key; its set-up is out when it returns.
     QTRY_VERIFY(output->IsOpen() && output->DeviceID() == TMidiOutput::MapperID);
     QCOMPARE(rig.Find<QComboBox>("cbOutDev")->currentText(), OwnPort);
@@ -216,7 +240,7 @@ void TstOwnPortsJack::listenerAfterASwitchFromADeviceGetsTheSetUp() {
     // The device was let go: it heard the start-up and nothing after it.
     QCOMPARE(module->Connections(), 0);
     QCOMPARE(module->Messages(), SetUp());
-    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+    QVERIFY2(ShownErrors().isEmpty(), qPrintable(ShownErrors()));
 }
 
 // A synthesiser connected by hand to the program's own port quits or crashes, starts again and
@@ -250,7 +274,7 @@ void TstOwnPortsJack::listenerThatComesBackGetsTheSetUpAgain() {
     QVERIFY(Received(rig, *synth, 1));
     const QString difference = FirstDifference(synth->Messages(), SetUp());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+    QVERIFY2(ShownErrors().isEmpty(), qPrintable(ShownErrors()));
 }
 
 // With "[None]" as "MIDI Out" a synthesiser patched to the program's output port chooses it:
@@ -270,7 +294,7 @@ void TstOwnPortsJack::listenerWhileNoOutputIsChosenChoosesTheProgramsPort() {
     QVERIFY(Received(rig, *synth, 1));
     const QString difference = FirstDifference(synth->Messages(), SetUp());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+    QVERIFY2(ShownErrors().isEmpty(), qPrintable(ShownErrors()));
 }
 
 // With "[None]" as "MIDI In" a keyboard patched to the program's input port chooses it: what
@@ -302,7 +326,7 @@ void TstOwnPortsJack::sourceWhileNoInputIsChosenIsPlayed() {
                               "thru\t91 3C 64\tNote on C3 velocity 100 (ch 2)",
                               "in\t82 3C 00\tNote off C3 velocity 0 (ch 3)",
                               "thru\t81 3C 00\tNote off C3 velocity 0 (ch 2)"}));
-    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+    QVERIFY2(ShownErrors().isEmpty(), qPrintable(ShownErrors()));
 }
 
 // Switched to a MIDI system that is not there, both lists show the program's own ports as not
