@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "platform/MidiDriver.h"
 #include "platform/VersionSource.h"
 #include "platform/VersionTable.h"
 
@@ -114,10 +115,17 @@ TCommandLineRequest TCommandLine::Parse(const QStringList &arguments) const {
         QStringLiteral("out"),
         QStringLiteral("The MIDI output that --send-setup sends to, instead of the stored one."),
         QStringLiteral("port"));
+    const QCommandLineOption wait(
+        QStringLiteral("wait"),
+        QStringLiteral("With --send-setup to \"%1\": waits up to the seconds given for a program "
+                       "to connect to that port, then sends. Other outputs do not wait.")
+            .arg(QLatin1String(MidiDevices::MapperName)),
+        QStringLiteral("seconds"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(sendSetup);
     parser.addOption(out);
+    parser.addOption(wait);
     parser.addOption(midiSystem);
 
     const QString program = ProgramName(arguments);
@@ -138,8 +146,20 @@ TCommandLineRequest TCommandLine::Parse(const QStringList &arguments) const {
                                                       "alsa or jack.")
                                            .arg(given));
     }
-    if (parser.isSet(out) && !parser.isSet(sendSetup))
-        return UsageError(program, QStringLiteral("The option '--out' needs '--send-setup'."));
+    for (const QCommandLineOption *needsSendSetup : {&out, &wait})
+        if (parser.isSet(*needsSendSetup) && !parser.isSet(sendSetup))
+            return UsageError(program, QStringLiteral("The option '--%1' needs '--send-setup'.")
+                                           .arg(needsSendSetup->names().constFirst()));
+    if (parser.isSet(wait)) {
+        bool number = false;
+        const QString given = parser.value(wait);
+        request.WaitSeconds = given.toInt(&number);
+        if (!number || *request.WaitSeconds < 1 || *request.WaitSeconds > LongestWaitSeconds)
+            return UsageError(program, QStringLiteral("The option '--wait' takes a whole number "
+                                                      "of seconds from 1 to %1, not '%2'.")
+                                           .arg(LongestWaitSeconds)
+                                           .arg(given));
+    }
     if (parser.isSet(sendSetup))
         request.SendSetupFile = parser.value(sendSetup);
     if (parser.isSet(out))

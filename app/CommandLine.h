@@ -23,6 +23,9 @@ struct TCommandLineRequest {
     // output or to OutputPort.
     std::optional<QString> SendSetupFile{};
     std::optional<QString> OutputPort{};
+    // With SendSetupFile to the program's own port: how long to wait for a program to connect
+    // to it before the set-up goes out.
+    std::optional<int> WaitSeconds{};
 
     bool EndsProgram() const { return ExitCode.has_value(); }
 };
@@ -32,6 +35,8 @@ struct TCommandLineRequest {
 class TCommandLine {
 public:
     static constexpr int UsageErrorExitCode = 2;
+    // A day: longer than anyone waits at a console, short enough to count in milliseconds.
+    static constexpr int LongestWaitSeconds = 86400;
     // The FILE of --send-setup that stands for the stored set-up.
     static constexpr const char *StoredSetupFile = "-";
 

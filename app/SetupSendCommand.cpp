@@ -10,11 +10,14 @@
 #include "module/SetupFile.h"
 #include "module/SetupStream.h"
 #include "platform/EventPump.h"
+#include "platform/MidiDriver.h"
 #include "platform/MidiOut.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -51,6 +54,11 @@ TSetup StoredSetupOf(TSettingsStore &store) {
     return StoredSetup::Read(store);
 }
 
+// Waits until the tick counter has gone on by so many milliseconds, handling events meanwhile.
+void Wait(TEventPump &pump, std::uint32_t ms) {
+    pump.WaitUntil(pump.NowMs() + ms);
+}
+
 QString StoredOutput(TSettingsStore &store) {
     const TSettingsSession session(store);
     return store.ReadString(SettingsKey::Global, SettingsKey::Out, SettingsDefault::Device);
@@ -61,7 +69,25 @@ QString StoredOutput(TSettingsStore &store) {
 TSetupSendCommand::TSetupSendCommand(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store)
     : m_driver(driver), m_pump(pump), m_store(store) {}
 
-int TSetupSendCommand::Run(const QString &file, const std::optional<QString> &port) {
+void TSetupSendCommand::AwaitListener(int seconds) {
+    const std::string address = m_driver.MapperAddress().toStdString();
+    const std::uint64_t before = m_driver.OwnPortConnections().ToOutput;
+    std::fprintf(stderr, "Waiting up to %d s for a program to connect to %s\n", seconds,
+                 address.c_str());
+    const std::uint32_t start = m_pump.NowMs();
+    const auto waitedMs = static_cast<std::uint32_t>(seconds) * 1000u;
+    while (m_driver.OwnPortConnections().ToOutput == before) {
+        if (m_pump.StopRequested())
+            throw std::runtime_error("The wait for a connection was stopped; nothing was sent.");
+        if (m_pump.NowMs() - start >= waitedMs)
+            throw std::runtime_error("No program connected to " + address + " within " +
+                                     std::to_string(seconds) + " s; nothing was sent.");
+        Wait(m_pump, ListenerPollMs);
+    }
+}
+
+int TSetupSendCommand::Run(const QString &file, const std::optional<QString> &port,
+                           std::optional<int> waitSeconds) {
     try {
         const TSetup setup = file == QLatin1String(TCommandLine::StoredSetupFile)
                                  ? StoredSetupOf(m_store)
@@ -69,6 +95,13 @@ int TSetupSendCommand::Run(const QString &file, const std::optional<QString> &po
         const QString device = port.value_or(StoredOutput(m_store));
         if (device == SettingsDefault::Device)
             throw std::runtime_error("No MIDI output is stored; name one with --out.");
+        // The program's own port lives only as long as this run: a program can connect to it
+        // only while the run waits.
+        const bool ownPort = device == m_driver.MapperName();
+        if (ownPort && !waitSeconds)
+            throw std::runtime_error("\"" + device.toStdString() +
+                                     "\" is there only while this command runs: add --wait "
+                                     "SECONDS to wait for a program to connect to it.");
 
         TMidiOutput output(m_driver);
         output.SetProductName(device);
@@ -76,6 +109,8 @@ int TSetupSendCommand::Run(const QString &file, const std::optional<QString> &po
         if (!output.IsOpen())
             throw std::runtime_error("The MIDI output \"" + device.toStdString() +
                                      "\" cannot be opened.");
+        if (ownPort)
+            AwaitListener(*waitSeconds);
         TOpenGate gate;
         TModuleEncoder encoder(gate, output, m_pump);
         output.SetCompletionHandler([&encoder] { encoder.OutputDone(); });

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 class TEventPump;
@@ -16,15 +17,23 @@ public:
     static constexpr int FailureExitCode = 1;
     // A send stopped by a signal ends with this plus the signal's number, as a shell reports it.
     static constexpr int SignalExitCodeBase = 128;
+    // How often the program's own port is looked at while the command waits for a connection.
+    static constexpr std::uint32_t ListenerPollMs = 20;
 
     // All three must outlive the command.
     TSetupSendCommand(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store);
 
-    // file "-" is the stored set-up. Returns the program's exit code: 0 once the whole stream
-    // went out.
-    int Run(const QString &file, const std::optional<QString> &port);
+    // file "-" is the stored set-up. The program's own port is sent to only with waitSeconds,
+    // once a program has connected to it within them. Returns the program's exit code: 0 once
+    // the whole stream went out.
+    int Run(const QString &file, const std::optional<QString> &port,
+            std::optional<int> waitSeconds = std::nullopt);
 
 private:
+    // Waits for the first connection made to the open program's own port; throws when none
+    // comes within the seconds.
+    void AwaitListener(int seconds);
+
     TMidiDriver &m_driver;
     TEventPump &m_pump;
     TSettingsStore &m_store;

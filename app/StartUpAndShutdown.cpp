@@ -86,7 +86,9 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
         RunHandler([this] { m_window.m_midiMonitor->Restore(m_store); });
     if (restoreAll && session)
         RunHandler([this] { RestoreDevices(); });
-    const bool mapperConnected = m_window.m_routing->MapperHasConnection();
+    // The whole set-up goes out from here on, to every program connected by now.
+    if (allParts)
+        m_window.SetUpSending();
     // The mode goes first, so that every part's program goes out on the channel it gives.
     if (restoreAll)
         RunHandler([&] { RestoreMultiMode(session.has_value()); });
@@ -110,8 +112,6 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
             m_window.paPartChange(&m_window);
     });
     RunHandler([this] { m_window.ShowActivePart(); });
-    if (allParts)
-        m_window.SetUpSent(mapperConnected);
 }
 
 void TStartUpAndShutdown::SendWholeSetUp() {
@@ -207,6 +207,7 @@ void TStartUpAndShutdown::RecallSetup(const TSetup &setup) {
     m_slotInitialised.fill(true);
     ShowModuleSettings(setup);
 
+    m_window.SetUpSending();
     RunHandler([this] {
         ShowProgressWindow(0, TPartSlotTable::SlotCount - 1, QLatin1String(InitializePartsText));
     });

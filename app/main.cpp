@@ -48,8 +48,9 @@ int main(int argc, char **argv) {
             const std::unique_ptr<TMidiDriver> driver = CreateSystemMidiDriver();
             TQSettingsBackend backend;
             TSettingsStore store(backend);
-            const int exitCode = TSetupSendCommand(*driver, pump, store)
-                                     .Run(*request.SendSetupFile, request.OutputPort);
+            const int exitCode =
+                TSetupSendCommand(*driver, pump, store)
+                    .Run(*request.SendSetupFile, request.OutputPort, request.WaitSeconds);
             if (exitCode != 0 && quitSignals.ReceivedSignal() != 0)
                 return TSetupSendCommand::SignalExitCodeBase + quitSignals.ReceivedSignal();
             return exitCode;

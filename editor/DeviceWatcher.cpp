@@ -6,8 +6,22 @@
 
 #include <utility>
 
+namespace {
+// Whether connections have been made since the ones taken up. A count below those comes from
+// a MIDI system chosen since, which counts from 0.
+bool MadeSince(std::uint64_t made, std::uint64_t &taken) {
+    if (made < taken)
+        taken = 0;
+    return made > taken;
+}
+} // namespace
+
 TDeviceWatcher::TDeviceWatcher(TMidiDriver &driver, THooks hooks, QObject *parent)
     : QObject(parent), m_driver(driver), m_hooks(std::move(hooks)) {
+    m_listenerMerge.setSingleShot(true);
+    m_listenerMerge.setInterval(ListenerMergeMs);
+    connect(&m_listenerMerge, &QTimer::timeout, this,
+            [this] { m_hooks.OutputListenerConnected(); });
     PollWhileUntold();
 }
 
@@ -34,11 +48,27 @@ void TDeviceWatcher::Check() {
         m_changeTold = true;
         m_hooks.DevicesChanged();
     }
-    const bool connected = m_hooks.MapperHasConnection();
-    const bool newlyConnected = connected && !m_mapperConnected;
-    m_mapperConnected = connected;
-    if (newlyConnected)
-        m_hooks.MapperConnected();
+    const TOwnPortConnections made = m_driver.OwnPortConnections();
+    if (MadeSince(made.ToOutput, m_outputConnectionsServed) && !m_outputConnectionTold) {
+        m_outputConnectionTold = true;
+        m_listenerMerge.start();
+    }
+    if (MadeSince(made.ToInput, m_inputConnectionsTaken) && !m_inputConnectionTold) {
+        m_inputConnectionTold = true;
+        m_hooks.InputSourceConnected();
+    }
+}
+
+void TDeviceWatcher::SetUpSending() {
+    m_outputConnectionsServed = m_driver.OwnPortConnections().ToOutput;
+    m_outputConnectionTold = false;
+    // The connections waiting for their set-up hear this one.
+    m_listenerMerge.stop();
+}
+
+void TDeviceWatcher::InputSourcesTaken() {
+    m_inputConnectionsTaken = m_driver.OwnPortConnections().ToInput;
+    m_inputConnectionTold = false;
 }
 
 void TDeviceWatcher::timerEvent(QTimerEvent *event) {

@@ -306,12 +306,17 @@ private:
 
     // The device lists follow the MIDI system's while the program runs; a selected device
     // that is back is opened again, and an output opened again gets the whole set-up, as does
-    // the mapper when a connection is made to it where it had none.
+    // every new connection that another program makes to the program's own output port.
     void WatchDevices();
     void DevicesChanged();
-    // The whole set-up has just been sent; mapperConnected tells whether the mapper had a
-    // connection when the sending began.
-    void SetUpSent(bool mapperConnected);
+    // The whole set-up begins to go out: the connections made so far hear it.
+    void SetUpSending();
+    // Another program has connected to the program's own output port: the whole set-up goes
+    // out. While "MIDI Out" shows "[None]", the port is chosen first.
+    void ListenerConnected();
+    // Another program has connected to the program's own input port: while "MIDI In" shows
+    // "[None]", that port is chosen, so that what it plays is taken.
+    void SourceConnected();
     std::unique_ptr<TDeviceWatcher> m_deviceWatcher;
     void ShowMidiSystem();
     TSwitchableMidiDriver *m_midiSystems = nullptr;

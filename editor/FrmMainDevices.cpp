@@ -1,6 +1,7 @@
 // The main window's devices while the program runs: the lists follow the MIDI system, a
 // selected device that comes back is opened again, and the whole set-up goes out again to a
-// module that may have missed it.
+// module that may have missed it, as it does to every program that connects to the program's
+// own output port.
 
 #include "editor/FrmMain.h"
 
@@ -24,8 +25,15 @@ void TFrmAkai::WatchDevices() {
         m_driver,
         TDeviceWatcher::THooks{
             .DevicesChanged = [this] { m_handlers.Edit([this] { DevicesChanged(); }); },
-            .MapperConnected = [this] { m_handlers.Edit([this] { SendSetUp(); }); },
-            .MapperHasConnection = [this] { return m_routing->MapperHasConnection(); }},
+            .OutputListenerConnected =
+                [this] {
+                    m_handlers.Edit([this] { RunHandler([this] { ListenerConnected(); }); });
+                },
+            // Input is taken at once, as what is played is passed through at once.
+            .InputSourceConnected =
+                [this] {
+                    m_handlers.RunNow([this] { RunHandler([this] { SourceConnected(); }); });
+                }},
         this);
     m_driver.SetNotifications({.Stopped = [this](const QString &text) { MidiSystemStopped(text); },
                                .PortsChanged = [this] { m_deviceWatcher->Check(); },
@@ -40,16 +48,29 @@ void TFrmAkai::DevicesChanged() {
 }
 
 void TFrmAkai::SendSetUp() {
+    SetUpSending();
     if (!moMIDI->IsOpen())
         return;
-    const bool mapperConnected = m_routing->MapperHasConnection();
     m_startUp->SendWholeSetUp();
-    SetUpSent(mapperConnected);
 }
 
-void TFrmAkai::SetUpSent(bool mapperConnected) {
+void TFrmAkai::SetUpSending() {
     if (m_deviceWatcher)
-        m_deviceWatcher->SetUpSent(mapperConnected);
+        m_deviceWatcher->SetUpSending();
+}
+
+void TFrmAkai::ListenerConnected() {
+    // A program connected to the output port while "[None]" is chosen chooses that port: it
+    // is what the program was connected to.
+    if (m_routing->NoOutputChosen())
+        m_routing->ChooseMapper();
+    SendSetUp();
+}
+
+void TFrmAkai::SourceConnected() {
+    m_deviceWatcher->InputSourcesTaken();
+    if (m_routing->NoInputChosen())
+        m_routing->ChooseVirtualInput();
 }
 
 void TFrmAkai::mnSendSetUpClick(QObject *) {

@@ -65,8 +65,10 @@ TMidiRouting::TMidiRouting(TMidiInput &input, TMidiOutput &output, TMidiDriver &
       m_window(std::move(window)) {}
 
 void TMidiRouting::FillDeviceLists() {
+    // The program's own ports come first in both lists, while there are any to open.
+    const bool ownPorts = m_driver.HasOwnPorts();
     m_views.InDevices->clear();
-    for (int n = 0; n < m_input.NumDevs(); ++n) {
+    for (int n = ownPorts ? TMidiInput::VirtualPortID : 0; n < m_input.NumDevs(); ++n) {
         m_input.SetDeviceID(n);
         m_views.InDevices->addItem(m_input.ProductName());
     }
@@ -74,7 +76,7 @@ void TMidiRouting::FillDeviceLists() {
     m_views.InDevices->setCurrentIndex(0);
 
     m_views.OutDevices->clear();
-    for (int n = TMidiOutput::MapperID; n < m_output.NumDevs(); ++n) {
+    for (int n = ownPorts ? TMidiOutput::MapperID : 0; n < m_output.NumDevs(); ++n) {
         m_output.SetDeviceID(n);
         m_views.OutDevices->addItem(m_output.ProductName());
     }
@@ -87,15 +89,20 @@ void TMidiRouting::RefreshDeviceLists() {
     const QString output = DeviceList::SelectedDevice(m_views.OutDevices);
     m_input.RefreshDevices();
     m_output.RefreshDevices();
+    // Asked after the devices: taking them may open the MIDI system's client.
+    const bool ownPorts = m_driver.HasOwnPorts();
 
     m_views.InDevices->clear();
+    if (ownPorts)
+        m_views.InDevices->addItem(m_driver.MapperName());
     m_views.InDevices->addItems(m_input.Devices());
     m_views.InDevices->addItem(DeviceList::NoDevice);
     m_views.InDevices->setCurrentIndex(0);
     DeviceList::SelectStored(m_views.InDevices, input);
 
     m_views.OutDevices->clear();
-    m_views.OutDevices->addItem(m_driver.MapperName());
+    if (ownPorts)
+        m_views.OutDevices->addItem(m_driver.MapperName());
     m_views.OutDevices->addItems(m_output.Devices());
     m_views.OutDevices->addItem(DeviceList::NoDevice);
     m_views.OutDevices->setCurrentIndex(0);
@@ -116,9 +123,30 @@ bool TMidiRouting::ReopenReturnedDevices() {
     return m_output.IsOpen();
 }
 
-bool TMidiRouting::MapperHasConnection() const {
-    return m_output.IsOpen() && m_output.DeviceID() == TMidiOutput::MapperID &&
-           m_driver.MapperConnected();
+bool TMidiRouting::NoInputChosen() const {
+    return DeviceList::SelectedDevice(m_views.InDevices) == DeviceList::NoDevice;
+}
+
+bool TMidiRouting::NoOutputChosen() const {
+    return DeviceList::SelectedDevice(m_views.OutDevices) == DeviceList::NoDevice;
+}
+
+void TMidiRouting::ChooseVirtualInput() {
+    ChooseOwnPort(m_views.InDevices);
+    CloseInput();
+    OpenInput();
+}
+
+void TMidiRouting::ChooseMapper() {
+    ChooseOwnPort(m_views.OutDevices);
+    CloseOutput();
+    OpenOutput();
+}
+
+void TMidiRouting::ChooseOwnPort(QComboBox *list) const {
+    const int index = list->findText(m_driver.MapperName());
+    if (index >= 0)
+        list->setCurrentIndex(index);
 }
 
 std::vector<std::exception_ptr> TMidiRouting::ReopenDevices() {

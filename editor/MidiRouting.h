@@ -40,19 +40,26 @@ public:
     TMidiRouting(TMidiInput &input, TMidiOutput &output, TMidiDriver &driver,
                  TModuleEncoder &encoder, TViews views, TWindowLinks window);
 
-    // Both lists: every device, then "[None]"; the first entry selected.
+    // Both lists: the program's own port while the MIDI system has one, every device, then
+    // "[None]"; the first entry selected.
     void FillDeviceLists();
     // Closes both ports and opens each selected one on its own; the errors of the directions
     // that did not open, in the order input, output.
     std::vector<std::exception_ptr> ReopenDevices();
     // Takes both lists from the MIDI system again. Each keeps its selection by name; a selected
-    // device that is gone keeps its entry, marked as missing.
+    // device that is gone keeps its entry, marked as missing, and so does the program's own
+    // port while the MIDI system has none.
     void RefreshDeviceLists();
     // Opens each selected device whose port is closed and that is listed again; true when the
     // output is one of them and is open now.
     bool ReopenReturnedDevices();
-    // Whether the mapper is the open output and another program is connected to it.
-    bool MapperHasConnection() const;
+    // Whether a list shows "[None]".
+    bool NoInputChosen() const;
+    bool NoOutputChosen() const;
+    // Selects the program's own port in the list of that direction and opens it in place of
+    // what was open in that direction; the other direction stays as it is.
+    void ChooseVirtualInput();
+    void ChooseMapper();
     void CloseInput();
     void CloseOutput();
     void OpenInput();
@@ -81,6 +88,7 @@ public:
 
 private:
     std::uint8_t ActiveChannel() const;
+    void ChooseOwnPort(QComboBox *list) const;
 
     TMidiInput &m_input;
     TMidiOutput &m_output;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <optional>
+#include <utility>
 
 namespace {
 template <class TInfo> using TOwned = std::unique_ptr<TInfo, void (*)(TInfo *)>;
@@ -80,10 +81,24 @@ TAlsaPortSubscribers::TAlsaPortSubscribers(std::unique_ptr<TQuery> query)
 
 TAlsaPortSubscribers::~TAlsaPortSubscribers() = default;
 
-int TAlsaPortSubscribers::Count() const {
-    // The sequencer answers a port that has no subscriber at the index asked for with an error
-    // and leaves the count unwritten: then there is none.
-    if (snd_seq_query_port_subscribers(m_query->Sequencer.get(), m_query->Subscribers.get()) < 0)
-        return 0;
-    return snd_seq_query_subscribe_get_num_subs(m_query->Subscribers.get());
+int TAlsaPortSubscribers::NewSubscribers() {
+    std::set<std::pair<int, int>> now;
+    snd_seq_query_subscribe_t *query = m_query->Subscribers.get();
+    for (int index = 0;; ++index) {
+        snd_seq_query_subscribe_set_index(query, index);
+        // The sequencer answers an index past the last subscriber with an error (and a port
+        // without subscribers at index 0 too).
+        if (snd_seq_query_port_subscribers(m_query->Sequencer.get(), query) < 0)
+            break;
+        const snd_seq_addr_t *address = snd_seq_query_subscribe_get_addr(query);
+        now.emplace(address->client, address->port);
+        if (index + 1 >= snd_seq_query_subscribe_get_num_subs(query))
+            break;
+    }
+    int added = 0;
+    for (const std::pair<int, int> &subscriber : now)
+        if (!m_seen.contains(subscriber))
+            ++added;
+    m_seen = std::move(now);
+    return added;
 }

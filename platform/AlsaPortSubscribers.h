@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
-// Counts the connections that read from one of this process's own ports on the ALSA
+// Finds the new connections that read from one of this process's own ports on the ALSA
 // sequencer, for a port library that tells nothing of them. It asks on a sequencer handle of
 // its own, which it keeps open while it lives.
 class TAlsaPortSubscribers {
@@ -16,12 +18,15 @@ public:
     TAlsaPortSubscribers(const TAlsaPortSubscribers &) = delete;
     TAlsaPortSubscribers &operator=(const TAlsaPortSubscribers &) = delete;
 
-    // How many connections read from the port now; 0 when the sequencer does not answer.
-    int Count() const;
+    // How many of the connections that read from the port now were not there when it was
+    // asked the last time (the first time: all of them); 0 when the sequencer does not answer.
+    int NewSubscribers();
 
 private:
     struct TQuery;
     explicit TAlsaPortSubscribers(std::unique_ptr<TQuery> query);
 
     std::unique_ptr<TQuery> m_query;
+    // The subscribers found the last time, as client and port.
+    std::set<std::pair<int, int>> m_seen;
 };

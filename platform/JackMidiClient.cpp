@@ -212,8 +212,14 @@ bool TJackMidiClient::HasPort(const std::string &port) const {
     return !HasStopped() && jack_port_by_name(m_client, port.c_str()) != nullptr;
 }
 
-bool TJackMidiClient::OutputConnected() const {
-    return !HasStopped() && m_output != nullptr && jack_port_connected(m_output) > 0;
+void TJackMidiClient::SetOutputDevice(const std::string &port) {
+    const std::lock_guard lock(m_devicesMutex);
+    m_outputDevice = port;
+}
+
+void TJackMidiClient::SetInputDevice(const std::string &port) {
+    const std::lock_guard lock(m_devicesMutex);
+    m_inputDevice = port;
 }
 
 void TJackMidiClient::Connect(const std::string &source, const std::string &destination) {
@@ -306,8 +312,31 @@ void TJackMidiClient::PortRegistered(jack_port_id_t, int, void *self) noexcept {
     static_cast<TJackMidiClient *>(self)->Changed(PortsChanged);
 }
 
-void TJackMidiClient::PortConnected(jack_port_id_t, jack_port_id_t, int, void *self) noexcept {
-    static_cast<TJackMidiClient *>(self)->Changed(ConnectionsChanged);
+void TJackMidiClient::PortConnected(jack_port_id_t a, jack_port_id_t b, int connect,
+                                    void *self) noexcept {
+    auto &client = *static_cast<TJackMidiClient *>(self);
+    client.Changed(ConnectionsChanged | (connect != 0 ? client.MadeByOther(a, b) : 0u));
+}
+
+unsigned TJackMidiClient::MadeByOther(jack_port_id_t a, jack_port_id_t b) noexcept {
+    jack_port_t *first = jack_port_by_id(m_client, a);
+    jack_port_t *second = jack_port_by_id(m_client, b);
+    // The port at the other end when one end is the given port of the client's own.
+    const auto otherEnd = [&](const jack_port_t *own) -> jack_port_t * {
+        if (own == nullptr || first == nullptr || second == nullptr)
+            return nullptr;
+        return first == own ? second : second == own ? first : nullptr;
+    };
+    const auto isDevice = [&](jack_port_t *port, const std::string &device) {
+        const char *name = jack_port_name(port);
+        const std::lock_guard lock(m_devicesMutex);
+        return name != nullptr && device == name;
+    };
+    if (jack_port_t *listener = otherEnd(m_output))
+        return isDevice(listener, m_outputDevice) ? 0u : unsigned{OutputListenerConnected};
+    if (jack_port_t *source = otherEnd(m_input))
+        return isDevice(source, m_inputDevice) ? 0u : unsigned{InputSourceConnected};
+    return 0u;
 }
 
 void TJackMidiClient::Changed(unsigned changes) noexcept {

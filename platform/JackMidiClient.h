@@ -32,6 +32,10 @@ public:
         ServerStopped = 1u << 0,
         PortsChanged = 1u << 1,
         ConnectionsChanged = 1u << 2,
+        // Told with ConnectionsChanged: another client than the program has connected a port
+        // to the output port, or one to the input port (see SetOutputDevice).
+        OutputListenerConnected = 1u << 3,
+        InputSourceConnected = 1u << 4,
     };
     // Called on JACK's own threads with what changed; it may only note it and wake someone.
     using TChangeHandler = std::function<void(unsigned changes)>;
@@ -72,8 +76,10 @@ public:
     // The MIDI ports of other clients that send (JackPortIsOutput) or receive (JackPortIsInput).
     std::vector<std::string> OtherPorts(unsigned long direction) const;
     bool HasPort(const std::string &port) const;
-    // Whether the output port is connected to any port.
-    bool OutputConnected() const;
+    // The device port that the program itself connects the output port to, or the input
+    // port from; empty for none. Its connection is the program's own, not another client's.
+    void SetOutputDevice(const std::string &port);
+    void SetInputDevice(const std::string &port);
     // Requests to the server run in order on a thread of the client's own, so that one that
     // waits for a stalled server keeps nobody else waiting; a request keeps the client until
     // it has been answered. Connecting waits for the answer up to ConnectDeadline and throws
@@ -127,12 +133,18 @@ private:
     void Send(void *output, jack_nframes_t cycleStart, jack_nframes_t frames,
               std::uint32_t generation) noexcept;
     void Changed(unsigned changes) noexcept;
+    // Which of OutputListenerConnected and InputSourceConnected the connection of the two
+    // ports is, if either.
+    unsigned MadeByOther(jack_port_id_t a, jack_port_id_t b) noexcept;
 
     std::string m_name;
     std::string m_inputPortName;
     std::string m_outputPortName;
     std::mutex m_changeMutex;
     TChangeHandler m_onChange;
+    std::mutex m_devicesMutex;
+    std::string m_outputDevice;
+    std::string m_inputDevice;
     jack_client_t *m_client = nullptr;
     jack_port_t *m_input = nullptr;
     jack_port_t *m_output = nullptr;

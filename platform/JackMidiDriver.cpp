@@ -13,16 +13,33 @@ EMidiDriverError NotThere(const std::string &device) {
                             "the MIDI device " + device + " is not there");
 }
 
+// The port alone is opened: the device that it was connected to until a moment ago must hear
+// nothing of what goes out, nor send anything in. Opening a device needs no such wait, as its
+// connection is made after the disconnections asked for before.
+void LetGoOfClosedDevices(TJackMidiClient &client) {
+    if (client.IsAnswering())
+        client.AwaitRequests();
+}
+
 class TJackInput : public TMidiConnection {
 public:
-    TJackInput(std::shared_ptr<TJackMidiClient> client, std::string device, TMidiInputSink &sink)
+    // Without a device the input port takes what other programs connect to it, and the
+    // program connects it to nothing.
+    TJackInput(std::shared_ptr<TJackMidiClient> client, std::optional<std::string> device,
+               TMidiInputSink &sink)
         : m_client(std::move(client)), m_device(std::move(device)) {
-        if (!m_client->HasPort(m_device))
-            throw NotThere(m_device);
+        if (m_device && !m_client->HasPort(*m_device))
+            throw NotThere(*m_device);
+        if (!m_device)
+            LetGoOfClosedDevices(*m_client);
         m_client->SetSink(&sink);
+        if (!m_device)
+            return;
+        m_client->SetInputDevice(*m_device);
         try {
-            m_client->Connect(m_device, m_client->InputPort());
+            m_client->Connect(*m_device, m_client->InputPort());
         } catch (const EMidiDriverError &) {
+            m_client->SetInputDevice({});
             m_client->SetSink(nullptr);
             throw;
         }
@@ -30,17 +47,22 @@ public:
 
     ~TJackInput() override {
         m_client->SetSink(nullptr);
-        m_client->Disconnect(m_device, m_client->InputPort());
+        if (!m_device)
+            return;
+        m_client->Disconnect(*m_device, m_client->InputPort());
+        m_client->SetInputDevice({});
     }
 
     TJackInput(const TJackInput &) = delete;
     TJackInput &operator=(const TJackInput &) = delete;
 
-    bool IsPresent() override { return m_client->HasStopped() || m_client->HasPort(m_device); }
+    bool IsPresent() override {
+        return m_client->HasStopped() || !m_device || m_client->HasPort(*m_device);
+    }
 
 private:
     std::shared_ptr<TJackMidiClient> m_client;
-    std::string m_device;
+    std::optional<std::string> m_device;
 };
 
 class TJackOutput : public TMidiOutputConnection {
@@ -50,11 +72,16 @@ public:
         : m_client(std::move(client)), m_device(std::move(device)) {
         if (m_device && !m_client->HasPort(*m_device))
             throw NotThere(*m_device);
+        if (!m_device)
+            LetGoOfClosedDevices(*m_client);
         m_client->OpenOutput();
         try {
-            if (m_device)
+            if (m_device) {
+                m_client->SetOutputDevice(*m_device);
                 m_client->Connect(m_client->OutputPort(), *m_device);
+            }
         } catch (const EMidiDriverError &) {
+            m_client->SetOutputDevice({});
             m_client->CloseOutput();
             throw;
         }
@@ -63,8 +90,10 @@ public:
     ~TJackOutput() override {
         m_client->Drain(TJackMidiDriver::CloseDrainDeadline);
         m_client->CloseOutput();
-        if (m_device)
-            m_client->Disconnect(m_client->OutputPort(), *m_device);
+        if (!m_device)
+            return;
+        m_client->Disconnect(m_client->OutputPort(), *m_device);
+        m_client->SetOutputDevice({});
     }
 
     TJackOutput(const TJackOutput &) = delete;
@@ -160,6 +189,7 @@ std::shared_ptr<TJackMidiClient> TJackMidiDriver::Client() {
     m_client.reset();
     auto client = TJackMidiClient::Open(m_clientName, MidiDevices::InputPortName,
                                         MidiDevices::OutputPortName, [this](unsigned changes) {
+                                            CountConnections(changes);
                                             m_changes.fetch_or(changes);
                                             m_signal->Raise();
                                         });
@@ -194,6 +224,10 @@ std::unique_ptr<TMidiConnection> TJackMidiDriver::OpenInput(const QString &devic
     return std::make_unique<TJackInput>(Client(), device.toStdString(), sink);
 }
 
+std::unique_ptr<TMidiConnection> TJackMidiDriver::OpenVirtualInput(TMidiInputSink &sink) {
+    return std::make_unique<TJackInput>(Client(), std::nullopt, sink);
+}
+
 std::unique_ptr<TMidiOutputConnection> TJackMidiDriver::OpenOutput(const QString &device) {
     return std::make_unique<TJackOutput>(Client(), device.toStdString());
 }
@@ -216,8 +250,23 @@ std::unique_ptr<TPortsWatch> TJackMidiDriver::WatchPorts(std::function<void()> c
     return std::make_unique<TJackPortsWatch>(m_portsWatchers, std::move(changed));
 }
 
-bool TJackMidiDriver::MapperConnected() {
-    return m_client && m_client->OutputConnected();
+bool TJackMidiDriver::HasOwnPorts() const {
+    return m_client && !m_client->HasStopped();
+}
+
+QString TJackMidiDriver::MapperAddress() const {
+    return m_client ? QString::fromStdString(m_client->OutputPort()) : MapperName();
+}
+
+TOwnPortConnections TJackMidiDriver::OwnPortConnections() {
+    return {m_outputConnectionsMade.load(), m_inputConnectionsMade.load()};
+}
+
+void TJackMidiDriver::CountConnections(unsigned changes) {
+    if (changes & TJackMidiClient::OutputListenerConnected)
+        m_outputConnectionsMade.fetch_add(1);
+    if (changes & TJackMidiClient::InputSourceConnected)
+        m_inputConnectionsMade.fetch_add(1);
 }
 
 void TJackMidiDriver::Notified() {

@@ -16,9 +16,9 @@ class TJackMidiClient;
 // The MIDI system on a JACK server, through libjack: one client with one MIDI input port and
 // one MIDI output port, which other programs and the user's own connections see for the whole
 // run. Opening a device connects the port of its direction to the device's port and closing
-// it disconnects them; the mapper is the output port itself, connected to nothing by the
-// program. While both directions are open, the client passes its input on to its output
-// itself, in the same process cycle.
+// it disconnects them; the mapper and the virtual input are the ports themselves, connected to
+// nothing by the program. While both directions are open, the client passes its input on to its
+// output itself, in the same process cycle.
 //
 // The client opens with the driver when a server runs, otherwise with the first device opened
 // once one does. When the server stops, Stopped is raised once; the connections of the
@@ -47,23 +47,32 @@ public:
                                                TMidiInputSink &sink) override;
     std::unique_ptr<TMidiOutputConnection> OpenOutput(const QString &device) override;
     std::unique_ptr<TMidiOutputConnection> OpenMapper() override;
+    std::unique_ptr<TMidiConnection> OpenVirtualInput(TMidiInputSink &sink) override;
+    // While a client is open.
+    bool HasOwnPorts() const override;
+    QString MapperAddress() const override;
     void SetPassThroughChannel(std::uint8_t channel) override;
     void SetNotifications(TMidiSystemNotifications notifications) override;
     bool TellsOfChanges() const override { return true; }
     std::unique_ptr<TPortsWatch> WatchPorts(std::function<void()> changed) override;
-    bool MapperConnected() override;
+    // Each connect notice of the server for one of the client's ports counts.
+    TOwnPortConnections OwnPortConnections() override;
 
 private:
     // The client open now, opening one when there is none; throws EMidiDriverError.
     std::shared_ptr<TJackMidiClient> Client();
     QStringList Devices(unsigned long direction);
     void Notified();
+    // On the server's thread, as it tells of a change.
+    void CountConnections(unsigned changes);
 
     std::string m_clientName;
     std::uint8_t m_passThroughChannel = 0;
     TMidiSystemNotifications m_notifications;
     std::list<std::function<void()>> m_portsWatchers;
     std::atomic<unsigned> m_changes{0};
+    std::atomic<std::uint64_t> m_outputConnectionsMade{0};
+    std::atomic<std::uint64_t> m_inputConnectionsMade{0};
     std::unique_ptr<TCrossThreadSignal> m_signal;
     // Declared last: destroyed first, so that its callbacks end before what they use goes.
     std::shared_ptr<TJackMidiClient> m_client;

@@ -59,7 +59,8 @@ public:
 };
 
 namespace MidiDevices {
-// The name of the program's own output port in the output device list.
+// The name of the program's own ports in the device lists: the output port in the output
+// list, the input port in the input list.
 inline constexpr const char *MapperName = "Pultrion virtual port";
 // The names under which the program's client and its ports appear in every MIDI system.
 inline constexpr const char *DefaultClientName = "Pultrion";
@@ -71,6 +72,14 @@ inline constexpr const char *OutputPortName = "MIDI out";
 class TPortsWatch {
 public:
     virtual ~TPortsWatch() = default;
+};
+
+// The connections that other programs have made to the program's own ports, each counted once
+// as it is made, for as long as the driver lives; one taken back and made again counts again.
+// The connections that the program makes itself to the devices it opens do not count.
+struct TOwnPortConnections {
+    std::uint64_t ToOutput = 0;
+    std::uint64_t ToInput = 0;
 };
 
 // What the MIDI system tells of itself, on the GUI thread. Any of them may be empty.
@@ -100,6 +109,13 @@ public:
                                                        TMidiInputSink &sink) = 0;
     virtual std::unique_ptr<TMidiOutputConnection> OpenOutput(const QString &device) = 0;
     virtual std::unique_ptr<TMidiOutputConnection> OpenMapper() = 0;
+    // The program's own input port, which other programs can connect to, connected to no
+    // device by the program.
+    virtual std::unique_ptr<TMidiConnection> OpenVirtualInput(TMidiInputSink &sink) = 0;
+    // Whether the program's own ports can be opened now: false while no MIDI system is in use.
+    virtual bool HasOwnPorts() const { return true; }
+    // The name under which other programs find the program's own output port, to connect to it.
+    virtual QString MapperAddress() const { return MapperName(); }
 
     // A system that can pass what its open input receives on to its open output itself, as it
     // arrives, does so on this channel (0-15): channel messages move to it, system messages
@@ -115,7 +131,8 @@ public:
     // come or gone, for as long as the watch lives; the handler must destroy no watch. One that
     // tells nothing returns null.
     virtual std::unique_ptr<TPortsWatch> WatchPorts(std::function<void()>) { return nullptr; }
-    // Whether another program is connected to the mapper while it is open; a system that
-    // cannot tell answers false.
-    virtual bool MapperConnected() { return false; }
+    // A system that cannot tell of them answers none. One that tells of its changes counts a
+    // connection before it calls ConnectionsChanged; one that does not may look for new
+    // connections only when it is asked.
+    virtual TOwnPortConnections OwnPortConnections() { return {}; }
 };

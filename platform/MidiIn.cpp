@@ -38,6 +38,7 @@ private:
 
 TMidiInput::TMidiInput(TMidiDriver &driver, QObject *parent)
     : QObject(parent), m_driver(driver), m_devices(driver.InputDevices()),
+      m_virtualPortName(driver.MapperName()),
       m_signal(new TCrossThreadSignal([this] { InputWaiting(); }, this)) {
     if (!m_devices.isEmpty())
         m_productName = m_devices.front();
@@ -56,23 +57,25 @@ void TMidiInput::SetDeviceID(int id) {
     RefuseWhileOpen(id != m_deviceId, "DeviceID");
     if (IsOpen())
         return;
-    if (id < 0 || id >= NumDevs())
+    if (id < VirtualPortID || id >= NumDevs())
         throw EMidiInputError("Invalid device ID");
     m_deviceId = id;
-    m_productName = m_devices.at(id);
+    m_productName = id == VirtualPortID ? m_virtualPortName : m_devices.at(id);
 }
 
 void TMidiInput::RefreshDevices() {
     m_devices = m_driver.InputDevices();
-    m_deviceId = std::max(static_cast<int>(m_devices.indexOf(m_productName)), 0);
+    if (m_deviceId != VirtualPortID)
+        m_deviceId = std::max(static_cast<int>(m_devices.indexOf(m_productName)), 0);
 }
 
 void TMidiInput::SetProductName(const QString &name) {
     RefuseWhileOpen(name != m_productName, "ProductName");
     if (IsOpen())
         return;
-    const int id = static_cast<int>(m_devices.indexOf(name));
-    if (id < 0)
+    const bool virtualPort = name == m_virtualPortName;
+    const int id = virtualPort ? VirtualPortID : static_cast<int>(m_devices.indexOf(name));
+    if (!virtualPort && id < 0)
         throw EMidiInputError("MIDI input device \"" + name.toStdString() + "\" is not available.");
     m_deviceId = id;
     m_productName = name;
@@ -97,7 +100,7 @@ void TMidiInput::SetCapacity(int capacity) {
 }
 
 void TMidiInput::Open() {
-    if (IsOpen() || m_deviceId < 0 || m_deviceId >= NumDevs())
+    if (IsOpen() || m_deviceId < VirtualPortID || m_deviceId >= NumDevs())
         return;
     m_queue = std::make_unique<TMidiInputQueue>(static_cast<std::size_t>(m_capacity),
                                                 static_cast<std::size_t>(m_sysexBufferSize) *
@@ -106,7 +109,8 @@ void TMidiInput::Open() {
     m_malformed.store(0);
     m_malformedReported = 0;
     try {
-        m_connection = m_driver.OpenInput(m_productName, *this);
+        m_connection = m_deviceId == VirtualPortID ? m_driver.OpenVirtualInput(*this)
+                                                   : m_driver.OpenInput(m_productName, *this);
     } catch (const EMidiDriverError &) {
         m_queue.reset();
         return;

@@ -17,12 +17,14 @@
 class TCrossThreadSignal;
 class TMidiInputQueue;
 
-// The MIDI input port component. Events arrive on the MIDI system's thread, wait in a queue
-// of fixed size, and are announced on the GUI thread by OnMidiInput, once for all that are
-// waiting; the handler takes them with GetMidiEvent.
+// The MIDI input port component. Device -1 is the program's own input port, which other
+// programs connect to; devices 0 .. NumDevs - 1 are the MIDI system's. Events arrive on the MIDI
+// system's thread, wait in a queue of fixed size, and are announced on the GUI thread by
+// OnMidiInput, once for all that are waiting; the handler takes them with GetMidiEvent.
 class TMidiInput : public QObject, private TMidiInputSink {
     Q_OBJECT
 public:
+    static constexpr int VirtualPortID = -1;
     static constexpr int DefaultSysexBufferSize = 4096;
     static constexpr int DefaultSysexBufferCount = 16;
     static constexpr int DefaultCapacity = 1024;
@@ -37,6 +39,7 @@ public:
     explicit TMidiInput(TMidiDriver &driver, QObject *parent = nullptr);
     ~TMidiInput() override;
 
+    // The devices besides the program's own port.
     int NumDevs() const { return static_cast<int>(m_devices.size()); }
     const QStringList &Devices() const { return m_devices; }
     // Takes the device list from the driver again; the selected device stays selected by its
@@ -102,6 +105,7 @@ private:
 
     TMidiDriver &m_driver;
     QStringList m_devices;
+    QString m_virtualPortName;
     int m_deviceId = 0;
     QString m_productName;
     int m_sysexBufferSize = DefaultSysexBufferSize;

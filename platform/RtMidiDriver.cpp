@@ -173,10 +173,11 @@ EMidiDriverError NoApi() {
 
 class TRtInput : public TMidiConnection {
 public:
-    // Opens the device on the given object, or on one of its own when that is null.
-    TRtInput(RtMidi::Api api, const TOwnClients &own, const QString &device, TMidiInputSink &sink,
-             std::unique_ptr<RtMidiIn> input)
-        : m_finder(api == RtMidi::LINUX_ALSA, own, device), m_input(std::move(input)) {
+    // Opens the device on the given object, or on one of its own when that is null. A null
+    // device opens the program's own port instead of connecting to a device.
+    TRtInput(RtMidi::Api api, const TOwnClients &own, const std::optional<QString> &device,
+             TMidiInputSink &sink, std::unique_ptr<RtMidiIn> input)
+        : m_input(std::move(input)) {
         try {
             if (!m_input)
                 m_input = std::make_unique<RtMidiIn>(api, own.Input);
@@ -187,12 +188,22 @@ public:
         // RtMidi drops system exclusive, timing clock and active sensing unless told not to.
         m_input->ignoreTypes(false, false, false);
         m_input->setCallback(&TRtInput::Received, &sink);
-        OpenByName(*m_input, m_trap, m_finder, device, MidiDevices::InputPortName);
+        if (device) {
+            m_finder.emplace(api == RtMidi::LINUX_ALSA, own, *device);
+            OpenByName(*m_input, m_trap, *m_finder, *device, MidiDevices::InputPortName);
+        } else {
+            m_input->openVirtualPort(MidiDevices::InputPortName);
+            m_trap.ThrowIfFailed();
+        }
     }
 
     bool IsPresent() override {
+        if (m_trap.Failed())
+            return false;
+        if (!m_finder)
+            return true;
         try {
-            return !m_trap.Failed() && m_finder.StillThere(*m_input, m_trap);
+            return m_finder->StillThere(*m_input, m_trap);
         } catch (const EMidiDriverError &) {
             return false;
         }
@@ -204,7 +215,8 @@ private:
     }
 
     TErrorTrap m_trap;
-    TPortFinder m_finder;
+    // Only for a device of the MIDI system; the program's own port is always there.
+    std::optional<TPortFinder> m_finder;
     std::unique_ptr<RtMidiIn> m_input;
 };
 
@@ -378,6 +390,13 @@ std::unique_ptr<TMidiConnection> TRtMidiDriver::OpenInput(const QString &device,
                                       device, sink, std::move(m_spares->Input));
 }
 
+std::unique_ptr<TMidiConnection> TRtMidiDriver::OpenVirtualInput(TMidiInputSink &sink) {
+    if (m_api == RtMidi::UNSPECIFIED)
+        throw NoApi();
+    return std::make_unique<TRtInput>(m_api, TOwnClients{OutputClientName(), InputClientName()},
+                                      std::nullopt, sink, std::move(m_spares->Input));
+}
+
 std::unique_ptr<TMidiOutputConnection> TRtMidiDriver::OpenOutput(const QString &device) {
     if (m_api == RtMidi::UNSPECIFIED)
         throw NoApi();
@@ -397,9 +416,14 @@ std::unique_ptr<TMidiOutputConnection> TRtMidiDriver::OpenMapper() {
     return mapper;
 }
 
-bool TRtMidiDriver::MapperConnected() {
-    const std::shared_ptr<TAlsaPortSubscribers> subscribers = m_mapperSubscribers.lock();
-    return subscribers && subscribers->Count() > 0;
+QString TRtMidiDriver::MapperAddress() const {
+    return QString::fromStdString(OutputClientName() + ":" + MidiDevices::OutputPortName);
+}
+
+TOwnPortConnections TRtMidiDriver::OwnPortConnections() {
+    if (const std::shared_ptr<TAlsaPortSubscribers> subscribers = m_mapperSubscribers.lock())
+        m_mapperConnectionsMade += static_cast<std::uint64_t>(subscribers->NewSubscribers());
+    return {m_mapperConnectionsMade, 0};
 }
 
 QStringList TRtMidiDriver::DeviceNames(const std::vector<std::string> &portNames,

@@ -37,9 +37,13 @@ public:
                                                TMidiInputSink &sink) override;
     std::unique_ptr<TMidiOutputConnection> OpenOutput(const QString &device) override;
     std::unique_ptr<TMidiOutputConnection> OpenMapper() override;
-    // Under ALSA the sequencer is asked each time, as RtMidi tells nothing of the mapper's
-    // connections.
-    bool MapperConnected() override;
+    std::unique_ptr<TMidiConnection> OpenVirtualInput(TMidiInputSink &sink) override;
+    bool HasOwnPorts() const override { return m_api != RtMidi::UNSPECIFIED; }
+    QString MapperAddress() const override;
+    // Under ALSA the sequencer is asked for the mapper's subscribers each time, as RtMidi tells
+    // nothing of them; a new subscriber counts. Connections to the input port are not looked
+    // for: while it is open it takes them, and while it is closed it is not there.
+    TOwnPortConnections OwnPortConnections() override;
 
     // The names under which ports are shown and stored, in RtMidi's port order: without the
     // client:port address that ALSA appends (it changes from one start to the next), and
@@ -56,4 +60,5 @@ private:
     std::unique_ptr<TSpares> m_spares;
     // Lives with the open mapper.
     std::weak_ptr<TAlsaPortSubscribers> m_mapperSubscribers;
+    std::uint64_t m_mapperConnectionsMade = 0;
 };

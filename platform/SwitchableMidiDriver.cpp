@@ -62,6 +62,18 @@ std::unique_ptr<TMidiOutputConnection> TSwitchableMidiDriver::OpenMapper() {
     return Current().OpenMapper();
 }
 
+std::unique_ptr<TMidiConnection> TSwitchableMidiDriver::OpenVirtualInput(TMidiInputSink &sink) {
+    return Current().OpenVirtualInput(sink);
+}
+
+bool TSwitchableMidiDriver::HasOwnPorts() const {
+    return m_current && m_current->HasOwnPorts();
+}
+
+QString TSwitchableMidiDriver::MapperAddress() const {
+    return m_current ? m_current->MapperAddress() : MapperName();
+}
+
 void TSwitchableMidiDriver::SetPassThroughChannel(std::uint8_t channel) {
     m_passThroughChannel = channel;
     if (m_current)
@@ -82,8 +94,8 @@ std::unique_ptr<TPortsWatch> TSwitchableMidiDriver::WatchPorts(std::function<voi
     return m_current ? m_current->WatchPorts(std::move(changed)) : nullptr;
 }
 
-bool TSwitchableMidiDriver::MapperConnected() {
-    return m_current && m_current->MapperConnected();
+TOwnPortConnections TSwitchableMidiDriver::OwnPortConnections() {
+    return m_current ? m_current->OwnPortConnections() : TOwnPortConnections{};
 }
 
 TMidiDriver &TSwitchableMidiDriver::Current() {

@@ -29,11 +29,15 @@ public:
                                                TMidiInputSink &sink) override;
     std::unique_ptr<TMidiOutputConnection> OpenOutput(const QString &device) override;
     std::unique_ptr<TMidiOutputConnection> OpenMapper() override;
+    std::unique_ptr<TMidiConnection> OpenVirtualInput(TMidiInputSink &sink) override;
+    bool HasOwnPorts() const override;
+    QString MapperAddress() const override;
     void SetPassThroughChannel(std::uint8_t channel) override;
     void SetNotifications(TMidiSystemNotifications notifications) override;
     bool TellsOfChanges() const override;
     std::unique_ptr<TPortsWatch> WatchPorts(std::function<void()> changed) override;
-    bool MapperConnected() override;
+    // Each system counts from 0: a system chosen anew starts again.
+    TOwnPortConnections OwnPortConnections() override;
 
 private:
     TMidiDriver &Current();

@@ -94,18 +94,38 @@ void TstCommandLine::sendSetupRequests_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("port");
+    // 0 for none.
+    QTest::addColumn<int>("wait");
     QTest::addColumn<QString>("error");
 
     QTest::newRow("a file to the stored output") << "--send-setup song.pultrion"
-                                                 << "song.pultrion" << QString() << QString();
+                                                 << "song.pultrion" << QString() << 0 << QString();
     QTest::newRow("the stored set-up to a port") << "--send-setup - --out Synth"
                                                  << "-"
-                                                 << "Synth" << QString();
-    QTest::newRow("--out alone") << "--out Synth" << QString() << QString()
+                                                 << "Synth" << 0 << QString();
+    QTest::newRow("waiting for a connection") << "--send-setup - --wait 30"
+                                              << "-" << QString() << 30 << QString();
+    QTest::newRow("--out alone") << "--out Synth" << QString() << QString() << 0
                                  << QStringLiteral("pultrion: The option '--out' needs "
                                                    "'--send-setup'.\n") +
                                         Hint;
-    QTest::newRow("no file") << "--send-setup" << QString() << QString()
+    QTest::newRow("--wait alone") << "--wait 30" << QString() << QString() << 0
+                                  << QStringLiteral("pultrion: The option '--wait' needs "
+                                                    "'--send-setup'.\n") +
+                                         Hint;
+    const QString waitError =
+        QStringLiteral("pultrion: The option '--wait' takes a whole number of seconds from 1 to "
+                       "86400, not '%1'.\n") +
+        Hint;
+    QTest::newRow("waiting no time") << "--send-setup - --wait 0" << QString() << QString() << 0
+                                     << waitError.arg(QStringLiteral("0"));
+    QTest::newRow("waiting for a part of a second")
+        << "--send-setup - --wait 0.5" << QString() << QString() << 0
+        << waitError.arg(QStringLiteral("0.5"));
+    QTest::newRow("waiting longer than a day")
+        << "--send-setup - --wait 86401" << QString() << QString() << 0
+        << waitError.arg(QStringLiteral("86401"));
+    QTest::newRow("no file") << "--send-setup" << QString() << QString() << 0
                              << QStringLiteral("pultrion: Missing value after '--send-setup'.\n") +
                                     Hint;
 }
@@ -114,6 +134,7 @@ void TstCommandLine::sendSetupRequests() {
     QFETCH(QString, line);
     QFETCH(QString, file);
     QFETCH(QString, port);
+    QFETCH(int, wait);
     QFETCH(QString, error);
 
     const TTableVersionSource versions;
@@ -123,6 +144,7 @@ void TstCommandLine::sendSetupRequests() {
     QCOMPARE(request.SendSetupFile.value_or(QString()), file);
     QCOMPARE(request.SendSetupFile.has_value(), !file.isEmpty());
     QCOMPARE(request.OutputPort.value_or(QString()), port);
+    QCOMPARE(request.WaitSeconds.value_or(0), wait);
 }
 
 void TstCommandLine::helpNamesEveryOptionAndTheProgram() {
@@ -145,6 +167,8 @@ void TstCommandLine::helpNamesEveryOptionAndTheProgram() {
         QVERIFY2(request.Output.contains(QStringLiteral("--send-setup <file>")),
                  qPrintable(request.Output));
         QVERIFY2(request.Output.contains(QStringLiteral("--out <port>")),
+                 qPrintable(request.Output));
+        QVERIFY2(request.Output.contains(QStringLiteral("--wait <seconds>")),
                  qPrintable(request.Output));
     }
 }

@@ -23,9 +23,9 @@
 #include <memory>
 
 // Devices that come and go on a real JACK server, with receivers of our own: the lists follow
-// the server, a selected output that comes back is opened again and gets the whole set-up, and
-// so does a connection made to the program's own port. Every name carries the process id, so
-// that test programs running at the same time on the same server do not meet.
+// the server, and a selected output that comes back is opened again and gets the whole set-up
+// (the connections made to the program's own ports are tst_own_ports_jack's). Every name carries
+// the process id, so that test programs running at the same time on the same server do not meet.
 namespace {
 using Harness::FirstDifference;
 // Within this the lists show a port that has come or gone.
@@ -35,10 +35,6 @@ constexpr int SetUpDeadlineMs = 20000;
 
 QString Prefix() {
     return QStringLiteral("pultrion-devices-%1").arg(QCoreApplication::applicationPid());
-}
-
-QString MapperPort() {
-    return Prefix() + QStringLiteral(":MIDI out");
 }
 
 // The start-up of a first start, as messages on a port: its table without the pauses.
@@ -53,16 +49,6 @@ QStringList StartUpMessages() {
             lines.append(text);
     }
     return lines;
-}
-
-// All notes off and all sound off on channels 1 to 16.
-QStringList PanicMessages() {
-    QStringList messages;
-    for (const char *status : {"B0", "B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8", "B9", "BA",
-                               "BB", "BC", "BD", "BE", "BF"})
-        messages << QStringLiteral("%1 7B 00").arg(QLatin1String(status))
-                 << QStringLiteral("%1 78 00").arg(QLatin1String(status));
-    return messages;
 }
 
 // The store of a window started on the given output.
@@ -99,7 +85,6 @@ private slots:
     void init() { Harness::ShownErrors().Errors.clear(); }
     void listsFollowPortsThatComeAndGo();
     void selectedOutputThatComesBackGetsTheSetUp();
-    void connectionToTheProgramsPortGetsTheSetUp();
     void idleWindowRunsNoTimer_data();
     void idleWindowRunsNoTimer();
     void midiMenuSwitchesTheSystemAndStoresIt();
@@ -175,41 +160,6 @@ void TstDevicesJack::selectedOutputThatComesBackGetsTheSetUp() {
     const QString difference = FirstDifference(receiver->Messages(), StartUpMessages());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(Harness::ShownErrors().Errors, vanished);
-}
-
-void TstDevicesJack::connectionToTheProgramsPortGetsTheSetUp() {
-    Harness::TJackEditorRig rig(Prefix().toStdString(),
-                                StoredOutput(QLatin1String(MidiDevices::MapperName)));
-    QVERIFY(rig.Find<TMidiOutput>("moMIDI")->IsOpen());
-    Harness::TJackReceiver synth(Prefix() + "-fluid");
-    QVERIFY(synth.IsOpen());
-
-    // Connected after the start-up: the whole set-up, once.
-    QVERIFY(Harness::JackConnect(MapperPort(), synth.Port()));
-    QTRY_VERIFY_WITH_TIMEOUT(SetUpArrived(rig, synth), SetUpDeadlineMs);
-    QString difference = FirstDifference(synth.Messages(), StartUpMessages());
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
-
-    // A second connection while the first stays gets no set-up of its own: a panic is the
-    // first it receives, and the set-up sent next follows it directly.
-    Harness::TJackReceiver second(Prefix() + "-second");
-    QVERIFY(Harness::JackConnect(MapperPort(), second.Port()));
-    QTRY_COMPARE(second.Connections(), 1);
-    rig.Window().Panic();
-    QTRY_COMPARE(second.Messages().size(), PanicMessages().size());
-
-    // "Send set-up" sends the start-up's stream again, to every connection.
-    synth.Clear();
-    rig.Find<QAction>("mnSendSetUp")->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(SetUpArrived(rig, synth) &&
-                                 second.Messages().size() >=
-                                     PanicMessages().size() + StartUpMessages().size(),
-                             SetUpDeadlineMs);
-    difference = FirstDifference(synth.Messages(), StartUpMessages());
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    difference = FirstDifference(second.Messages(), PanicMessages() + StartUpMessages());
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 
 // JACK tells of every port and connection that comes or goes: once the set-up has gone out,

@@ -103,7 +103,8 @@ void TstMidiPorts::deviceIdSelectsTheName_data() {
                              << "";
     QTest::newRow("input at the count") << false << 2 << "Keys"
                                         << "Invalid device ID";
-    QTest::newRow("input -1") << false << -1 << "Keys"
+    QTest::newRow("input -1 is the virtual port") << false << -1 << Mapper << "";
+    QTest::newRow("input -2") << false << -2 << "Keys"
                               << "Invalid device ID";
     QTest::newRow("output -1 is the mapper") << true << -1 << Mapper << "";
     QTest::newRow("output 1") << true << 1 << "Module"
@@ -143,8 +144,7 @@ void TstMidiPorts::productNameSelectsTheDevice_data() {
         << false << "Nope" << 0 << "MIDI input device \"Nope\" is not available.";
     QTest::newRow("input empty name")
         << false << "" << 0 << "MIDI input device \"\" is not available.";
-    QTest::newRow("no mapper on input")
-        << false << Mapper << 0 << "MIDI input device \"Pultrion virtual port\" is not available.";
+    QTest::newRow("input virtual port") << false << Mapper << -1 << "";
     QTest::newRow("output mapper") << true << Mapper << -1 << "";
     QTest::newRow("output by name") << true << "Module" << 1 << "";
     QTest::newRow("output not there")

@@ -1,16 +1,24 @@
+#include "app/SettingsStore.h"
 #include "controls/FastTime.h"
 #include "controls/GlyphButton.h"
 #include "controls/Led.h"
 #include "controls/SpinEdit.h"
+#include "editor/FrmMain.h"
 #include "harness/EditorRig.h"
+#include "harness/FakeEventPump.h"
+#include "harness/FakeMidiDriver.h"
 #include "harness/HexBytes.h"
+#include "harness/MemorySettingsBackend.h"
 #include "harness/TestMain.h"
 #include "module/SgPart.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiInputError.h"
 #include "platform/MidiOut.h"
 #include "platform/MidiOutputError.h"
+#include "platform/MidiSystemError.h"
+#include "platform/SwitchableMidiDriver.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -18,6 +26,8 @@
 #include <RtMidi.h>
 
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <vector>
 
 using TBytes = std::vector<std::uint8_t>;
@@ -33,6 +43,15 @@ void Choose(Harness::TEditorRig &rig, const char *list, const QString &entry) {
     auto *devices = rig.Find<QComboBox>(QLatin1String(list));
     devices->setCurrentIndex(devices->findText(entry));
     rig.Window().cbDeviceChange(devices);
+}
+
+QString ErrorOf(const std::function<void()> &action) {
+    try {
+        action();
+    } catch (const std::exception &error) {
+        return QString::fromLocal8Bit(error.what());
+    }
+    return QString();
 }
 
 QStringList Items(const QComboBox *list) {
@@ -54,6 +73,8 @@ private slots:
     void deviceChangeOpensTheSelectedDevices_data();
     void deviceChangeOpensTheSelectedDevices();
     void outputOnlyChangeReopensTheInput();
+    void ownPortsWithoutAMidiSystemAreShownNotAvailable_data();
+    void ownPortsWithoutAMidiSystemAreShownNotAvailable();
     void deviceMissingFromItsListFailsAlone_data();
     void deviceMissingFromItsListFailsAlone();
 
@@ -87,9 +108,10 @@ void TstMidiRouting::deviceListsHoldEveryDeviceAndNone_data() {
     QTest::addColumn<QStringList>("outputList");
 
     QTest::newRow("devices") << QStringList{"Keys", "Pads"} << QStringList{"Synth", "Module"}
-                             << QStringList{"Keys", "Pads", "[None]"}
+                             << QStringList{"Pultrion virtual port", "Keys", "Pads", "[None]"}
                              << QStringList{"Pultrion virtual port", "Synth", "Module", "[None]"};
-    QTest::newRow("no devices") << QStringList{} << QStringList{} << QStringList{"[None]"}
+    QTest::newRow("no devices") << QStringList{} << QStringList{}
+                                << QStringList{"Pultrion virtual port", "[None]"}
                                 << QStringList{"Pultrion virtual port", "[None]"};
 }
 
@@ -124,6 +146,8 @@ void TstMidiRouting::deviceChangeOpensTheSelectedDevices_data() {
                             << "Pultrion virtual port" << 1;
     QTest::newRow("none") << "[None]"
                           << "[None]" << 0;
+    QTest::newRow("the program's own ports") << "Pultrion virtual port"
+                                             << "Pultrion virtual port" << 1;
 }
 
 void TstMidiRouting::deviceChangeOpensTheSelectedDevices() {
@@ -138,12 +162,66 @@ void TstMidiRouting::deviceChangeOpensTheSelectedDevices() {
     Choose(rig, "cbInDev", input);
     Choose(rig, "cbOutDev", output);
 
-    for (const QString device : {"Keys", "Pads"})
+    for (const QString device : {"Keys", "Pads", "Pultrion virtual port"})
         QCOMPARE(rig.Driver.IsInputOpen(device), device == input);
     for (const QString device : {"Synth", "Module", "Pultrion virtual port"})
         QCOMPARE(rig.Driver.IsOutputOpen(device), device == output);
     QCOMPARE(rig.Find<TMidiInput>("miMIDI")->Tag, openMark);
     QCOMPARE(rig.Find<TMidiOutput>("moMIDI")->IsOpen(), output != "[None]");
+}
+
+// While no MIDI system is in use the program's own ports cannot open: the lists show them as
+// not available, whether the system was missing at the start or chosen in the menu, and as
+// they are once the system is there.
+void TstMidiRouting::ownPortsWithoutAMidiSystemAreShownNotAvailable_data() {
+    QTest::addColumn<bool>("missingAtStart");
+    QTest::newRow("missing at the start") << true;
+    QTest::newRow("chosen in the menu") << false;
+}
+
+void TstMidiRouting::ownPortsWithoutAMidiSystemAreShownNotAvailable() {
+    QFETCH(bool, missingAtStart);
+    TSwitchableMidiDriver systems([](TMidiSystem system) -> std::unique_ptr<TMidiDriver> {
+        if (system == TMidiSystem::Alsa)
+            return nullptr;
+        return std::make_unique<TFakeMidiDriver>(QStringList{"Keys"}, QStringList{"Synth"});
+    });
+    QCOMPARE(
+        ErrorOf([&] { systems.Select(missingAtStart ? TMidiSystem::Alsa : TMidiSystem::Jack); }),
+        missingAtStart ? QStringLiteral("The ALSA sequencer is not available; MIDI input and "
+                                        "output are closed.")
+                       : QString());
+    TMemorySettingsBackend settings;
+    settings.Values.insert(QStringLiteral("Global/In"), QStringLiteral("Pultrion virtual port"));
+    settings.Values.insert(QStringLiteral("Global/Out"), QStringLiteral("Pultrion virtual port"));
+    TSettingsStore store(settings);
+    Harness::TFakeEventPump pump;
+    TFrmAkai window(systems, pump, store);
+    window.SetMidiSystems(&systems);
+    auto *inputs = window.findChild<QComboBox *>("cbInDev");
+    auto *outputs = window.findChild<QComboBox *>("cbOutDev");
+    auto *input = window.findChild<TMidiInput *>("miMIDI");
+    auto *output = window.findChild<TMidiOutput *>("moMIDI");
+    if (!missingAtStart) {
+        QCOMPARE(Items(inputs), QStringList({"Pultrion virtual port", "Keys", "[None]"}));
+        QVERIFY(input->IsOpen() && output->IsOpen());
+        window.findChild<QAction *>("mnMidiAlsa")->trigger();
+        QCOMPARE(Harness::ShownErrors().Errors,
+                 QStringList("The ALSA sequencer is not available; MIDI input and output are "
+                             "closed."));
+    }
+    QCOMPARE(Items(inputs), QStringList({"Pultrion virtual port (not available)", "[None]"}));
+    QCOMPARE(Items(outputs), QStringList({"Pultrion virtual port (not available)", "[None]"}));
+    QCOMPARE(inputs->currentIndex(), 0);
+    QCOMPARE(outputs->currentIndex(), 0);
+    QVERIFY(!input->IsOpen() && !output->IsOpen());
+
+    window.findChild<QAction *>("mnMidiJack")->trigger();
+    QCOMPARE(Items(inputs), QStringList({"Pultrion virtual port", "Keys", "[None]"}));
+    QCOMPARE(Items(outputs), QStringList({"Pultrion virtual port", "Synth", "[None]"}));
+    QCOMPARE(inputs->currentIndex(), 0);
+    QCOMPARE(outputs->currentIndex(), 0);
+    QVERIFY(input->IsOpen() && output->IsOpen());
 }
 
 void TstMidiRouting::outputOnlyChangeReopensTheInput() {

@@ -5,14 +5,17 @@
 #include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
 #include "module/SetupFile.h"
+#include "platform/MidiDriver.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -62,11 +65,30 @@ public:
     }
     bool EndedNormally() const { return m_process.exitStatus() == QProcess::NormalExit; }
     int ExitCode() const { return m_process.exitCode(); }
-    QString Error() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+    // Everything written to standard error so far.
+    QString Error() {
+        m_error += QString::fromLocal8Bit(m_process.readAllStandardError());
+        return m_error;
+    }
+    // Waits until a line of standard error begins with the text; returns the rest of it.
+    std::optional<QString> AwaitErrorLine(const QString &beginning) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < SendDeadlineMs) {
+            for (const QString &line : Error().split(QLatin1Char('\n')))
+                if (line.startsWith(beginning) && Error().contains(line + QLatin1Char('\n')))
+                    return line.mid(beginning.size());
+            if (m_process.state() == QProcess::NotRunning)
+                return std::nullopt;
+            m_process.waitForReadyRead(100);
+        }
+        return std::nullopt;
+    }
 
 private:
     Harness::TProgramHome m_home;
     QProcess m_process;
+    QString m_error;
 };
 
 } // namespace
@@ -81,6 +103,8 @@ private slots:
     void failsWithAClearMessage();
     void aSignalStopsTheSendAfterTheMessageUnderWay_data();
     void aSignalStopsTheSendAfterTheMessageUnderWay();
+    void toTheProgramsOwnPortOnlyWithWait_data();
+    void toTheProgramsOwnPortOnlyWithWait();
 };
 
 void TstSendSetupProcess::initTestCase() {
@@ -246,6 +270,61 @@ void TstSendSetupProcess::aSignalStopsTheSendAfterTheMessageUnderWay() {
     const QStringList arrived = receiver.Messages();
     QVERIFY(arrived.size() < whole.size());
     QCOMPARE(arrived, whole.mid(0, arrived.size()));
+}
+
+// The program's own port is there only while the command runs: without --wait nothing could be
+// connected to it, so the command refuses; with it, the first program that connects within the
+// time gets the whole set-up, and when none does the command fails.
+void TstSendSetupProcess::toTheProgramsOwnPortOnlyWithWait_data() {
+    QTest::addColumn<QString>("wait");
+    QTest::addColumn<bool>("connects");
+    // A pattern of what standard error shows.
+    QTest::addColumn<QString>("error");
+    QTest::newRow("without --wait")
+        << QString() << false
+        << QRegularExpression::escape(
+               "pultrion: \"Pultrion virtual port\" is there only while this command runs: add "
+               "--wait SECONDS to wait for a program to connect to it.\n");
+    QTest::newRow("nobody connects")
+        << "1" << false
+        << "\npultrion: No program connected to \\S+:MIDI out within 1 s; nothing was sent\\.\n";
+    QTest::newRow("a synthesiser connects")
+        << "20" << true << "Sending part 17 of 17\nThe whole set-up went out\\.\n";
+}
+
+void TstSendSetupProcess::toTheProgramsOwnPortOnlyWithWait() {
+    QFETCH(QString, wait);
+    QFETCH(bool, connects);
+    QFETCH(QString, error);
+    Harness::TJackReceiver receiver(Prefix() + QStringLiteral("-listener"));
+    QVERIFY(receiver.IsOpen());
+
+    TProgramRun program;
+    SetupFile::Write(program.File(QStringLiteral("first.pultrion")), Harness::FirstStartSetup());
+    QStringList arguments{QStringLiteral("--send-setup"), program.File("first.pultrion"),
+                          QStringLiteral("--out"), QLatin1String(MidiDevices::MapperName)};
+    if (!wait.isEmpty())
+        arguments << QStringLiteral("--wait") << wait;
+    program.Start(arguments);
+    if (!wait.isEmpty()) {
+        const std::optional<QString> port = program.AwaitErrorLine(
+            QStringLiteral("Waiting up to %1 s for a program to connect to ").arg(wait));
+        QVERIFY2(port.has_value(), qPrintable(program.Error()));
+        if (connects)
+            QVERIFY(Harness::JackConnect(*port, receiver.Port()));
+    }
+    QVERIFY(program.Finish());
+    const QString shown = program.Error();
+    QVERIFY2(shown.contains(QRegularExpression(error)), qPrintable(shown));
+    QCOMPARE(program.ExitCode(), connects ? 0 : 1);
+    if (!connects) {
+        QCOMPARE(receiver.Messages(), QStringList());
+        return;
+    }
+    const QStringList expected = Harness::WithoutPauses(Harness::FirstStartSetupStream());
+    QTRY_VERIFY_WITH_TIMEOUT(receiver.Messages().size() >= expected.size(), ArrivalDeadlineMs);
+    const QString difference = Harness::FirstDifference(receiver.Messages(), expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 int main(int argc, char **argv) {

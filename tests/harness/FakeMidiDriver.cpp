@@ -13,13 +13,15 @@ void RefuseIf(bool refused, const QString &device) {
 
 class TFakeMidiDriver::TInput : public TMidiConnection {
 public:
-    TInput(TFakeMidiDriver &driver, QString device) : m_driver(driver), m_device(device) {}
+    TInput(TFakeMidiDriver &driver, QString device, bool virtualPort)
+        : m_driver(driver), m_device(device), m_virtualPort(virtualPort) {}
     ~TInput() override { m_driver.m_openInputs.erase(m_device); }
-    bool IsPresent() override { return m_driver.Inputs.contains(m_device); }
+    bool IsPresent() override { return m_virtualPort || m_driver.Inputs.contains(m_device); }
 
 private:
     TFakeMidiDriver &m_driver;
     QString m_device;
+    bool m_virtualPort;
 };
 
 class TFakeMidiDriver::TOutput : public TMidiOutputConnection {
@@ -60,7 +62,13 @@ std::unique_ptr<TMidiConnection> TFakeMidiDriver::OpenInput(const QString &devic
     RefuseIf(!Inputs.contains(device) || Refused.contains(device) || m_openInputs.contains(device),
              device);
     m_openInputs[device] = &sink;
-    return std::make_unique<TInput>(*this, device);
+    return std::make_unique<TInput>(*this, device, false);
+}
+
+std::unique_ptr<TMidiConnection> TFakeMidiDriver::OpenVirtualInput(TMidiInputSink &sink) {
+    RefuseIf(!OwnPorts || Refused.contains(Mapper) || m_openInputs.contains(Mapper), Mapper);
+    m_openInputs[Mapper] = &sink;
+    return std::make_unique<TInput>(*this, Mapper, true);
 }
 
 std::unique_ptr<TMidiOutputConnection> TFakeMidiDriver::OpenOutput(const QString &device) {
@@ -69,15 +77,14 @@ std::unique_ptr<TMidiOutputConnection> TFakeMidiDriver::OpenOutput(const QString
 }
 
 std::unique_ptr<TMidiOutputConnection> TFakeMidiDriver::OpenMapper() {
-    RefuseIf(Refused.contains(Mapper), Mapper);
+    RefuseIf(!OwnPorts || Refused.contains(Mapper), Mapper);
     return std::make_unique<TOutput>(*this, Mapper, true);
 }
 
-bool TFakeMidiDriver::MapperConnected() {
-    if (!IsOutputOpen(Mapper))
-        return false;
-    ++MapperQueries;
-    return MapperConnections > 0;
+TOwnPortConnections TFakeMidiDriver::OwnPortConnections() {
+    if (IsOutputOpen(Mapper))
+        ++MapperQueries;
+    return ConnectionsMade;
 }
 
 bool TFakeMidiDriver::Inject(const QString &device, const std::vector<std::uint8_t> &message) {

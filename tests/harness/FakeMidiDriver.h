@@ -10,7 +10,8 @@
 
 // A MIDI system for tests: devices are names that the test lists, removes or makes refuse to
 // open; input is what the test injects; every message sent is recorded with its device. A
-// send to a device that has been removed fails.
+// send to a device that has been removed fails. The program's own ports are named Mapper, in
+// both directions.
 class TFakeMidiDriver : public TMidiDriver {
 public:
     struct TSentMessage {
@@ -28,9 +29,11 @@ public:
                                                TMidiInputSink &sink) override;
     std::unique_ptr<TMidiOutputConnection> OpenOutput(const QString &device) override;
     std::unique_ptr<TMidiOutputConnection> OpenMapper() override;
-    // Whether MapperConnections is above 0 while the mapper is open. Like a system that tells
-    // nothing of its changes, it is asked by the window from time to time.
-    bool MapperConnected() override;
+    std::unique_ptr<TMidiConnection> OpenVirtualInput(TMidiInputSink &sink) override;
+    bool HasOwnPorts() const override { return OwnPorts; }
+    // ConnectionsMade. Like a system that tells nothing of its changes, it is asked by the
+    // window from time to time.
+    TOwnPortConnections OwnPortConnections() override;
 
     // Delivers one message to the open input of the device on the calling thread, as the
     // MIDI system's thread would; false when that device is not open. It may be called from
@@ -50,9 +53,11 @@ public:
     // While set, every send fails with the port error of that code.
     std::optional<int> SendFailure;
     std::vector<TSentMessage> Sent;
-    // How many other programs read from the mapper while it is open.
-    int MapperConnections = 0;
-    // How often the mapper has been asked for its connections while it was open.
+    // Whether the program's own ports can be opened; while not, opening them fails.
+    bool OwnPorts = true;
+    // The connections that other programs have made to the program's own ports so far.
+    TOwnPortConnections ConnectionsMade;
+    // How often the connections have been asked for while the mapper was open.
     int MapperQueries = 0;
 
 private:

@@ -3,8 +3,11 @@
 #include "platform/JackMidiDriver.h"
 #include "platform/SystemMidiDriver.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <jack/jack.h>
 
 #include <memory>
 
@@ -54,6 +57,22 @@ bool JackPortExists(const QString &port) {
 
 bool JackConnect(const QString &from, const QString &to) {
     return RunJackTool(QStringLiteral("jack_connect"), {from, to});
+}
+
+bool JackConnectAtOnce(const QList<std::pair<QString, QString>> &connections) {
+    const QByteArray name = QStringLiteral("pultrion-patchbay-%1")
+                                .arg(QCoreApplication::applicationPid())
+                                .toLocal8Bit();
+    jack_client_t *client = jack_client_open(name.constData(), JackNoStartServer, nullptr);
+    if (client == nullptr)
+        return false;
+    bool made = true;
+    for (const auto &[from, to] : connections)
+        made = jack_connect(client, from.toLocal8Bit().constData(), to.toLocal8Bit().constData()) ==
+                   0 &&
+               made;
+    jack_client_close(client);
+    return made;
 }
 
 } // namespace Harness

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 namespace Harness {
 
@@ -19,5 +22,8 @@ QString MissingJackTool();
 bool RunJackTool(const QString &tool, const QStringList &arguments, QString *output = nullptr);
 bool JackPortExists(const QString &port);
 bool JackConnect(const QString &from, const QString &to);
+// Makes the connections one right after the other, as a patchbay restoring them does, from a
+// client of its own; true when each was made.
+bool JackConnectAtOnce(const QList<std::pair<QString, QString>> &connections);
 
 } // namespace Harness

@@ -1,0 +1,106 @@
+#include "harness/JackPeerProcess.h"
+
+#include "platform/MidiBytes.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+namespace Harness {
+
+namespace {
+constexpr int StartDeadlineMs = 5000;
+constexpr int EndDeadlineMs = 5000;
+constexpr int SendDeadlineMs = 2000;
+constexpr QLatin1String ReadyLine{"# ready "};
+constexpr QLatin1String ConnectionsLine{"# connections "};
+constexpr QLatin1String SentLine{"# sent"};
+constexpr QLatin1String LostLine{"# lost"};
+
+QString PeerPath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion_test_peer");
+}
+} // namespace
+
+TJackPeerProcess::TJackPeerProcess(TRole role, const QString &client) {
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(
+        PeerPath(),
+        {role == TRole::Receiver ? QStringLiteral("receive") : QStringLiteral("send"), client});
+    const QDeadlineTimer deadline(StartDeadlineMs);
+    while (m_port.isEmpty() && m_process.state() != QProcess::NotRunning && !deadline.hasExpired())
+        if (m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            ReadOutput();
+}
+
+TJackPeerProcess::~TJackPeerProcess() {
+    Quit();
+}
+
+void TJackPeerProcess::ReadOutput() {
+    // Takes in what the pipe holds also where no event loop runs.
+    if (m_process.state() == QProcess::Running)
+        m_process.waitForReadyRead(0);
+    m_partial += m_process.readAllStandardOutput();
+    for (qsizetype end = m_partial.indexOf('\n'); end >= 0; end = m_partial.indexOf('\n')) {
+        const QString line = QString::fromLatin1(m_partial.left(end));
+        m_partial.remove(0, end + 1);
+        if (line.startsWith(ReadyLine))
+            m_port = line.mid(ReadyLine.size());
+        else if (line.startsWith(ConnectionsLine))
+            m_connections = line.mid(ConnectionsLine.size()).toInt();
+        else if (line == SentLine)
+            ++m_sent;
+        else if (line == LostLine)
+            m_lost = true;
+        else
+            m_messages.append(line);
+    }
+}
+
+QStringList TJackPeerProcess::Messages() {
+    ReadOutput();
+    return m_messages;
+}
+
+int TJackPeerProcess::Connections() {
+    ReadOutput();
+    return m_connections;
+}
+
+void TJackPeerProcess::Clear() {
+    ReadOutput();
+    m_messages.clear();
+}
+
+bool TJackPeerProcess::Lost() {
+    ReadOutput();
+    return m_lost;
+}
+
+bool TJackPeerProcess::Send(const std::vector<std::uint8_t> &message) {
+    const int sent = m_sent;
+    m_process.write((MidiBytes::Hex(message) + QLatin1Char('\n')).toLatin1());
+    const QDeadlineTimer deadline(SendDeadlineMs);
+    while (m_sent == sent && m_process.state() == QProcess::Running && !deadline.hasExpired())
+        if (m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            ReadOutput();
+    return m_sent > sent;
+}
+
+void TJackPeerProcess::Quit() {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(EndDeadlineMs))
+        Kill();
+    ReadOutput();
+}
+
+void TJackPeerProcess::Kill() {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(EndDeadlineMs);
+}
+
+} // namespace Harness

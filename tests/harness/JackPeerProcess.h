@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace Harness {
+
+// A JACK client of our own in a process of its own (tests/peers/JackMidiPeer.cpp), as a
+// synthesiser or a keyboard is in a rig: a receiver with the port "<client>:in" that keeps
+// every message that arrives, or a sender with the port "<client>:out". The client takes the
+// exact name given. The process is ended when the object goes.
+class TJackPeerProcess {
+public:
+    enum class TRole { Receiver, Sender };
+
+    // Starts the peer and waits until its port is there; IsReady tells whether it is.
+    TJackPeerProcess(TRole role, const QString &client);
+    ~TJackPeerProcess();
+    TJackPeerProcess(const TJackPeerProcess &) = delete;
+    TJackPeerProcess &operator=(const TJackPeerProcess &) = delete;
+
+    bool IsReady() const { return !m_port.isEmpty(); }
+    QString Port() const { return m_port; }
+    // What the peer has told so far: every message that arrived as "B2 06 45", and the number of
+    // connections of its port as it last told it.
+    QStringList Messages();
+    int Connections();
+    void Clear();
+    // Whether it has told that it lost messages.
+    bool Lost();
+
+    // A sender plays the message in one cycle of its own; false when it was not played.
+    bool Send(const std::vector<std::uint8_t> &message);
+
+    // Closes its client the normal way (SIGTERM) and waits for its end, or kills it (SIGKILL).
+    void Quit();
+    void Kill();
+
+private:
+    void ReadOutput();
+
+    QProcess m_process;
+    QString m_port;
+    QByteArray m_partial;
+    QStringList m_messages;
+    int m_connections = 0;
+    int m_sent = 0;
+    bool m_lost = false;
+};
+
+} // namespace Harness
