@@ -48,6 +48,7 @@ public:
     std::unique_ptr<TMidiOutputConnection> OpenOutput(const QString &device) override;
     std::unique_ptr<TMidiOutputConnection> OpenMapper() override;
     void SetPassThroughChannel(std::uint8_t channel) override;
+    void ForgetHeldInput() override;
     void SetNotifications(TMidiSystemNotifications notifications) override;
     bool TellsOfChanges() const override { return true; }
     std::unique_ptr<TPortsWatch> WatchPorts(std::function<void()> changed) override;
