@@ -1,6 +1,7 @@
 #include "editor/FrmMain.h"
 
 #include "about/AkaiAbout.h"
+#include "app/StartUpAndShutdown.h"
 #include "controls/GlyphButton.h"
 #include "controls/Knob.h"
 #include "controls/Panel.h"
@@ -476,12 +477,7 @@ void TFrmAkai::SetPrgByMenu(QObject *sender) {
 }
 
 void TFrmAkai::buMultiClick(QObject *) {
-    m_catalogue.SendGmMode(MultiMode());
-    // In single mode the single-mode part went to the address that it shares with the drum
-    // part's slot, so the module holds its values there until that slot is sent again.
-    if (MultiMode() && m_activePartIndex != TPartSlotTable::DrumSlot)
-        ShowPart(m_parts.Slot(TPartSlotTable::DrumSlot));
-    ApplyMultiMode();
+    m_startUp->SendModeSwitch();
 }
 
 void TFrmAkai::ApplyMultiMode() {
