@@ -41,6 +41,8 @@ public:
 
 private:
     QString AskPath(TPathKind kind) const;
+    QString LastFolder(TPathKind kind) const;
+    void RememberFolder(TPathKind kind, const QString &path);
     void Remember(const QString &path);
     void ReadRecent();
     void StoreRecent();

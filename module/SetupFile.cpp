@@ -157,11 +157,19 @@ public:
 
         const QJsonArray parts = Array(root, Key::Parts, Key::Parts, TPartSlotTable::SlotCount);
         for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
-            setup.Parts[slot] = ReadPart(parts.at(slot), QStringLiteral("Parts[%1]").arg(slot));
+            setup.Parts[slot] = ReadPart(parts.at(slot), PartPath(slot));
         return setup;
     }
 
 private:
+    // The part as the window names it, then where it stands in the file: "P 4: Parts[3]".
+    static QString PartPath(int slot) {
+        const QString name = slot == TPartSlotTable::SingleModeSlot
+                                 ? QStringLiteral("single part")
+                                 : QStringLiteral("P %1").arg(slot + 1);
+        return QStringLiteral("%1: Parts[%2]").arg(name).arg(slot);
+    }
+
     TSgPart::TBlock ReadPart(const QJsonValue &value, const QString &path) const {
         const QJsonObject object = Object(value, path);
         TSgPart part;

@@ -62,6 +62,10 @@ QStringList PanicMessages() {
                                "BB", "BC", "BD", "BE", "BF"})
         messages << QStringLiteral("%1 7B 00").arg(QLatin1String(status))
                  << QStringLiteral("%1 78 00").arg(QLatin1String(status));
+    for (const char *status : {"B0", "B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8", "B9", "BA",
+                               "BB", "BC", "BD", "BE", "BF"})
+        messages << QStringLiteral("%1 79 00").arg(QLatin1String(status))
+                 << QStringLiteral("%1 40 00").arg(QLatin1String(status));
     return messages;
 }
 
