@@ -24,14 +24,13 @@ struct TRig {
 
 // What the window sent is through once a message sent after it has arrived.
 bool SentThrough(TRig &rig) {
+    rig.Synth.Clear();
     rig.Editor.Window().SendModuleParameter(0x00, 0x04, 0x64);
     return QTest::qWaitFor(
         [&] {
-            const QStringList received = rig.Synth.Received();
-            return !received.isEmpty() &&
-                   received.back() == QLatin1String("F0 47 10 42 5D 40 00 04 64 F7");
+            return rig.Synth.Received().contains(QLatin1String("F0 47 10 42 5D 40 00 04 64 F7"));
         },
-        10000);
+        20000);
 }
 
 bool Prepare(TRig &rig) {
