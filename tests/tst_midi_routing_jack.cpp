@@ -2,6 +2,7 @@
 #include "controls/SpinEdit.h"
 #include "harness/JackClients.h"
 #include "harness/JackEditorRig.h"
+#include "harness/JackPeerProcess.h"
 #include "harness/JackTools.h"
 #include "harness/TestMain.h"
 #include "platform/MidiIn.h"
@@ -24,6 +25,9 @@ class TstMidiRoutingJack : public QObject {
 private slots:
     void initTestCase();
     void windowSendsAndPassesThroughOnRealPorts();
+    void malformedInputIsCountedAndShownInOneBox();
+    void realTimeBytesInsideSystemExclusiveGoFirst_data();
+    void realTimeBytesInsideSystemExclusiveGoFirst();
 };
 
 void TstMidiRoutingJack::initTestCase() {
@@ -71,6 +75,95 @@ void TstMidiRoutingJack::windowSendsAndPassesThroughOnRealPorts() {
             "BE 79 00", "BE 40 00", "BF 79 00", "BF 40 00", "F0 47 10 42 5D 40 00 04 64 F7",
             "96 3C 64",
         }));
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+namespace {
+
+// The window on JACK between a keyboard and a synthesiser of our own, each in a process of its
+// own, with the set-up that choosing the output sends through.
+struct TPeerRig {
+    Harness::TJackPeerProcess Keyboard{Prefix() + "-keys"};
+    Harness::TJackPeerProcess Synth{Prefix() + "-synth"};
+    Harness::TJackEditorRig Editor{Prefix().toStdString()};
+
+    bool Prepare() {
+        if (!Keyboard.IsReady() || !Synth.IsReady() ||
+            !Editor.ChooseDevices(Keyboard.OutPort(), Synth.InPort()))
+            return false;
+        Editor.Window().SendModuleParameter(0x00, 0x04, 0x64);
+        const bool through = QTest::qWaitFor(
+            [&] {
+                return Synth.Received().contains(QLatin1String("F0 47 10 42 5D 40 00 04 64 F7"));
+            },
+            20000);
+        Synth.Clear();
+        return through;
+    }
+};
+
+QStringList Notes(const QStringList &messages) {
+    QStringList notes = messages;
+    notes.removeIf([](const QString &message) { return !message.startsWith(QLatin1Char('9')); });
+    return notes;
+}
+
+// Real-time messages and the system exclusive of the tests' own (manufacturer 7D), which the
+// window never sends by itself.
+QStringList RealTimeAndOwnSysEx(const QStringList &messages) {
+    QStringList kept = messages;
+    kept.removeIf([](const QString &message) {
+        return !message.startsWith(QLatin1String("F0 7D")) &&
+               !(message.size() == 2 && message >= QLatin1String("F8"));
+    });
+    return kept;
+}
+
+} // namespace
+
+void TstMidiRoutingJack::malformedInputIsCountedAndShownInOneBox() {
+    Harness::ShownErrors().Errors.clear();
+    TPeerRig rig;
+    QVERIFY(rig.Prepare());
+    auto *input = rig.Editor.Find<TMidiInput>("miMIDI");
+
+    // Data bytes with no status, an undefined status, a controller without its value and a
+    // system exclusive cut off by a note: four pieces of one event, one box for them.
+    rig.Keyboard.Play("3C 64 F4 B0 07 F0 41 10 90 3C 64");
+    // P 2 is played; what the window sends by itself is no note.
+    QTRY_COMPARE(Notes(rig.Synth.Received()), QStringList{"91 3C 64"});
+    QTRY_COMPARE(input->MalformedCount(), std::uint64_t{4});
+    QTRY_COMPARE(Harness::ShownErrors().Errors,
+                 QStringList{"A malformed MIDI input message was dropped."});
+
+    // A system exclusive that comes in pieces and is cut off by the next event.
+    rig.Keyboard.Play("F0 41 10");
+    rig.Keyboard.Play("90 3D 64");
+    QTRY_COMPARE(Notes(rig.Synth.Received()), QStringList({"91 3C 64", "91 3D 64"}));
+    QTRY_COMPARE(input->MalformedCount(), std::uint64_t{5});
+}
+
+void TstMidiRoutingJack::realTimeBytesInsideSystemExclusiveGoFirst_data() {
+    QTest::addColumn<QStringList>("played");
+    QTest::addColumn<QStringList>("out");
+
+    QTest::newRow("inside one event")
+        << QStringList{"F0 7D 10 F8 42 F7"} << QStringList{"F8", "F0 7D 10 42 F7"};
+    QTest::newRow("inside a piece, and between pieces")
+        << QStringList{"F0 7D 10", "FA", "42 F8 12 F7"}
+        << QStringList{"FA", "F8", "F0 7D 10 42 12 F7"};
+}
+
+void TstMidiRoutingJack::realTimeBytesInsideSystemExclusiveGoFirst() {
+    QFETCH(QStringList, played);
+    QFETCH(QStringList, out);
+    Harness::ShownErrors().Errors.clear();
+    TPeerRig rig;
+    QVERIFY(rig.Prepare());
+
+    for (const QString &message : played)
+        rig.Keyboard.Play(message);
+    QTRY_COMPARE(RealTimeAndOwnSysEx(rig.Synth.Received()), out);
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 
