@@ -231,9 +231,13 @@ void TFrmAkai::UpdateGroups() {
 
     const QRect lowest = (drums ? gbDrums : gbEnvelope)->geometry();
     const QRect rightmost = (multi ? gbAllParts : gbModule)->geometry();
-    SetClientSize(rightmost.x() + rightmost.width() + ClientMargin,
-                  lowest.y() + lowest.height() + ClientMargin);
+    const QSize client(rightmost.x() + rightmost.width() + ClientMargin,
+                       lowest.y() + lowest.height() + ClientMargin);
+    SetClientSize(client.width(), client.height());
     gbAllParts->setVisible(multi);
+    // The logo group shows only where it fits whole: its title or frame cut off at the
+    // window's edge looks like a fault.
+    gbWhat->setVisible(QRect(QPoint(0, 0), client).contains(gbWhat->geometry()));
 }
 
 // Loads the part into the controls in the order that the catalogue sends a whole part. Each

@@ -232,6 +232,8 @@ void TstEditorBehaviourStrip::multiModeSwitch() {
     QCOMPARE(Harness::FirstDifference(rig.Sent(), Harness::SingleModeSwitchStream()), QString());
     QVERIFY(!strip->isVisible());
     QCOMPARE(window.ClientSize(), QSize(325, 353));
+    // The logo group would show only a sliver of its frame at the right edge.
+    QVERIFY(!rig.Find<QGroupBox>("gbWhat")->isVisible());
     QCOMPARE(&window.ActivePart(), &window.PartSlots().Slot(16));
     QCOMPARE(window.ActivePartIndex(), 1);
 
@@ -242,6 +244,7 @@ void TstEditorBehaviourStrip::multiModeSwitch() {
     QCOMPARE(Harness::FirstDifference(rig.Sent(), Harness::MultiModeSwitchStream()), QString());
     QVERIFY(strip->isVisible());
     QCOMPARE(window.ClientSize(), QSize(531, 353));
+    QVERIFY(rig.Find<QGroupBox>("gbWhat")->isVisible());
     QCOMPARE(&window.ActivePart(), &window.PartSlots().Slot(1));
 }
 

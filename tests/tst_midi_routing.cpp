@@ -2,6 +2,8 @@
 #include "controls/GlyphButton.h"
 #include "controls/Led.h"
 #include "controls/SpinEdit.h"
+#include "editor/DeviceComboBox.h"
+#include "editor/DeviceList.h"
 #include "harness/EditorRig.h"
 #include "harness/HexBytes.h"
 #include "harness/TestMain.h"
@@ -11,6 +13,7 @@
 #include "platform/MidiOut.h"
 #include "platform/MidiOutputError.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -56,6 +59,7 @@ private slots:
     void outputOnlyChangeReopensTheInput();
     void deviceMissingFromItsListFailsAlone_data();
     void deviceMissingFromItsListFailsAlone();
+    void longDeviceNamesShowWholeWhereTheBoxIsTooNarrow();
 
     void channelMessagesMoveToTheActivePartsChannel_data();
     void channelMessagesMoveToTheActivePartsChannel();
@@ -193,6 +197,41 @@ void TstMidiRouting::deviceMissingFromItsListFailsAlone() {
     QCOMPARE(rig.Driver.IsInputOpen(Harness::TEditorRig::InputDevice), inputOpen);
     QCOMPARE(rig.Driver.IsOutputOpen(Harness::TEditorRig::OutputDevice), outputOpen);
     QCOMPARE(rig.Find<TMidiOutput>("moMIDI")->IsOpen(), outputOpen);
+}
+
+void TstMidiRouting::longDeviceNamesShowWholeWhereTheBoxIsTooNarrow() {
+    const QString longName = QStringLiteral("fluidsynth-midi-from-the-studio-rack:midi_00");
+    Harness::TEditorRig rig;
+    QVERIFY(rig.Show());
+    auto *outputs = rig.Find<TDeviceComboBox>("cbOutDev");
+    // A stored device that is gone keeps its entry, marked.
+    DeviceList::SelectStored(outputs, longName);
+    const QString entry = longName + QStringLiteral(" (not available)");
+    QCOMPARE(outputs->currentText(), entry);
+
+    // The closed box is too narrow for it: the name is shortened and its mark stays in sight
+    // whole; the tooltip holds the entry whole.
+    const QString shown = outputs->ShownText();
+    QVERIFY2(shown.size() < entry.size(), qPrintable(shown));
+    QVERIFY2(shown.endsWith(QStringLiteral("(not available)")), qPrintable(shown));
+    QVERIFY(outputs->fontMetrics().horizontalAdvance(shown) < outputs->width());
+    QCOMPARE(outputs->toolTip(), entry);
+
+    // A long name that is there is shortened in its middle: its start and its end show.
+    outputs->insertItem(1, longName);
+    outputs->setCurrentIndex(1);
+    const QString present = outputs->ShownText();
+    QVERIFY2(present.startsWith(QStringLiteral("flu")) && present.endsWith(QStringLiteral("0")),
+             qPrintable(present));
+    QVERIFY(present.size() < longName.size());
+    QCOMPARE(outputs->toolTip(), longName);
+    outputs->setCurrentIndex(outputs->findText(entry));
+
+    // The open list is as wide as its longest entry.
+    outputs->showPopup();
+    QVERIFY(outputs->view()->isVisible());
+    QVERIFY(outputs->view()->width() >= outputs->fontMetrics().horizontalAdvance(entry));
+    outputs->hidePopup();
 }
 
 void TstMidiRouting::channelMessagesMoveToTheActivePartsChannel_data() {
