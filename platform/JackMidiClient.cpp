@@ -137,15 +137,9 @@ private:
             room += TJackMessageRing::RoomFor(out[index].size());
         if (room > m_client.m_relays.FreeRoom())
             return false;
-        // The message itself, as it went out, is the one on the channel it is played on now, or
-        // the release of a note or pedal on the channel where it was held.
-        m_sentOn = m_channel;
-        for (std::size_t index = 0; index < out.size(); ++index) {
+        for (std::size_t index = 0; index < out.size(); ++index)
             m_client.m_relays.Push(out[index], record);
-            if ((out[index][0] & MessageKindMask) == (message[0] & MessageKindMask) &&
-                out[index].size() > 1 && out[index][1] == message[1])
-                m_sentOn = out[index][0] & ChannelMask;
-        }
+        m_sentOn = out.Played() < out.size() ? out[out.Played()][0] & ChannelMask : m_channel;
         return true;
     }
 

@@ -96,6 +96,7 @@ TPassThroughTracker::TMessages TPassThroughTracker::PassOn(std::span<const std::
     const std::size_t length = std::min(message.size(), moved.size());
     std::copy_n(message.begin(), length, moved.begin());
     moved[0] = On(kind, channel);
+    out.MarkPlayed();
     out.Add(std::span(moved).first(length));
     return out;
 }
@@ -111,12 +112,14 @@ void TPassThroughTracker::Note(std::span<const std::uint8_t> message, std::uint8
         if (held != 0 && held - 1 != channel)
             out.Add(On(NoteOff, static_cast<std::uint8_t>(held - 1)), note, ReleaseVelocity);
         held = static_cast<std::uint8_t>(channel + 1);
+        out.MarkPlayed();
         out.Add(On(kind, channel), note, message[2]);
         return;
     }
     const std::uint8_t target = held != 0 ? static_cast<std::uint8_t>(held - 1) : channel;
     if (kind != KeyPressure)
         held = 0;
+    out.MarkPlayed();
     out.Add(On(kind, target), note, message[2]);
 }
 
@@ -124,6 +127,7 @@ void TPassThroughTracker::Controller(std::span<const std::uint8_t> message, std:
                                      TMessages &out) noexcept {
     const std::uint8_t controller = message[1];
     const std::uint8_t value = message[2];
+    out.MarkPlayed();
     out.Add(On(ControlChange, channel), controller, value);
     if (controller == Modulation) {
         m_modulated = static_cast<std::uint16_t>(value == 0 ? m_modulated & ~Bit(channel)

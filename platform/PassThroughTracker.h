@@ -31,11 +31,16 @@ public:
         }
         void Add(std::span<const std::uint8_t> message) noexcept;
         void Add(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) noexcept;
+        // The message that is the input message itself, moved to its channel; the others go
+        // with it to end what was left on other channels.
+        std::size_t Played() const noexcept { return m_played; }
+        void MarkPlayed() noexcept { m_played = m_count; }
 
     private:
         std::array<std::array<std::uint8_t, 3>, MostMessages> m_bytes{};
         std::array<std::uint8_t, MostMessages> m_lengths{};
         std::size_t m_count = 0;
+        std::size_t m_played = 0;
     };
 
     // One whole channel message of the input (status 80..EF) played while channel (0-15) is the
