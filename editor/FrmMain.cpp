@@ -620,7 +620,7 @@ void TFrmAkai::CreateComponents() {
     m_routing = std::make_unique<TMidiRouting>(
         *miMIDI, *moMIDI, m_driver, m_encoder,
         TMidiRouting::TViews{cbInDev, cbOutDev, ledIn, ledOut, ftLED},
-        TMidiRouting::TWindowLinks{[this] { return ActivePart().Get(PartField::Channel); },
+        TMidiRouting::TWindowLinks{[this] { return PlayedPart().Get(PartField::Channel); },
                                    [this] { PassedOn(); }});
     WatchDevices();
     PassThroughChannelChanged();

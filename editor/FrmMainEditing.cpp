@@ -314,9 +314,12 @@ void TFrmAkai::ShowPart(TSgPart &part) {
         ~TRestore() {
             Window.m_activePart = Active;
             Window.m_updating = false;
+            --Window.m_partsBeingShown;
             Window.PassThroughChannelChanged();
         }
     } restore{*this, m_activePart};
+    if (m_partsBeingShown++ == 0)
+        m_playedPart = m_activePart;
     m_updating = false;
     m_activePart = &part;
 

@@ -5,6 +5,7 @@
 #include "harness/TestMain.h"
 #include "platform/MidiIn.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QTest>
 
@@ -29,6 +30,7 @@ private slots:
     void heldInputEndsWhereItWentOut_data();
     void heldInputEndsWhereItWentOut();
     void panicResetsEveryChannelAndForgetsWhatIsHeld();
+    void inputPlaysThePartPlayedWhileOthersAreSent();
 };
 
 void TstMidiRoutingHeldInput::heldInputEndsWhereItWentOut_data() {
@@ -86,6 +88,24 @@ void TstMidiRoutingHeldInput::panicResetsEveryChannelAndForgetsWhatIsHeld() {
     rig.ClearSent();
     Play(rig, {"80 40 00", "B0 40 00"});
     QTRY_COMPARE(rig.Sent(), QStringList({"80 40 00", "B0 40 00"}));
+}
+
+void TstMidiRoutingHeldInput::inputPlaysThePartPlayedWhileOthersAreSent() {
+    Harness::TEditorRig rig;
+    Harness::StartEditing(rig, true, 2);
+    // Send set-up shows and sends every slot in turn; the note comes in one of the pauses of
+    // the parts before P 3, which wait for window messages.
+    int pauses = 0;
+    rig.Pump.OnPause = [&, record = rig.Pump.OnPause] {
+        record();
+        if (++pauses == 20)
+            QVERIFY(rig.Inject({0x90, 0x40, 0x64}));
+    };
+    rig.Find<QAction>("mnSendSetUp")->trigger();
+    QVERIFY(pauses > 20);
+    Play(rig, {"80 40 00"});
+
+    QTRY_COMPARE(Harness::PlayedMessages(rig.Sent()), QStringList({"92 40 64", "82 40 00"}));
 }
 
 int main(int argc, char **argv) {
