@@ -2,6 +2,7 @@
 
 #include "app/SettingsStore.h"
 #include "app/StartUpAndShutdown.h"
+#include "editor/FileDialogs.h"
 #include "editor/FrmMain.h"
 #include "module/SetupFile.h"
 #include "module/SetupStreamRecorder.h"
@@ -10,16 +11,29 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <exception>
 
 namespace {
 
 const QString RecentSection = QStringLiteral("Recent set-ups");
 const QString SetupFilter = QStringLiteral("Set-ups (*.pultrion);;All files (*)");
 const QString MidiFileFilter = QStringLiteral("MIDI files (*.mid);;All files (*)");
+const QString SetupSuffix = QStringLiteral("pultrion");
+const QString MidiFileSuffix = QStringLiteral("mid");
+// The folders last used, one for set-ups and one for MIDI files; a store without them opens
+// the dialogs in the working folder.
+const QString FolderSection = QStringLiteral("Folders");
+const QString SetupFolderKey = QStringLiteral("Set-ups");
+const QString MidiFileFolderKey = QStringLiteral("MIDI files");
+
+const QString &FolderKey(TSetupFileCommands::TPathKind kind) {
+    return kind == TSetupFileCommands::TPathKind::ExportMidiFile ? MidiFileFolderKey
+                                                                 : SetupFolderKey;
+}
 
 QString RecentName(int position) {
     return QStringLiteral("File%1").arg(position + 1);
@@ -50,6 +64,7 @@ void TSetupFileCommands::Open() {
 void TSetupFileCommands::OpenFile(const QString &path) {
     const TSetup setup = SetupFile::Read(path);
     Remember(path);
+    RememberFolder(TPathKind::OpenSetup, path);
     m_startUp.RecallSetup(setup);
 }
 
@@ -75,34 +90,55 @@ bool TSetupFileCommands::AskToRemove(const QString &error) const {
 }
 
 void TSetupFileCommands::SaveAs() {
-    const QString path = AskPath(TPathKind::SaveSetup);
+    const QString path = FileDialogs::WithDefaultSuffix(AskPath(TPathKind::SaveSetup), SetupSuffix);
     if (path.isEmpty())
         return;
     SetupFile::Write(path, m_startUp.CurrentSetup());
     Remember(path);
+    RememberFolder(TPathKind::SaveSetup, path);
 }
 
 void TSetupFileCommands::ExportMidiFile() {
-    const QString path = AskPath(TPathKind::ExportMidiFile);
-    if (!path.isEmpty())
-        StandardMidiFile::Write(path, SetupStream::Record(m_startUp.CurrentSetup()));
+    const QString path =
+        FileDialogs::WithDefaultSuffix(AskPath(TPathKind::ExportMidiFile), MidiFileSuffix);
+    if (path.isEmpty())
+        return;
+    StandardMidiFile::Write(path, SetupStream::Record(m_startUp.CurrentSetup()));
+    RememberFolder(TPathKind::ExportMidiFile, path);
 }
 
 QString TSetupFileCommands::AskPath(TPathKind kind) const {
     if (m_pathSource)
         return m_pathSource(kind);
+    const QString folder = LastFolder(kind);
     switch (kind) {
     case TPathKind::OpenSetup:
-        return QFileDialog::getOpenFileName(&m_window, QStringLiteral("Open set-up"), {},
-                                            SetupFilter);
+        return FileDialogs::AskOpen(&m_window, QStringLiteral("Open set-up"), folder, SetupFilter);
     case TPathKind::SaveSetup:
-        return QFileDialog::getSaveFileName(&m_window, QStringLiteral("Save set-up as"), {},
-                                            SetupFilter);
+        return FileDialogs::AskSave(&m_window, QStringLiteral("Save set-up as"), folder,
+                                    SetupFilter, SetupSuffix);
     case TPathKind::ExportMidiFile:
-        return QFileDialog::getSaveFileName(&m_window, QStringLiteral("Export as MIDI file"), {},
-                                            MidiFileFilter);
+        return FileDialogs::AskSave(&m_window, QStringLiteral("Export as MIDI file"), folder,
+                                    MidiFileFilter, MidiFileSuffix);
     }
     return {};
+}
+
+QString TSetupFileCommands::LastFolder(TPathKind kind) const {
+    try {
+        const TSettingsSession session(m_store);
+        return m_store.ReadString(FolderSection, FolderKey(kind), {});
+    } catch (const std::exception &) {
+        // A store that cannot be read leaves the dialog in the working folder.
+        return {};
+    }
+}
+
+void TSetupFileCommands::RememberFolder(TPathKind kind, const QString &path) {
+    const TSettingsSession session(m_store);
+    m_store.BeginBatch();
+    m_store.WriteString(FolderSection, FolderKey(kind), FileDialogs::FolderOf(path));
+    m_store.CommitBatch();
 }
 
 void TSetupFileCommands::Remember(const QString &path) {

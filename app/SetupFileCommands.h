@@ -49,6 +49,8 @@ public:
 private:
     QString AskPath(TPathKind kind) const;
     bool AskToRemove(const QString &error) const;
+    QString LastFolder(TPathKind kind) const;
+    void RememberFolder(TPathKind kind, const QString &path);
     void Remember(const QString &path);
     void Forget(const QString &path);
     void ReadRecent();

@@ -220,6 +220,22 @@ void TStartUpAndShutdown::RecallSetup(const TSetup &setup) {
     });
 }
 
+void TStartUpAndShutdown::SendModeSwitch() {
+    const TBehindProgressWindow behind(*this);
+    const TSetup setup = CurrentSetup();
+    const std::vector<int> order = SetupStream::ModeSwitchSlotOrder(setup.MultiMode);
+    RunHandler([&] {
+        ShowProgressWindow(0, static_cast<int>(order.size()) - 1, QLatin1String(SendSetUpText));
+    });
+    RunHandler([&] {
+        TWindowPartSender parts(m_window, [this](int done) {
+            ShowProgress(done);
+            return !m_window.m_encoder.StopRequested();
+        });
+        SetupStream::SendModeSwitch(m_window.m_catalogue, setup, parts);
+    });
+}
+
 // The module-wide controls and the part strip take the set-up without sending anything.
 void TStartUpAndShutdown::ShowModuleSettings(const TSetup &setup) {
     const QScopedValueRollback updating(m_window.m_updating, true);

@@ -36,6 +36,10 @@ public:
     // mode, every slot in the start-up's order, the reverb type and switch, the master volume
     // and the active part twice. Nothing is read, stored or changed.
     void SendWholeSetUp();
+    // Sends what switching to the mode that the Multi button shows calls for, behind the
+    // progress window: the mode's GM message (which resets a GM module's parts), the parts of
+    // that mode, the reverb type and switch, the master volume, then the active part.
+    void SendModeSwitch();
     // Writes the module-wide settings, the window's position and the slots that were loaded or
     // defaulted, all at once or nothing.
     void StoreEverything();

@@ -10,6 +10,7 @@
 #include "controls/Panel.h"
 #include "controls/SpinEdit.h"
 #include "editor/ControlState.h"
+#include "editor/DeviceComboBox.h"
 #include "editor/DeviceWatcher.h"
 #include "editor/EditHistory.h"
 #include "editor/MidiMonitorWindow.h"
@@ -110,8 +111,9 @@ QLabel *Label(QWidget *parent, const char *name, const char *caption, QRect boun
     return label;
 }
 
-QComboBox *DropDown(QWidget *parent, const char *name, QRect bounds, TNotifyEvent change) {
-    auto *list = Named(new QComboBox(parent), name, bounds);
+template <class TList = QComboBox>
+TList *DropDown(QWidget *parent, const char *name, QRect bounds, TNotifyEvent change) {
+    auto *list = Named(new TList(parent), name, bounds);
     // Only a choice of the user is a change; the program selects entries without one.
     QObject::connect(list, &QComboBox::activated, list,
                      [list, change = std::move(change)](int) { change(list); });
@@ -268,10 +270,12 @@ TFrmAkai::~TFrmAkai() {
 void TFrmAkai::CreateControls() {
     gbModule = Group(paBack, "gbModule", " Module ", {6, 4, 309, 81});
     laIn = Label(gbModule, "laIn", "MIDI In:", {8, 14, 42, 18});
-    cbInDev = DropDown(gbModule, "cbInDev", {50, 14, 100, 18}, Bound(&TFrmAkai::cbDeviceChange));
+    cbInDev = DropDown<TDeviceComboBox>(gbModule, "cbInDev", {50, 14, 100, 18},
+                                        Bound(&TFrmAkai::cbDeviceChange));
     ledIn = Led(gbModule, "ledIn", TLEDColor::Green, {155, 16, 15, 13});
     laOut = Label(gbModule, "laOut", "MIDI Out: ", {8, 35, 42, 18});
-    cbOutDev = DropDown(gbModule, "cbOutDev", {50, 35, 100, 18}, Bound(&TFrmAkai::cbDeviceChange));
+    cbOutDev = DropDown<TDeviceComboBox>(gbModule, "cbOutDev", {50, 35, 100, 18},
+                                         Bound(&TFrmAkai::cbDeviceChange));
     ledOut = Led(gbModule, "ledOut", TLEDColor::Red, {155, 39, 15, 10});
     Label2 = Label(gbModule, "Label2", "Reverb:", {8, 56, 42, 18});
     cbRevType =
@@ -616,7 +620,7 @@ void TFrmAkai::CreateComponents() {
     m_routing = std::make_unique<TMidiRouting>(
         *miMIDI, *moMIDI, m_driver, m_encoder,
         TMidiRouting::TViews{cbInDev, cbOutDev, ledIn, ledOut, ftLED},
-        TMidiRouting::TWindowLinks{[this] { return ActivePart().Get(PartField::Channel); },
+        TMidiRouting::TWindowLinks{[this] { return PlayedPart().Get(PartField::Channel); },
                                    [this] { PassedOn(); }});
     WatchDevices();
     PassThroughChannelChanged();

@@ -463,6 +463,11 @@ public:
     // The record that the controls show and edit.
     TSgPart &ActivePart() { return *m_activePart; }
     const TSgPart &ActivePart() const { return *m_activePart; }
+    // The part that the input plays: the active part, also while another part is being shown
+    // and sent (at the start, a reset, a whole set-up), which makes that one active meanwhile.
+    const TSgPart &PlayedPart() const {
+        return m_partsBeingShown > 0 ? *m_playedPart : *m_activePart;
+    }
     // The part selected on the part strip, 0..15; any other index throws std::out_of_range.
     // Setting it changes neither the active part nor the strip's colours.
     int ActivePartIndex() const { return m_activePartIndex; }
@@ -511,6 +516,9 @@ private:
     std::vector<TSoundControl> m_soundControls;
     TPartSlotTable m_parts = DefaultedPartSlots();
     TSgPart *m_activePart = &m_parts.Slot(0);
+    // While ShowPart runs (it may run inside itself): the active part when the outermost began.
+    int m_partsBeingShown = 0;
+    const TSgPart *m_playedPart = m_activePart;
     int m_activePartIndex = 0;
     bool m_drumEditorBusy = false;
     bool m_windowReady = false;

@@ -1,6 +1,7 @@
 #include "editor/FrmMain.h"
 
 #include "about/AkaiAbout.h"
+#include "app/StartUpAndShutdown.h"
 #include "controls/GlyphButton.h"
 #include "controls/Knob.h"
 #include "controls/Panel.h"
@@ -173,9 +174,13 @@ void TFrmAkai::UpdateGroups() {
 
     const QRect lowest = (drums ? gbDrums : gbEnvelope)->geometry();
     const QRect rightmost = (multi ? gbAllParts : gbModule)->geometry();
-    SetClientSize(rightmost.x() + rightmost.width() + ClientMargin,
-                  lowest.y() + lowest.height() + ClientMargin);
+    const QSize client(rightmost.x() + rightmost.width() + ClientMargin,
+                       lowest.y() + lowest.height() + ClientMargin);
+    SetClientSize(client.width(), client.height());
     gbAllParts->setVisible(multi);
+    // The logo group shows only where it fits whole: its title or frame cut off at the
+    // window's edge looks like a fault.
+    gbWhat->setVisible(QRect(QPoint(0, 0), client).contains(gbWhat->geometry()));
 }
 
 // Loads the part into the controls in the order that the catalogue sends a whole part. Each
@@ -252,9 +257,12 @@ void TFrmAkai::ShowPart(TSgPart &part) {
         ~TRestore() {
             Window.m_activePart = Active;
             Window.m_updating = false;
+            --Window.m_partsBeingShown;
             Window.PassThroughChannelChanged();
         }
     } restore{*this, m_activePart};
+    if (m_partsBeingShown++ == 0)
+        m_playedPart = m_activePart;
     m_updating = false;
     m_activePart = &part;
 
@@ -419,12 +427,7 @@ void TFrmAkai::SetPrgByMenu(QObject *sender) {
 }
 
 void TFrmAkai::buMultiClick(QObject *) {
-    m_catalogue.SendGmMode(MultiMode());
-    // In single mode the single-mode part went to the address that it shares with the drum
-    // part's slot, so the module holds its values there until that slot is sent again.
-    if (MultiMode() && m_activePartIndex != TPartSlotTable::DrumSlot)
-        ShowPart(m_parts.Slot(TPartSlotTable::DrumSlot));
-    ApplyMultiMode();
+    m_startUp->SendModeSwitch();
 }
 
 void TFrmAkai::ApplyMultiMode() {

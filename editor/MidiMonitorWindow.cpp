@@ -1,6 +1,7 @@
 #include "editor/MidiMonitorWindow.h"
 
 #include "app/SettingsStore.h"
+#include "editor/FileDialogs.h"
 #include "editor/GlyphRunBuilder.h"
 #include "editor/MidiMonitorModel.h"
 #include "editor/MidiMonitorView.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
@@ -36,6 +36,9 @@ const QString TopKey = QStringLiteral("Top");
 const QString WidthKey = QStringLiteral("Width");
 const QString HeightKey = QStringLiteral("Height");
 const QString OpenKey = QStringLiteral("Open");
+// The folder that the log was last saved in; a store without it opens the working folder.
+const QString LogFolderKey = QStringLiteral("LogFolder");
+const QString LogSuffix = QStringLiteral("txt");
 constexpr int DefaultWidth = 640;
 constexpr int DefaultHeight = 400;
 constexpr int NoStoredValue = -1;
@@ -203,6 +206,7 @@ void TMidiMonitorWindow::Restore(TSettingsStore &store) {
         move(StoredCoordinate(left), StoredCoordinate(top));
         MoveOntoScreens(*this);
     }
+    m_logFolder = store.ReadString(Section, LogFolderKey, {});
     if (store.ReadBool(Section, OpenKey, false))
         show();
 }
@@ -215,6 +219,8 @@ void TMidiMonitorWindow::Store(TSettingsStore &store) const {
     store.WriteInteger(Section, WidthKey, width());
     store.WriteInteger(Section, HeightKey, height());
     store.WriteBool(Section, OpenKey, m_open);
+    if (!m_logFolder.isEmpty())
+        store.WriteString(Section, LogFolderKey, m_logFolder);
 }
 
 QString TMidiMonitorWindow::ShownText(const QList<int> &rows) const {
@@ -233,10 +239,11 @@ void TMidiMonitorWindow::CopySelection() {
 }
 
 void TMidiMonitorWindow::SaveLog() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save log"), QString(),
-                                                      QStringLiteral("Text files (*.txt)"));
+    const QString path = FileDialogs::AskSave(this, QStringLiteral("Save log"), m_logFolder,
+                                              QStringLiteral("Text files (*.txt)"), LogSuffix);
     if (path.isEmpty())
         return;
+    m_logFolder = FileDialogs::FolderOf(path);
     QList<int> rows;
     for (int row = 0; row < m_model->rowCount(); ++row)
         rows.append(row);

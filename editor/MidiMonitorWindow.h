@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 class QCheckBox;
@@ -49,4 +50,5 @@ private:
     // counts as open, so that it opens again at the next start.
     bool m_open = false;
     bool m_everShown = false;
+    QString m_logFolder;
 };

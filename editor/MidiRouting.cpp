@@ -12,12 +12,14 @@
 #include "platform/MidiOut.h"
 
 #include <QComboBox>
+#include <QMetaObject>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <exception>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -205,9 +207,9 @@ void TMidiRouting::PassInputThrough() {
         const std::unique_ptr<TMyMidiEvent> event = m_input.GetMidiEvent();
         if (!event)
             break;
-        if (IsChannelMessage(event->StatusByte))
-            event->StatusByte = OnChannel(event->StatusByte, ActiveChannel());
         if (event->PassedOn) {
+            if (IsChannelMessage(event->StatusByte))
+                event->StatusByte = OnChannel(event->StatusByte, event->PassedOnChannel);
             MidiBytes::TShortMessage holder(0, 0, 0);
             m_output.ReportPassedOn(MidiBytes::EventBytes(*event, holder));
             m_window.PassedOn();
@@ -215,7 +217,7 @@ void TMidiRouting::PassInputThrough() {
         }
         try {
             const TMidiOutput::TPassingThrough passingThrough(m_output);
-            m_encoder.SendMidi(0, 0, 0, event.get());
+            PassOn(*event);
         } catch (const EMidiDataError &) {
             ++malformed;
         } catch (const std::exception &error) {
@@ -228,6 +230,25 @@ void TMidiRouting::PassInputThrough() {
             ECountedError(MalformedInputText, MalformedInputMore, malformed)));
     if (failed > 0)
         throw ECountedError(firstFailure, NotPassedOnMore, failed);
+}
+
+void TMidiRouting::PassOn(const TMyMidiEvent &event) {
+    if (!IsChannelMessage(event.StatusByte) || event.HasExclusiveData()) {
+        m_encoder.SendMidi(0, 0, 0, &event);
+        return;
+    }
+    const MidiBytes::TShortMessage received(event.StatusByte, event.FirstData, event.SecondData);
+    const TPassThroughTracker::TMessages messages =
+        m_tracker.PassOn(received.Bytes(), ActiveChannel());
+    for (std::size_t index = 0; index < messages.size(); ++index) {
+        const std::span<const std::uint8_t> message = messages[index];
+        TMyMidiEvent moved;
+        moved.StatusByte = message[0];
+        moved.FirstData = message.size() > 1 ? message[1] : 0;
+        moved.SecondData = message.size() > 2 ? message[2] : 0;
+        moved.TimeStamp = event.TimeStamp;
+        m_encoder.SendMidi(0, 0, 0, &moved);
+    }
 }
 
 void TMidiRouting::ReportMalformedInput() {
@@ -258,11 +279,19 @@ void TMidiRouting::LedTick() {
 }
 
 void TMidiRouting::Panic() {
-    for (int channel = 0; channel < MidiMessage::ChannelCount; ++channel) {
-        const auto status = static_cast<std::uint8_t>(MidiMessage::ControlChange + channel);
-        m_encoder.SendMidi(status, MidiMessage::AllNotesOff, 0);
-        m_encoder.SendMidi(status, MidiMessage::AllSoundOff, 0);
-    }
+    // Forgotten first: a release that comes while the panic goes out needs no old channel.
+    m_tracker.Forget();
+    m_driver.ForgetHeldInput();
+    const auto onEveryChannel = [this](std::uint8_t first, std::uint8_t second) {
+        for (int channel = 0; channel < MidiMessage::ChannelCount; ++channel) {
+            const auto status = static_cast<std::uint8_t>(MidiMessage::ControlChange + channel);
+            m_encoder.SendMidi(status, first, 0);
+            m_encoder.SendMidi(status, second, 0);
+        }
+    };
+    onEveryChannel(MidiMessage::AllNotesOff, MidiMessage::AllSoundOff);
+    // A pedal held down survives the two above and would hold the next notes.
+    onEveryChannel(MidiMessage::ResetAllControllers, MidiMessage::Sustain);
 }
 
 void TMidiRouting::TestNote(double noteField, bool on) {
@@ -272,6 +301,23 @@ void TMidiRouting::TestNote(double noteField, bool on) {
 
 void TMidiRouting::PassThroughChannelChanged() {
     m_driver.SetPassThroughChannel(ActiveChannel());
+    // This runs in the middle of loading a part and in clean-ups: the messages go out once the
+    // events of now have been handled, to the channel that is active then.
+    if (m_channelMovePending)
+        return;
+    m_channelMovePending = true;
+    QMetaObject::invokeMethod(
+        m_views.InDevices, [this] { RunHandler([this] { SendChannelMoves(); }); },
+        Qt::QueuedConnection);
+}
+
+void TMidiRouting::SendChannelMoves() {
+    m_channelMovePending = false;
+    const TPassThroughTracker::TMessages messages = m_tracker.MoveTo(ActiveChannel());
+    for (std::size_t index = 0; index < messages.size(); ++index) {
+        const std::span<const std::uint8_t> message = messages[index];
+        m_encoder.SendMidi(message[0], message[1], message[2]);
+    }
 }
 
 std::uint8_t TMidiRouting::ActiveChannel() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PassThroughTracker.h"
+
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -12,6 +14,7 @@ class TMidiDriver;
 class TMidiInput;
 class TMidiOutput;
 class TModuleEncoder;
+struct TMyMidiEvent;
 
 // The main window's MIDI routing: the two device lists and the ports they open, the input
 // passed through to the output on the active part's channel, the activity LEDs, the panic and
@@ -66,7 +69,8 @@ public:
     void OpenOutput();
 
     // Tells the MIDI system the active part's channel, for a system that passes input through
-    // itself.
+    // itself; what was left away from rest on the channel before is brought back to rest there
+    // once the window's events are handled.
     void PassThroughChannelChanged();
     // Passes every queued input event on, channel messages moved to the active part's channel;
     // an event that the MIDI system passed through itself is only reported.
@@ -81,7 +85,8 @@ public:
     // A tick of the LED timer: counts both LEDs down, and stops the timer once both are dark.
     void LedTick();
 
-    // All notes off and all sound off on every channel.
+    // All notes off and all sound off on every channel, then reset all controllers and sustain
+    // off on every channel; every note and pedal held on the input is forgotten.
     void Panic();
     // The note of the drum note field, on or off, on the active part's channel.
     void TestNote(double noteField, bool on);
@@ -89,6 +94,8 @@ public:
 private:
     std::uint8_t ActiveChannel() const;
     void ChooseOwnPort(QComboBox *list) const;
+    void PassOn(const TMyMidiEvent &event);
+    void SendChannelMoves();
 
     TMidiInput &m_input;
     TMidiOutput &m_output;
@@ -98,4 +105,7 @@ private:
     TWindowLinks m_window;
     int m_inCountdown = 0;
     int m_outCountdown = 0;
+    // What this window has passed on itself; a MIDI system that passes input on keeps its own.
+    TPassThroughTracker m_tracker;
+    bool m_channelMovePending = false;
 };

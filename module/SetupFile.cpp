@@ -164,7 +164,7 @@ public:
         const QJsonArray parts = Array(root, Key::Parts, Key::Parts, TPartSlotTable::SlotCount);
         TPartSlotTable defaults;
         for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot) {
-            const QString path = QStringLiteral("Parts[%1]").arg(slot);
+            const QString path = PartPath(slot);
             setup.Parts[slot] = ReadPart(parts.at(slot), path);
             defaults.Default(slot);
             CheckPlace(setup.Parts[slot], defaults.Slot(slot), path);
@@ -173,6 +173,14 @@ public:
     }
 
 private:
+    // The part as the window names it, then where it stands in the file: "P 4: Parts[3]".
+    static QString PartPath(int slot) {
+        const QString name = slot == TPartSlotTable::SingleModeSlot
+                                 ? QStringLiteral("single part")
+                                 : QStringLiteral("P %1").arg(slot + 1);
+        return QStringLiteral("%1: Parts[%2]").arg(name).arg(slot);
+    }
+
     TSgPart::TBlock ReadPart(const QJsonValue &value, const QString &path) const {
         const QJsonObject object = Object(value, path);
         TSgPart part;

@@ -15,6 +15,15 @@ std::vector<int> SlotOrder(bool multiMode) {
     return order;
 }
 
+std::vector<int> ModeSwitchSlotOrder(bool multiMode) {
+    if (!multiMode)
+        return {TPartSlotTable::SingleModeSlot};
+    std::vector<int> order;
+    for (int slot = 0; slot < TPartSlotTable::PartCount; ++slot)
+        order.push_back(slot);
+    return order;
+}
+
 int ActiveSlot(const TSetup &setup) {
     return setup.MultiMode ? setup.ActivePart : TPartSlotTable::SingleModeSlot;
 }
@@ -34,9 +43,10 @@ void TCataloguePartSender::SendPart(int slot) {
     m_catalogue.SendPart(part, m_setup.MultiMode);
 }
 
-void Send(TParameterCatalogue &catalogue, const TSetup &setup, TPartSender &parts) {
+namespace {
+void SendInOrder(TParameterCatalogue &catalogue, const TSetup &setup, TPartSender &parts,
+                 const std::vector<int> &order) {
     catalogue.SendGmMode(setup.MultiMode);
-    const std::vector<int> order = SlotOrder(setup.MultiMode);
     for (std::size_t done = 0; done < order.size(); ++done)
         if (!parts.SendSlot(static_cast<int>(done), order[done]))
             return;
@@ -45,6 +55,15 @@ void Send(TParameterCatalogue &catalogue, const TSetup &setup, TPartSender &part
     catalogue.SendReverbSwitch(setup.ReverbOn);
     catalogue.SendMasterVolume(setup.MasterVolume);
     parts.SendActivePart();
+}
+} // namespace
+
+void Send(TParameterCatalogue &catalogue, const TSetup &setup, TPartSender &parts) {
+    SendInOrder(catalogue, setup, parts, SlotOrder(setup.MultiMode));
+}
+
+void SendModeSwitch(TParameterCatalogue &catalogue, const TSetup &setup, TPartSender &parts) {
+    SendInOrder(catalogue, setup, parts, ModeSwitchSlotOrder(setup.MultiMode));
 }
 
 void Send(TParameterCatalogue &catalogue, const TSetup &setup) {

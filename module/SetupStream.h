@@ -15,6 +15,10 @@ namespace SetupStream {
 // module. So in multi mode it goes first, and in single mode last.
 std::vector<int> SlotOrder(bool multiMode);
 
+// The slots that a switch to the mode sends after its GM message, which resets the parts of a
+// GM module: in multi mode the sixteen multi parts, in single mode the single-mode part.
+std::vector<int> ModeSwitchSlotOrder(bool multiMode);
+
 // The slot of the part that is edited in the set-up's mode.
 int ActiveSlot(const TSetup &setup);
 
@@ -44,5 +48,8 @@ private:
 
 void Send(TParameterCatalogue &catalogue, const TSetup &setup, TPartSender &parts);
 void Send(TParameterCatalogue &catalogue, const TSetup &setup);
+// What switching to the set-up's mode sends: the GM mode message, the slots of
+// ModeSwitchSlotOrder, the module-wide settings, then the active part once more.
+void SendModeSwitch(TParameterCatalogue &catalogue, const TSetup &setup, TPartSender &parts);
 
 } // namespace SetupStream

@@ -32,6 +32,8 @@ public:
     bool Push(std::span<const std::uint8_t> message, const TRecord &record) noexcept;
     // The room in bytes that a message of the given length takes.
     static std::size_t RoomFor(std::size_t length) noexcept { return sizeof(TRecord) + length; }
+    // The room left for pushes now; the consumer only ever makes it larger.
+    std::size_t FreeRoom() const noexcept { return jack_ringbuffer_write_space(m_ring); }
 
     // Consumer side. The oldest message, whose bytes are then taken with Take; null when none
     // is there. The same message until all its bytes have been taken or skipped.

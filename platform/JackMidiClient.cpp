@@ -39,6 +39,14 @@ std::int64_t Now() {
 EMidiDriverError NoServer(const std::string &detail) {
     return EMidiDriverError(RtMidiError::NO_DEVICES_FOUND, detail);
 }
+
+// The messages of the bytes to the sink, and the pieces that were none counted there.
+void Split(std::span<const std::uint8_t> bytes, TMidiInputSink &sink,
+           std::span<std::uint8_t> scratch) noexcept {
+    const TMidiSplitCounts counts = SplitMidiMessages(bytes, sink, scratch);
+    if (counts.Malformed > 0)
+        sink.MidiMalformed(counts.Malformed);
+}
 } // namespace
 
 struct TJackMidiClient::TRequests {
@@ -110,20 +118,29 @@ public:
     // which sends it itself.
     void MidiReceived(std::span<const std::uint8_t> message) noexcept override {
         if (m_passOn && PassOn(message))
-            m_sink.MidiPassedOn(message);
+            m_sink.MidiPassedOn(message, m_sentOn);
         else
             m_sink.MidiReceived(message);
     }
+
+    void MidiMalformed(std::size_t count) noexcept override { m_sink.MidiMalformed(count); }
 
 private:
     bool PassOn(std::span<const std::uint8_t> message) noexcept {
         const TJackMessageRing::TRecord record{0, m_frame, m_generation, 0};
         if (!IsChannelStatus(message.front()) || message.size() > LongestShortMessage)
             return m_client.m_relays.Push(message, record);
-        std::array<std::uint8_t, LongestShortMessage> moved{};
-        std::copy(message.begin(), message.end(), moved.begin());
-        moved[0] = static_cast<std::uint8_t>((moved[0] & MessageKindMask) | m_channel);
-        return m_client.m_relays.Push(std::span(moved).first(message.size()), record);
+        // All that one message gives goes, or none of it and the window passes it on.
+        const TPassThroughTracker::TMessages out = m_client.m_tracker.PassOn(message, m_channel);
+        std::size_t room = 0;
+        for (std::size_t index = 0; index < out.size(); ++index)
+            room += TJackMessageRing::RoomFor(out[index].size());
+        if (room > m_client.m_relays.FreeRoom())
+            return false;
+        for (std::size_t index = 0; index < out.size(); ++index)
+            m_client.m_relays.Push(out[index], record);
+        m_sentOn = out.Played() < out.size() ? out[out.Played()][0] & ChannelMask : m_channel;
+        return true;
     }
 
     TJackMidiClient &m_client;
@@ -132,12 +149,14 @@ private:
     bool m_passOn;
     std::uint32_t m_generation;
     std::uint8_t m_channel;
+    std::uint8_t m_sentOn = 0;
 };
 
 TJackMidiClient::TJackMidiClient(const std::string &name, const std::string &inputPort,
                                  const std::string &outputPort, TChangeHandler onChange)
     : m_inputPortName(inputPort), m_outputPortName(outputPort), m_onChange(std::move(onChange)),
-      m_sysEx(std::make_unique<std::uint8_t[]>(LongestMessage)) {
+      m_sysEx(std::make_unique<std::uint8_t[]>(LongestMessage)),
+      m_sysExScratch(std::make_unique<std::uint8_t[]>(LongestMessage)) {
     jack_status_t status{};
     m_client = jack_client_open(name.c_str(), JackNoStartServer, &status);
     if (m_client == nullptr)
@@ -269,6 +288,10 @@ void TJackMidiClient::SetPassThroughChannel(std::uint8_t channel) noexcept {
     m_passThroughChannel.store(channel & ChannelMask, std::memory_order_relaxed);
 }
 
+void TJackMidiClient::ForgetHeldInput() noexcept {
+    m_forgetRequests.fetch_add(1);
+}
+
 void TJackMidiClient::OpenOutput() {
     if (m_generation.load() % 2 == 0)
         m_generation.fetch_add(1);
@@ -364,11 +387,26 @@ void TJackMidiClient::Cycle(jack_nframes_t frames) noexcept {
             m_relays.SkipRest();
     }
     const bool outputOpen = generation % 2 == 1;
+    const std::uint32_t forgetRequests = m_forgetRequests.load();
+    if (forgetRequests != m_forgotten) {
+        m_forgotten = forgetRequests;
+        m_tracker.Forget();
+    }
+    if (outputOpen)
+        FollowChannel(m_passThroughChannel.load(std::memory_order_relaxed), cycleStart, generation);
     Receive(jack_port_get_buffer(m_input, frames), cycleStart, outputOpen, generation);
     void *output = jack_port_get_buffer(m_output, frames);
     jack_midi_clear_buffer(output);
     Send(output, cycleStart, frames, generation);
     m_cycles.fetch_add(1);
+}
+
+void TJackMidiClient::FollowChannel(std::uint8_t channel, jack_nframes_t cycleStart,
+                                    std::uint32_t generation) noexcept {
+    const TPassThroughTracker::TMessages out = m_tracker.MoveTo(channel);
+    const TJackMessageRing::TRecord record{0, cycleStart, generation, 0};
+    for (std::size_t index = 0; index < out.size(); ++index)
+        m_relays.Push(out[index], record);
 }
 
 void TJackMidiClient::Receive(void *input, jack_nframes_t cycleStart, bool passOn,
@@ -391,34 +429,51 @@ void TJackMidiClient::Deliver(std::span<const std::uint8_t> bytes, jack_nframes_
                               TMidiInputSink &sink, bool passOn,
                               std::uint32_t generation) noexcept {
     TRelay relay(*this, sink, frame, passOn, generation);
+    const std::span<std::uint8_t> scratch(m_sysExScratch.get(), LongestMessage);
     // A system-exclusive message may come in pieces, one event each: the first begins with F0,
     // the last ends with F7, those between hold data bytes only. Real-time bytes may come
     // between them as events of their own.
     const bool realTimeAlone = bytes.size() == 1 && bytes.front() > MidiBytes::SysExEnd;
     if (m_inSysEx && !realTimeAlone) {
         if (bytes.front() <= MidiBytes::DataMax || bytes.front() == MidiBytes::SysExEnd) {
-            const std::size_t room = LongestMessage - m_sysExLength;
-            const std::size_t count = std::min(room, bytes.size());
-            std::copy_n(bytes.begin(), count, m_sysEx.get() + m_sysExLength);
-            m_sysExLength += count;
+            CollectSysEx(bytes, relay);
             if (bytes.back() != MidiBytes::SysExEnd)
                 return;
             m_inSysEx = false;
             // A message longer than the buffer is dropped whole (the splitter sees no F7).
-            if (count == bytes.size())
-                SplitMidiMessages({m_sysEx.get(), m_sysExLength}, relay);
+            if (m_sysExLength <= LongestMessage &&
+                m_sysEx[m_sysExLength - 1] == MidiBytes::SysExEnd)
+                Split({m_sysEx.get(), m_sysExLength}, relay, scratch);
             return;
         }
+        // Cut off by another status: what came so far is no message.
         m_inSysEx = false;
+        relay.MidiMalformed(1);
     }
     if (bytes.front() == MidiBytes::SysExStart && bytes.back() != MidiBytes::SysExEnd &&
         bytes.size() <= LongestMessage) {
-        std::copy(bytes.begin(), bytes.end(), m_sysEx.get());
-        m_sysExLength = bytes.size();
+        m_sysExLength = 0;
         m_inSysEx = true;
+        CollectSysEx(bytes, relay);
         return;
     }
-    SplitMidiMessages(bytes, relay);
+    Split(bytes, relay, scratch);
+}
+
+void TJackMidiClient::CollectSysEx(std::span<const std::uint8_t> bytes,
+                                   TMidiInputSink &relay) noexcept {
+    for (const std::uint8_t byte : bytes) {
+        if (byte > MidiBytes::SysExEnd) {
+            Split(std::span(&byte, 1), relay, {});
+            continue;
+        }
+        // Past the buffer's end only the length goes on counting, so that the message is known
+        // to be too long.
+        if (m_sysExLength < LongestMessage)
+            m_sysEx[m_sysExLength] = byte;
+        if (m_sysExLength <= LongestMessage)
+            ++m_sysExLength;
+    }
 }
 
 void TJackMidiClient::Send(void *output, jack_nframes_t cycleStart, jack_nframes_t frames,

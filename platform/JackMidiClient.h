@@ -2,6 +2,7 @@
 
 #include "platform/JackMessageRing.h"
 #include "platform/MidiDriver.h"
+#include "platform/PassThroughTracker.h"
 
 #include <jack/jack.h>
 
@@ -98,6 +99,9 @@ public:
     // uses the sink set before.
     void SetSink(TMidiInputSink *sink);
     void SetPassThroughChannel(std::uint8_t channel) noexcept;
+    // The process thread forgets which channels the notes and pedals held on the input went out
+    // on, before its next cycle passes anything on.
+    void ForgetHeldInput() noexcept;
 
     // Opening the output starts taking posts; closing it drops what has not left yet.
     void OpenOutput();
@@ -132,6 +136,13 @@ private:
                  bool passOn, std::uint32_t generation) noexcept;
     void Send(void *output, jack_nframes_t cycleStart, jack_nframes_t frames,
               std::uint32_t generation) noexcept;
+    // Notes and pedals held, and controllers away from rest, where the channel was before:
+    // what the pass-through channel's change calls for goes out at the start of the cycle.
+    void FollowChannel(std::uint8_t channel, jack_nframes_t cycleStart,
+                       std::uint32_t generation) noexcept;
+    // Collects a system-exclusive message that comes in pieces; real-time bytes among them
+    // go to the relay at once.
+    void CollectSysEx(std::span<const std::uint8_t> bytes, TMidiInputSink &relay) noexcept;
     void Changed(unsigned changes) noexcept;
     // Which of OutputListenerConnected and InputSourceConnected the connection of the two
     // ports is, if either.
@@ -157,6 +168,8 @@ private:
     // Odd while the process callback runs.
     std::atomic<std::uint64_t> m_cycles{0};
     std::atomic<std::uint8_t> m_passThroughChannel{0};
+    // Counted up by every request to forget what is held; the process thread follows it.
+    std::atomic<std::uint32_t> m_forgetRequests{0};
     // Odd while the output is open; every opening and closing counts it up.
     std::atomic<std::uint32_t> m_generation{0};
 
@@ -171,4 +184,8 @@ private:
     std::unique_ptr<std::uint8_t[]> m_sysEx;
     std::size_t m_sysExLength = 0;
     bool m_inSysEx = false;
+    // A system-exclusive message with real-time bytes inside, without them.
+    std::unique_ptr<std::uint8_t[]> m_sysExScratch;
+    TPassThroughTracker m_tracker;
+    std::uint32_t m_forgotten = 0;
 };

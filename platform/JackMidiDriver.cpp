@@ -242,6 +242,11 @@ void TJackMidiDriver::SetPassThroughChannel(std::uint8_t channel) {
         m_client->SetPassThroughChannel(channel);
 }
 
+void TJackMidiDriver::ForgetHeldInput() {
+    if (m_client)
+        m_client->ForgetHeldInput();
+}
+
 void TJackMidiDriver::SetNotifications(TMidiSystemNotifications notifications) {
     m_notifications = std::move(notifications);
 }

@@ -52,6 +52,7 @@ public:
     bool HasOwnPorts() const override;
     QString MapperAddress() const override;
     void SetPassThroughChannel(std::uint8_t channel) override;
+    void ForgetHeldInput() override;
     void SetNotifications(TMidiSystemNotifications notifications) override;
     bool TellsOfChanges() const override { return true; }
     std::unique_ptr<TPortsWatch> WatchPorts(std::function<void()> changed) override;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,10 +35,15 @@ public:
     // One complete message: a channel or system message, or a whole system-exclusive message.
     virtual void MidiReceived(std::span<const std::uint8_t> message) noexcept = 0;
     // One complete message, as received, that the MIDI system has already passed on to the
-    // open output itself (see TMidiDriver::SetPassThroughChannel).
-    virtual void MidiPassedOn(std::span<const std::uint8_t> message) noexcept {
+    // open output itself (see TMidiDriver::SetPassThroughChannel); a channel message went out
+    // on channel (0-15).
+    virtual void MidiPassedOn(std::span<const std::uint8_t> message,
+                              std::uint8_t channel) noexcept {
+        static_cast<void>(channel);
         MidiReceived(message);
     }
+    // Pieces of input that were no complete message were dropped before they reached the sink.
+    virtual void MidiMalformed(std::size_t count) noexcept { static_cast<void>(count); }
 };
 
 // An opened device. Destroying it closes the device; once the destructor of an input has
@@ -122,6 +129,9 @@ public:
     // stay as they are. It hands each such message to the input's sink as passed on. Others
     // ignore the channel.
     virtual void SetPassThroughChannel(std::uint8_t) {}
+    // Such a system forgets which channels the notes and pedals held on the input went out on
+    // (after a panic); others have nothing to forget.
+    virtual void ForgetHeldInput() {}
     // A system that tells nothing of itself never calls them.
     virtual void SetNotifications(TMidiSystemNotifications) {}
     // Whether the system calls PortsChanged and ConnectionsChanged; one that does not is

@@ -15,6 +15,8 @@ struct TMyMidiEvent {
     std::vector<std::uint8_t> ExclusiveData;
     // Set on input that the MIDI system has already passed on to the output itself.
     bool PassedOn = false;
+    // The channel (0-15) on which the MIDI system passed a channel message on.
+    std::uint8_t PassedOnChannel = 0;
 
     std::size_t ExclusiveLength() const { return ExclusiveData.size(); }
     bool HasExclusiveData() const { return !ExclusiveData.empty(); }

@@ -22,17 +22,20 @@ void RequirePositive(int value, const char *property) {
 // Queues the complete messages of one received event, all with the event's time stamp.
 class TQueueFeed : public TMidiInputSink {
 public:
-    TQueueFeed(TMidiInputQueue &queue, std::int32_t timeStamp, bool passedOn)
-        : m_queue(queue), m_timeStamp(timeStamp), m_passedOn(passedOn) {}
+    TQueueFeed(TMidiInputQueue &queue, std::int32_t timeStamp, bool passedOn,
+               std::uint8_t passedOnChannel)
+        : m_queue(queue), m_timeStamp(timeStamp), m_passedOn(passedOn),
+          m_passedOnChannel(passedOnChannel) {}
 
     void MidiReceived(std::span<const std::uint8_t> message) noexcept override {
-        m_queue.Push(message, m_timeStamp, m_passedOn);
+        m_queue.Push(message, m_timeStamp, m_passedOn, m_passedOnChannel);
     }
 
 private:
     TMidiInputQueue &m_queue;
     std::int32_t m_timeStamp;
     bool m_passedOn;
+    std::uint8_t m_passedOnChannel;
 };
 } // namespace
 
@@ -102,9 +105,11 @@ void TMidiInput::SetCapacity(int capacity) {
 void TMidiInput::Open() {
     if (IsOpen() || m_deviceId < VirtualPortID || m_deviceId >= NumDevs())
         return;
-    m_queue = std::make_unique<TMidiInputQueue>(static_cast<std::size_t>(m_capacity),
-                                                static_cast<std::size_t>(m_sysexBufferSize) *
-                                                    static_cast<std::size_t>(m_sysexBufferCount));
+    const std::size_t exclusiveBytes =
+        static_cast<std::size_t>(m_sysexBufferSize) * static_cast<std::size_t>(m_sysexBufferCount);
+    m_queue =
+        std::make_unique<TMidiInputQueue>(static_cast<std::size_t>(m_capacity), exclusiveBytes);
+    m_exclusiveScratch.assign(exclusiveBytes, 0);
     m_droppedReported = 0;
     m_malformed.store(0);
     m_malformedReported = 0;
@@ -169,23 +174,36 @@ std::uint64_t TMidiInput::DroppedCount() const {
 }
 
 void TMidiInput::MidiReceived(std::span<const std::uint8_t> bytes) noexcept {
-    Queue(bytes, false);
+    Queue(bytes, false, 0);
 }
 
-void TMidiInput::MidiPassedOn(std::span<const std::uint8_t> bytes) noexcept {
-    Queue(bytes, true);
+void TMidiInput::MidiPassedOn(std::span<const std::uint8_t> bytes, std::uint8_t channel) noexcept {
+    Queue(bytes, true, channel);
 }
 
-void TMidiInput::Queue(std::span<const std::uint8_t> bytes, bool passedOn) noexcept {
+void TMidiInput::MidiMalformed(std::size_t count) noexcept {
+    if (!m_started.load(std::memory_order_acquire) || count == 0)
+        return;
+    m_malformed.fetch_add(count, std::memory_order_relaxed);
+    Announce(std::chrono::steady_clock::now(), false);
+}
+
+void TMidiInput::Queue(std::span<const std::uint8_t> bytes, bool passedOn,
+                       std::uint8_t passedOnChannel) noexcept {
     if (!m_started.load(std::memory_order_acquire) || bytes.empty())
         return;
     const auto now = std::chrono::steady_clock::now();
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_startTime);
-    TQueueFeed feed(
-        *m_queue, static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed.count())), passedOn);
-    const TMidiSplitCounts counts = SplitMidiMessages(bytes, feed);
+    TQueueFeed feed(*m_queue,
+                    static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed.count())),
+                    passedOn, passedOnChannel);
+    const TMidiSplitCounts counts = SplitMidiMessages(bytes, feed, m_exclusiveScratch);
     if (counts.Malformed > 0)
         m_malformed.fetch_add(counts.Malformed, std::memory_order_relaxed);
+    Announce(now, passedOn);
+}
+
+void TMidiInput::Announce(std::chrono::steady_clock::time_point now, bool passedOn) noexcept {
     // What the MIDI system has passed on itself only lights the LED: it is announced with the
     // next notification once one has been raised of late.
     const std::int64_t ticks = now.time_since_epoch().count();

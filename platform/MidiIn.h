@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TCrossThreadSignal;
 class TMidiInputQueue;
@@ -96,8 +97,13 @@ protected:
 
 private:
     void MidiReceived(std::span<const std::uint8_t> message) noexcept override;
-    void MidiPassedOn(std::span<const std::uint8_t> message) noexcept override;
-    void Queue(std::span<const std::uint8_t> message, bool passedOn) noexcept;
+    void MidiPassedOn(std::span<const std::uint8_t> message,
+                      std::uint8_t channel) noexcept override;
+    void MidiMalformed(std::size_t count) noexcept override;
+    void Queue(std::span<const std::uint8_t> message, bool passedOn,
+               std::uint8_t passedOnChannel) noexcept;
+    // Raises one notification on the GUI thread unless one is pending already.
+    void Announce(std::chrono::steady_clock::time_point now, bool passedOn) noexcept;
     void InputWaiting();
     void RefuseWhileOpen(bool changed, const char *property) const;
     void WatchPresence();
@@ -114,6 +120,9 @@ private:
 
     TCrossThreadSignal *m_signal;
     std::unique_ptr<TMidiInputQueue> m_queue;
+    // Where a system-exclusive message with real-time bytes inside is put together without
+    // them; the MIDI system's thread only, while the device is open.
+    std::vector<std::uint8_t> m_exclusiveScratch;
     std::unique_ptr<TMidiConnection> m_connection;
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_notifyPending{false};

@@ -29,7 +29,7 @@ TMidiInputQueue::TMidiInputQueue(std::size_t capacity, std::size_t exclusiveByte
       m_exclusive(std::make_unique<std::uint8_t[]>(exclusiveBytes)) {}
 
 bool TMidiInputQueue::Push(std::span<const std::uint8_t> message, std::int32_t timeStamp,
-                           bool passedOn) noexcept {
+                           bool passedOn, std::uint8_t passedOnChannel) noexcept {
     const std::uint64_t tail = m_tail.load(std::memory_order_relaxed);
     if (message.empty() || tail - m_head.load(std::memory_order_acquire) >= m_capacity) {
         Drop();
@@ -39,6 +39,7 @@ bool TMidiInputQueue::Push(std::span<const std::uint8_t> message, std::int32_t t
     slot.Status = message[0];
     slot.TimeStamp = timeStamp;
     slot.PassedOn = passedOn;
+    slot.PassedOnChannel = passedOnChannel;
     if (message[0] == MidiBytes::SysExStart) {
         const std::uint64_t used =
             m_exclusiveWrite - m_exclusiveRead.load(std::memory_order_acquire);
@@ -74,6 +75,7 @@ bool TMidiInputQueue::Take(TMyMidiEvent &event) {
     event.SecondData = slot.Data2;
     event.TimeStamp = slot.TimeStamp;
     event.PassedOn = slot.PassedOn;
+    event.PassedOnChannel = slot.PassedOnChannel;
     event.ExclusiveData.resize(slot.ExclusiveLength);
     if (slot.ExclusiveLength > 0) {
         CopyOutOfRing(m_exclusive.get(), m_exclusiveSize, slot.ExclusiveStart, event.ExclusiveData);

@@ -16,8 +16,9 @@ public:
     TMidiInputQueue(std::size_t capacity, std::size_t exclusiveBytes);
 
     // Producer side, one thread. False when the message was dropped for lack of room.
-    bool Push(std::span<const std::uint8_t> message, std::int32_t timeStamp,
-              bool passedOn = false) noexcept;
+    // passedOnChannel is the channel that a message passed on went out on.
+    bool Push(std::span<const std::uint8_t> message, std::int32_t timeStamp, bool passedOn = false,
+              std::uint8_t passedOnChannel = 0) noexcept;
 
     // Consumer side, one thread.
     std::size_t Count() const noexcept;
@@ -36,6 +37,7 @@ private:
         std::uint8_t Data2 = 0;
         std::int32_t TimeStamp = 0;
         bool PassedOn = false;
+        std::uint8_t PassedOnChannel = 0;
         std::uint64_t ExclusiveStart = 0;
         std::size_t ExclusiveLength = 0;
     };

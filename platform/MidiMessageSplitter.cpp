@@ -15,7 +15,8 @@ bool IsUndefined(std::uint8_t status) {
 
 class TSplitter {
 public:
-    explicit TSplitter(TMidiInputSink &sink) : m_sink(sink) {}
+    TSplitter(TMidiInputSink &sink, std::span<std::uint8_t> scratch)
+        : m_sink(sink), m_scratch(scratch) {}
 
     void Byte(std::span<const std::uint8_t> bytes, std::size_t at) {
         const std::uint8_t byte = bytes[at];
@@ -42,9 +43,16 @@ public:
 private:
     void ExclusiveByte(std::span<const std::uint8_t> bytes, std::size_t at) {
         const std::uint8_t byte = bytes[at];
-        if (byte == MidiBytes::SysExEnd) {
+        if (byte >= RealTimeFirst) {
+            m_realTimeInside = true;
+            RealTime(byte);
+        } else if (byte == MidiBytes::SysExEnd) {
             const std::size_t start = m_exclusiveStart - 1;
-            Emit(bytes.subspan(start, at + 1 - start));
+            const std::span<const std::uint8_t> whole = bytes.subspan(start, at + 1 - start);
+            if (m_realTimeInside)
+                EmitWithoutRealTime(whole);
+            else
+                Emit(whole);
             m_exclusiveStart = 0;
         } else if (byte > MidiBytes::DataMax && byte < RealTimeFirst) {
             // Another status before the end: what came so far cannot be sent as a whole.
@@ -52,6 +60,20 @@ private:
             m_exclusiveStart = 0;
             Status(bytes, at);
         }
+    }
+
+    void EmitWithoutRealTime(std::span<const std::uint8_t> exclusive) {
+        std::size_t length = 0;
+        for (const std::uint8_t byte : exclusive) {
+            if (byte >= RealTimeFirst)
+                continue;
+            if (length == m_scratch.size()) {
+                ++m_counts.Malformed;
+                return;
+            }
+            m_scratch[length++] = byte;
+        }
+        Emit(m_scratch.first(length));
     }
 
     void RealTime(std::uint8_t byte) {
@@ -73,6 +95,7 @@ private:
         m_have = 0;
         if (status == MidiBytes::SysExStart) {
             m_exclusiveStart = at + 1;
+            m_realTimeInside = false;
             return;
         }
         if (status == MidiBytes::SysExEnd || IsUndefined(status)) {
@@ -124,12 +147,14 @@ private:
     bool m_stray = false;
     // One past the position of the F0 of the system exclusive being collected; 0 when none is.
     std::size_t m_exclusiveStart = 0;
+    bool m_realTimeInside = false;
+    std::span<std::uint8_t> m_scratch;
 };
 } // namespace
 
-TMidiSplitCounts SplitMidiMessages(std::span<const std::uint8_t> bytes,
-                                   TMidiInputSink &sink) noexcept {
-    TSplitter splitter(sink);
+TMidiSplitCounts SplitMidiMessages(std::span<const std::uint8_t> bytes, TMidiInputSink &sink,
+                                   std::span<std::uint8_t> scratch) noexcept {
+    TSplitter splitter(sink, scratch);
     for (std::size_t at = 0; at < bytes.size(); ++at)
         splitter.Byte(bytes, at);
     return splitter.Finish();

@@ -80,6 +80,11 @@ void TSwitchableMidiDriver::SetPassThroughChannel(std::uint8_t channel) {
         m_current->SetPassThroughChannel(channel);
 }
 
+void TSwitchableMidiDriver::ForgetHeldInput() {
+    if (m_current)
+        m_current->ForgetHeldInput();
+}
+
 void TSwitchableMidiDriver::SetNotifications(TMidiSystemNotifications notifications) {
     m_notifications = std::move(notifications);
     if (m_current)

@@ -4,6 +4,7 @@
 #include "harness/EditorRig.h"
 #include "harness/EditorUser.h"
 #include "harness/PartStreams.h"
+#include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
 #include "platform/QtEventPump.h"
 
@@ -42,6 +43,9 @@ QStringList Panic() {
     for (const char *status : {"B0", "B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8", "B9", "BA",
                                "BB", "BC", "BD", "BE", "BF"})
         sent << QString::fromLatin1(status) + " 7B 00" << QString::fromLatin1(status) + " 78 00";
+    for (const char *status : {"B0", "B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8", "B9", "BA",
+                               "BB", "BC", "BD", "BE", "BF"})
+        sent << QString::fromLatin1(status) + " 79 00" << QString::fromLatin1(status) + " 40 00";
     return sent;
 }
 
@@ -121,7 +125,7 @@ void TstEditingDuringSends::editsDuringADrumPartLoadRunAfterIt_data() {
         << "pop-up" << QStringList{"F0 41 10 42 12 40 14 15 01 16 F7", "B3 7B 00", "B3 00 00"} << 9
         << "F0 47 10 42 5D 40 10 19 65 F7"
         << "99 3C 64";
-    QTest::newRow("Multi off") << "multi" << SingleModeSwitch() << 16
+    QTest::newRow("Multi off") << "multi" << SingleModeSwitchStream() << 16
                                << "F0 47 10 42 5D 40 10 19 65 F7"
                                << "90 3C 64";
 }

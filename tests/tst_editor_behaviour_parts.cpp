@@ -254,8 +254,22 @@ void TstEditorBehaviourParts::drumPartView() {
     const QStringList soundGroups{"gbController", "gbTuning", "gbLFO", "gbEnvelope", "gbFilter"};
     const QStringList soundOnly{"knReverb", "meReverb", "seProgNr", "seBank"};
 
+    // Every group shown lies wholly inside the client area: none shows only its title or frame.
+    const auto groupsShownWhole = [&] {
+        const QRect client(QPoint(0, 0), window.ClientSize());
+        for (const QGroupBox *group : rig.Find<QWidget>("paBack")->findChildren<QGroupBox *>(
+                 QString(), Qt::FindDirectChildrenOnly))
+            if (group->isVisible() && !client.contains(group->geometry()))
+                return group->objectName();
+        return QString();
+    };
+    auto *logo = rig.Find<QGroupBox>("gbWhat");
+    QVERIFY(logo->isVisible());
+
     Click(rig, "paPart9");
     QCOMPARE(window.ClientSize(), QSize(531, 267));
+    QVERIFY(!logo->isVisible());
+    QCOMPARE(groupsShownWhole(), QString());
     auto *drums = rig.Find<QGroupBox>("gbDrums");
     QVERIFY(drums->isVisible());
     QCOMPARE(drums->pos(), QPoint(6, 176));
@@ -267,6 +281,8 @@ void TstEditorBehaviourParts::drumPartView() {
 
     Click(rig, "paPart0");
     QCOMPARE(window.ClientSize(), QSize(531, 353));
+    QVERIFY(logo->isVisible());
+    QCOMPARE(groupsShownWhole(), QString());
     QVERIFY(!drums->isVisible());
     for (const QString &group : soundGroups)
         QVERIFY2(rig.Find<QGroupBox>(group)->isVisible(), qPrintable(group));

@@ -4,6 +4,8 @@
 #include "controls/SpinEdit.h"
 #include "harness/EditorRig.h"
 #include "harness/EditorUser.h"
+#include "harness/MessageLists.h"
+#include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
 
 #include <QAction>
@@ -20,16 +22,6 @@ const QColor Aqua(0, 255, 255);
 const QColor Red(255, 0, 0);
 const QColor Grey(128, 128, 128);
 const QColor Maroon(128, 0, 0);
-
-// The defaulted drum part P 10 sent whole: its first six messages, and its messages and pauses
-// in all (67 notes of four NRPNs, then the drum note's four once more).
-const QStringList DrumPartHead{"F0 47 10 42 5D 40 10 02 09 F7",
-                               "F0 41 10 42 12 40 10 15 01 1A F7",
-                               "B9 7B 00",
-                               "B9 00 00",
-                               "F0 47 10 42 5D 40 10 19 64 F7",
-                               "B9 5B 28"};
-constexpr int DrumPartEntries = 6 + (67 + 1) * 4 * (3 + 1);
 
 // Every cell of the part strip with its caption and colours.
 QStringList StripCells(TEditorRig &rig) {
@@ -62,7 +54,6 @@ private slots:
     void popUpChoiceForAnotherPart();
     void popUpChoiceForTheActivePart();
     void multiModeSwitch();
-    void multiModeOnWithTheDrumPartSelectedSendsItOnce();
     void singleModePartChangesNoStripCell();
     void selectingAPart();
 };
@@ -230,48 +221,31 @@ void TstEditorBehaviourStrip::popUpChoiceForTheActivePart() {
 
 void TstEditorBehaviourStrip::multiModeSwitch() {
     TEditorRig rig;
-    StartEditing(rig, true, 5);
+    StartEditing(rig, true, 1);
     TFrmAkai &window = rig.Window();
     auto *strip = rig.Find<QGroupBox>("gbAllParts");
     QCOMPARE(window.ClientSize(), QSize(531, 353));
 
-    // Off: the single-mode part, its program messages on MIDI channel 10.
+    // Off: the single-mode part with its program messages on MIDI channel 10, the module-wide
+    // settings that the GM message reset, then the single-mode part as the one edited.
     Click(rig, "buMulti");
-    QStringList sent = rig.Sent();
-    QCOMPARE(sent.mid(0, 9),
-             QStringList({"F0 7E 7F 09 02 F7", "F0 47 10 42 5D 40 10 02 00 F7",
-                          "F0 41 10 42 12 40 10 15 00 1B F7", "B9 7B 00", "B9 00 00", "C9 00",
-                          "F0 47 10 42 5D 40 10 19 64 F7", "B0 5B 28", "B0 10 40"}));
-    QCOMPARE(sent.size(), 1 + 56);
-    QCOMPARE(sent.last(), QStringLiteral("B0 05 00"));
+    QCOMPARE(Harness::FirstDifference(rig.Sent(), Harness::SingleModeSwitchStream()), QString());
     QVERIFY(!strip->isVisible());
     QCOMPARE(window.ClientSize(), QSize(325, 353));
+    // The logo group would show only a sliver of its frame at the right edge.
+    QVERIFY(!rig.Find<QGroupBox>("gbWhat")->isVisible());
     QCOMPARE(&window.ActivePart(), &window.PartSlots().Slot(16));
-    QCOMPARE(window.ActivePartIndex(), 5);
+    QCOMPARE(window.ActivePartIndex(), 1);
 
-    // On again: the drum part P 10, whose address the single-mode part took meanwhile, goes
-    // out whole; then the part selected on the strip.
+    // On again: the GM message reset every part of a GM module, so all sixteen go out as the
+    // start-up sends them, then the module-wide settings and the part selected on the strip.
     rig.ClearSent();
     Click(rig, "buMulti");
-    sent = rig.Sent();
-    QCOMPARE(sent.mid(0, 7), QStringList({"F0 7E 7F 09 01 F7"}) + DrumPartHead);
-    QCOMPARE(sent.mid(1 + DrumPartEntries, 6),
-             QStringList({"F0 47 10 42 5D 40 16 02 05 F7", "F0 41 10 42 12 40 16 15 00 15 F7",
-                          "B5 7B 00", "B5 00 00", "C5 05", "F0 47 10 42 5D 40 16 19 64 F7"}));
-    QCOMPARE(sent.size(), 1 + DrumPartEntries + 56);
+    QCOMPARE(Harness::FirstDifference(rig.Sent(), Harness::MultiModeSwitchStream()), QString());
     QVERIFY(strip->isVisible());
     QCOMPARE(window.ClientSize(), QSize(531, 353));
-    QCOMPARE(&window.ActivePart(), &window.PartSlots().Slot(5));
-}
-
-void TstEditorBehaviourStrip::multiModeOnWithTheDrumPartSelectedSendsItOnce() {
-    TEditorRig rig;
-    StartEditing(rig, false, 9);
-    Click(rig, "buMulti");
-    const QStringList sent = rig.Sent();
-    QCOMPARE(sent.mid(0, 7), QStringList({"F0 7E 7F 09 01 F7"}) + DrumPartHead);
-    QCOMPARE(sent.size(), 1 + DrumPartEntries);
-    QCOMPARE(&rig.Window().ActivePart(), &rig.Window().PartSlots().Slot(9));
+    QVERIFY(rig.Find<QGroupBox>("gbWhat")->isVisible());
+    QCOMPARE(&window.ActivePart(), &window.PartSlots().Slot(1));
 }
 
 void TstEditorBehaviourStrip::singleModePartChangesNoStripCell() {

@@ -501,7 +501,7 @@ void TstJackMidiDriverJack::serverThatStallsAndStopsIsReportedOnce() {
     QTRY_VERIFY(!receiver->Messages().isEmpty() && !rig.Find<TLED>("ledOut")->LedOn());
     receiver->Clear();
     rig.ClickPanic();
-    QTRY_COMPARE(receiver->Messages().size(), qsizetype{32});
+    QTRY_COMPARE(receiver->Messages().size(), qsizetype{64});
     const auto endServer = qScopeGuard([&] { server->Kill(); });
 
     // Stalled: the user goes on clicking, and nothing waits for the server or spins.
@@ -545,7 +545,7 @@ void TstJackMidiDriverJack::serverThatStallsAndStopsIsReportedOnce() {
     QTRY_VERIFY(!receiver->Messages().isEmpty() && !rig.Find<TLED>("ledOut")->LedOn());
     receiver->Clear();
     rig.ClickPanic();
-    QTRY_COMPARE(receiver->Messages().size(), qsizetype{32});
+    QTRY_COMPARE(receiver->Messages().size(), qsizetype{64});
     QCOMPARE(Harness::ShownErrors().Errors, stopped);
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -51,8 +52,17 @@ void TstMidiMessageSplitter::SplitsIntoCompleteMessages_data() {
     QTest::newRow("system exclusive never ended") << "F0 41 10 42" << none << 1;
     QTest::newRow("system exclusive cut off by a note")
         << "F0 41 10 90 3C 64" << QStringList{"90 3C 64"} << 1;
-    QTest::newRow("clock inside a system exclusive stays in it")
-        << "F0 41 F8 42 F7" << QStringList{"F0 41 F8 42 F7"} << 0;
+    QTest::newRow("clock inside a system exclusive goes first")
+        << "F0 41 F8 42 F7" << QStringList{"F8", "F0 41 42 F7"} << 0;
+    QTest::newRow("real-time bytes inside a system exclusive")
+        << "F0 41 FA 42 F8 FC 10 F7" << QStringList{"FA", "F8", "FC", "F0 41 42 10 F7"} << 0;
+    QTest::newRow("undefined real-time byte inside a system exclusive")
+        << "F0 41 F9 42 F7" << QStringList{"F0 41 42 F7"} << 1;
+    // The room to put it together without the clock is eight bytes here.
+    QTest::newRow("system exclusive with a clock, longer than the room")
+        << "F0 01 02 03 04 05 06 07 F8 F7" << QStringList{"F8"} << 1;
+    QTest::newRow("system exclusive without a clock, longer than the room")
+        << "F0 01 02 03 04 05 06 07 F7" << QStringList{"F0 01 02 03 04 05 06 07 F7"} << 0;
     QTest::newRow("clock inside a note") << "90 3C F8 64" << QStringList{"F8", "90 3C 64"} << 0;
     QTest::newRow("clock alone") << "F8" << QStringList{"F8"} << 0;
     QTest::newRow("song position") << "F2 10 20" << QStringList{"F2 10 20"} << 0;
@@ -72,7 +82,8 @@ void TstMidiMessageSplitter::SplitsIntoCompleteMessages() {
 
     TRecordingSink sink;
     const std::vector<std::uint8_t> bytes = Harness::HexBytes(received);
-    const TMidiSplitCounts counts = SplitMidiMessages(bytes, sink);
+    std::array<std::uint8_t, 8> scratch{};
+    const TMidiSplitCounts counts = SplitMidiMessages(bytes, sink, scratch);
 
     QCOMPARE(sink.Messages, handedOver);
     QCOMPARE(counts.Messages, static_cast<std::size_t>(handedOver.size()));

@@ -357,7 +357,9 @@ void TstMidiMonitor::saveLogWritesTheRowsShown() {
     QCOMPARE(model.rowCount(), 2);
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("monitor.txt"));
+    // Typed without a suffix, the name gets the log's.
+    const QString typedName = dir.filePath(QStringLiteral("monitor"));
+    const QString path = typedName + QStringLiteral(".txt");
     // The file dialog is modal: it is filled in from the event loop that it runs, and its Save
     // button pressed once the dialog has taken the name in.
     bool typed = false;
@@ -372,7 +374,7 @@ void TstMidiMonitor::saveLogWritesTheRowsShown() {
         if (!typed) {
             typed = true;
             QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(name, path);
+            QTest::keyClicks(name, typedName);
             return;
         }
         // The name's list of completions holds on to the keyboard and mouse while it is open.
@@ -381,7 +383,7 @@ void TstMidiMonitor::saveLogWritesTheRowsShown() {
             return;
         }
         QPushButton *save = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save);
-        if (name->text() == path && save->isEnabled())
+        if (name->text() == typedName && save->isEnabled())
             save->click();
     });
     user.start();

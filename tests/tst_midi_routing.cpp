@@ -3,6 +3,8 @@
 #include "controls/GlyphButton.h"
 #include "controls/Led.h"
 #include "controls/SpinEdit.h"
+#include "editor/DeviceComboBox.h"
+#include "editor/DeviceList.h"
 #include "editor/FrmMain.h"
 #include "harness/EditorRig.h"
 #include "harness/FakeEventPump.h"
@@ -18,6 +20,7 @@
 #include "platform/MidiSystemError.h"
 #include "platform/SwitchableMidiDriver.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -77,6 +80,7 @@ private slots:
     void ownPortsWithoutAMidiSystemAreShownNotAvailable();
     void deviceMissingFromItsListFailsAlone_data();
     void deviceMissingFromItsListFailsAlone();
+    void longDeviceNamesShowWholeWhereTheBoxIsTooNarrow();
 
     void channelMessagesMoveToTheActivePartsChannel_data();
     void channelMessagesMoveToTheActivePartsChannel();
@@ -92,7 +96,6 @@ private slots:
     void ledsGoOffOnTheThirdTickAfterTheLastActivity_data();
     void ledsGoOffOnTheThirdTickAfterTheLastActivity();
 
-    void panicSilencesEveryChannel();
     void testNotePlaysTheDrumNoteOnTheActivePartsChannel_data();
     void testNotePlaysTheDrumNoteOnTheActivePartsChannel();
 };
@@ -274,6 +277,41 @@ void TstMidiRouting::deviceMissingFromItsListFailsAlone() {
     QCOMPARE(rig.Find<TMidiOutput>("moMIDI")->IsOpen(), outputOpen);
 }
 
+void TstMidiRouting::longDeviceNamesShowWholeWhereTheBoxIsTooNarrow() {
+    const QString longName = QStringLiteral("fluidsynth-midi-from-the-studio-rack:midi_00");
+    Harness::TEditorRig rig;
+    QVERIFY(rig.Show());
+    auto *outputs = rig.Find<TDeviceComboBox>("cbOutDev");
+    // A stored device that is gone keeps its entry, marked.
+    DeviceList::SelectStored(outputs, longName);
+    const QString entry = longName + QStringLiteral(" (not available)");
+    QCOMPARE(outputs->currentText(), entry);
+
+    // The closed box is too narrow for it: the name is shortened and its mark stays in sight
+    // whole; the tooltip holds the entry whole.
+    const QString shown = outputs->ShownText();
+    QVERIFY2(shown.size() < entry.size(), qPrintable(shown));
+    QVERIFY2(shown.endsWith(QStringLiteral("(not available)")), qPrintable(shown));
+    QVERIFY(outputs->fontMetrics().horizontalAdvance(shown) < outputs->width());
+    QCOMPARE(outputs->toolTip(), entry);
+
+    // A long name that is there is shortened in its middle: its start and its end show.
+    outputs->insertItem(1, longName);
+    outputs->setCurrentIndex(1);
+    const QString present = outputs->ShownText();
+    QVERIFY2(present.startsWith(QStringLiteral("flu")) && present.endsWith(QStringLiteral("0")),
+             qPrintable(present));
+    QVERIFY(present.size() < longName.size());
+    QCOMPARE(outputs->toolTip(), longName);
+    outputs->setCurrentIndex(outputs->findText(entry));
+
+    // The open list is as wide as its longest entry.
+    outputs->showPopup();
+    QVERIFY(outputs->view()->isVisible());
+    QVERIFY(outputs->view()->width() >= outputs->fontMetrics().horizontalAdvance(entry));
+    outputs->hidePopup();
+}
+
 void TstMidiRouting::channelMessagesMoveToTheActivePartsChannel_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("output");
@@ -323,7 +361,8 @@ void TstMidiRouting::malformedInputIsDroppedAndCountedNeverCompleted_data() {
     QTest::newRow("lone end of system exclusive") << QByteArray("F7") << nothing << true;
     QTest::newRow("undefined status") << QByteArray("F4") << nothing << true;
     QTest::newRow("system exclusive never ended") << QByteArray("F0411042") << nothing << true;
-    QTest::newRow("clock inside a system exclusive") << QByteArray("F041F842F7") << nothing << true;
+    QTest::newRow("clock inside a system exclusive")
+        << QByteArray("F041F842F7") << QStringList{"F8", "F0 41 42 F7"} << false;
     QTest::newRow("running status expanded")
         << QByteArray("90407F417F427F") << QStringList{"96 40 7F", "96 41 7F", "96 42 7F"} << false;
     QTest::newRow("running status cut short")
@@ -395,11 +434,11 @@ void TstMidiRouting::theActivePartIsReadForEveryEvent() {
     QVERIFY(rig.Inject({0x90, 0x3C, 0x64}));
     QTRY_COMPARE(rig.Sent(), QStringList{"96 3C 64"});
 
-    // Another part becomes the active one: the very next event plays it.
+    // Another part becomes the active one: the very next note plays it.
     rig.Window().PartSlots().Slot(16).Set(PartField::Channel, 9);
     rig.Window().SetActivePart(16);
-    QVERIFY(rig.Inject({0x80, 0x3C, 0x00}));
-    QTRY_COMPARE(rig.Sent(), QStringList({"96 3C 64", "89 3C 00"}));
+    QVERIFY(rig.Inject({0x90, 0x3E, 0x64}));
+    QTRY_COMPARE(rig.Sent(), QStringList({"96 3C 64", "99 3E 64"}));
 }
 
 void TstMidiRouting::systemExclusivePassesWholeAndTheNextEventWaitsForItsReport() {
@@ -508,22 +547,6 @@ void TstMidiRouting::ledsGoOffOnTheThirdTickAfterTheLastActivity() {
     expected.append(QString());
     QCOMPARE(afterTick, expected);
     QVERIFY(!timer->Enabled());
-}
-
-void TstMidiRouting::panicSilencesEveryChannel() {
-    Harness::TEditorRig rig;
-    QVERIFY(rig.Show());
-    auto *panic = rig.Find<TGlyphButton>("SpeedButton1");
-    QTest::mouseClick(panic, Qt::LeftButton, {}, panic->rect().center());
-
-    QCOMPARE(rig.Sent(),
-             QStringList({
-                 "B0 7B 00", "B0 78 00", "B1 7B 00", "B1 78 00", "B2 7B 00", "B2 78 00", "B3 7B 00",
-                 "B3 78 00", "B4 7B 00", "B4 78 00", "B5 7B 00", "B5 78 00", "B6 7B 00", "B6 78 00",
-                 "B7 7B 00", "B7 78 00", "B8 7B 00", "B8 78 00", "B9 7B 00", "B9 78 00", "BA 7B 00",
-                 "BA 78 00", "BB 7B 00", "BB 78 00", "BC 7B 00", "BC 78 00", "BD 7B 00", "BD 78 00",
-                 "BE 7B 00", "BE 78 00", "BF 7B 00", "BF 78 00",
-             }));
 }
 
 void TstMidiRouting::testNotePlaysTheDrumNoteOnTheActivePartsChannel_data() {

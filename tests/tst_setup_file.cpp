@@ -195,35 +195,37 @@ void TstSetupFile::brokenFileGivesItsError_data() {
         QJsonArray parts = root.value("Parts").toArray();
         parts.replace(4, 7);
         root.insert("Parts", parts);
-    }) << "Parts[4] is not an object";
-    QTest::newRow("missing field")
-        << Edited(SetPartValue(5, "Tone", QJsonValue::Undefined)) << "Parts[5].Tone is missing";
+    }) << "P 5: Parts[4] is not an object";
+    QTest::newRow("missing field") << Edited(SetPartValue(5, "Tone", QJsonValue::Undefined))
+                                   << "P 6: Parts[5].Tone is missing";
     QTest::newRow("offset above its range")
-        << Edited(SetPartValue(3, "CutOff", 51)) << "Parts[3].CutOff is 51, outside -50..50";
+        << Edited(SetPartValue(3, "CutOff", 51)) << "P 4: Parts[3].CutOff is 51, outside -50..50";
     QTest::newRow("coarse below its range")
-        << Edited(SetPartValue(0, "Coarse", -25)) << "Parts[0].Coarse is -25, outside -24..24";
+        << Edited(SetPartValue(0, "Coarse", -25)) << "P 1: Parts[0].Coarse is -25, outside -24..24";
     QTest::newRow("channel as held, not as shown")
-        << Edited(SetPartValue(16, "Channel", 16)) << "Parts[16].Channel is 16, outside 0..15";
-    QTest::newRow("program as held")
-        << Edited(SetPartValue(1, "Program", 128)) << "Parts[1].Program is 128, outside 0..127";
+        << Edited(SetPartValue(16, "Channel", 16))
+        << "single part: Parts[16].Channel is 16, outside 0..15";
+    QTest::newRow("program as held") << Edited(SetPartValue(1, "Program", 128))
+                                     << "P 2: Parts[1].Program is 128, outside 0..127";
     QTest::newRow("block") << Edited(SetPartValue(2, "Block", 17))
-                           << "Parts[2].Block is 17, outside 0..16";
+                           << "P 3: Parts[2].Block is 17, outside 0..16";
     QTest::newRow("index") << Edited(SetPartValue(2, "Index", -1))
-                           << "Parts[2].Index is -1, outside 0..16";
+                           << "P 3: Parts[2].Index is -1, outside 0..16";
     QTest::newRow("drum mode") << Edited(SetPartValue(9, "DrumMode", 3))
-                               << "Parts[9].DrumMode is 3, outside 0..2";
+                               << "P 10: Parts[9].DrumMode is 3, outside 0..2";
     QTest::newRow("drum note") << Edited(SetPartValue(9, "DrumNote", 26))
-                               << "Parts[9].DrumNote is 26, outside 27..95";
-    QTest::newRow("drum entry of kit 2") << Edited(SetPartValue(9, "Pan", -51, 2, 68))
-                                         << "Parts[9].DrumKit2[68].Pan is -51, outside -50..50";
+                               << "P 10: Parts[9].DrumNote is 26, outside 27..95";
+    QTest::newRow("drum entry of kit 2")
+        << Edited(SetPartValue(9, "Pan", -51, 2, 68))
+        << "P 10: Parts[9].DrumKit2[68].Pan is -51, outside -50..50";
     QTest::newRow("byte too large for the field")
-        << Edited(SetPartValue(6, "Level", 300)) << "Parts[6].Level is 300, outside 0..127";
+        << Edited(SetPartValue(6, "Level", 300)) << "P 7: Parts[6].Level is 300, outside 0..127";
     QTest::newRow("field of the wrong type")
-        << Edited(SetPartValue(2, "Level", "100")) << "Parts[2].Level is not a whole number";
+        << Edited(SetPartValue(2, "Level", "100")) << "P 3: Parts[2].Level is not a whole number";
     QTest::newRow("fraction") << Edited(SetPartValue(2, "Level", 1.5))
-                              << "Parts[2].Level is not a whole number";
+                              << "P 3: Parts[2].Level is not a whole number";
     QTest::newRow("kit not a list")
-        << Edited(SetPartValue(0, "DrumKit1", 0)) << "Parts[0].DrumKit1 is not a list";
+        << Edited(SetPartValue(0, "DrumKit1", 0)) << "P 1: Parts[0].DrumKit1 is not a list";
     QTest::newRow("switch not true or false")
         << Edited(SetGlobal("MultiMode", 1)) << "MultiMode is not true or false";
     QTest::newRow("reverb type") << Edited(SetGlobal("ReverbType", 30))
@@ -263,7 +265,7 @@ void TstSetupFile::brokenFileGivesItsError_data() {
     QTest::newRow("first fault of two") << Edited([](QJsonObject &root) {
         SetPartValue(1, "Level", 200)(root);
         SetPartValue(4, "Shape", 99)(root);
-    }) << "Parts[1].Level is 200";
+    }) << "P 2: Parts[1].Level is 200";
 }
 
 void TstSetupFile::brokenFileGivesItsError() {

@@ -12,7 +12,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -105,6 +107,8 @@ private slots:
     void onlyRegularFilesAreOpened();
     void openDuringALoadRunsAfterIt();
     void exportedMidiFileHoldsTheSetupStream();
+    void namesTypedWithoutASuffixGetTheirKindsAndTheFolderIsKept_data();
+    void namesTypedWithoutASuffixGetTheirKindsAndTheFolderIsKept();
 };
 
 void TstSetupFileCommands::openSendsTheSetupWholeInTheStartUpOrder() {
@@ -400,6 +404,51 @@ void TstSetupFileCommands::exportedMidiFileHoldsTheSetupStream() {
         expected.removeLast();
     const QString difference = FirstDifference(trace, expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TstSetupFileCommands::namesTypedWithoutASuffixGetTheirKindsAndTheFolderIsKept_data() {
+    QTest::addColumn<bool>("midiFile");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("set-up without a suffix") << false << "song1"
+                                             << "song1.pultrion";
+    QTest::newRow("set-up with its suffix") << false << "song1.pultrion"
+                                            << "song1.pultrion";
+    QTest::newRow("set-up with a suffix of its own") << false << "song1.json"
+                                                     << "song1.json";
+    QTest::newRow("set-up ending in a dot") << false << "song1."
+                                            << "song1.pultrion";
+    QTest::newRow("MIDI file without a suffix") << true << "song1"
+                                                << "song1.mid";
+    QTest::newRow("MIDI file with its suffix") << true << "song1.mid"
+                                               << "song1.mid";
+}
+
+void TstSetupFileCommands::namesTypedWithoutASuffixGetTheirKindsAndTheFolderIsKept() {
+    QFETCH(bool, midiFile);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+
+    TFixture fixture;
+    QVERIFY(QDir(fixture.Dir.path()).mkdir(QStringLiteral("songs")));
+    fixture.NextPath = fixture.Path(QStringLiteral("songs/") + typed);
+    if (midiFile)
+        fixture.Rig.Find<QAction>("mnExportMidi")->trigger();
+    else
+        fixture.Press(Qt::Key_S, fixture.NextPath);
+
+    QCOMPARE(ShownErrors().Errors, QStringList());
+    QVERIFY(QFileInfo::exists(fixture.Path(QStringLiteral("songs/") + written)));
+    QCOMPARE(QDir(fixture.Path(QStringLiteral("songs"))).entryList(QDir::Files),
+             QStringList{written});
+    const QString folderKey =
+        midiFile ? QStringLiteral("Folders/MIDI files") : QStringLiteral("Folders/Set-ups");
+    QCOMPARE(fixture.Rig.Settings.Values.value(folderKey).toString(),
+             fixture.Path(QStringLiteral("songs")));
+    if (!midiFile)
+        QCOMPARE(fixture.Rig.Window().SetupFiles().RecentFiles(),
+                 QStringList{fixture.Path(QStringLiteral("songs/") + written)});
 }
 
 int main(int argc, char **argv) {

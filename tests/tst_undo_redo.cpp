@@ -335,9 +335,9 @@ void TstUndoRedo::editsAreUndoneAndRedone_data() {
         {"F0 47 10 42 5D 40 00 06 01 F7"}, {"F0 47 10 42 5D 40 00 06 00 F7"});
     row("reverb type", "Reverb type", -1, "cbRevType", 0, 1, {"F0 47 10 42 5D 40 01 30 01 F7"},
         {"F0 47 10 42 5D 40 01 30 00 F7"}, {"F0 47 10 42 5D 40 01 30 01 F7"});
-    // Back in multi mode the drum part's slot goes out again, then the active part.
-    row("multi", "Multi mode off", -1, "buMulti", 1, 0, SingleModeSwitch(),
-        QStringList{GmSystemOn} << DefaultDrumPartLoad() << P2Load(), SingleModeSwitch());
+    // Each switch sends the parts of its mode, the module-wide settings and the active part.
+    row("multi", "Multi mode off", -1, "buMulti", 1, 0, SingleModeSwitchStream(),
+        MultiModeSwitchStream(), SingleModeSwitchStream());
     // A reset sends the part, then the active part; a step sends the part once.
     row("reset part", "Reset P 2", 1, "CutOff", 3, 0, P2Load() << P2Load(), P2Load("43"), P2Load());
     row("reset all", "Reset all", 0, "Level", 90, 100, ResetAllStream(),

@@ -24,6 +24,9 @@ void StartEditing(TEditorRig &rig, bool multiMode, int part) {
     rig.Find<TGlyphButton>(QStringLiteral("buMulti"))->setChecked(multiMode);
     window.buMultiClick(&window);
     window.SetWindowReady(true);
+    // The mode's switch hid the window behind the progress window: the user comes back to it.
+    if (!rig.Show())
+        qFatal("The main window cannot be shown");
     rig.ClearSent();
 }
 

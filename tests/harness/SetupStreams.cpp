@@ -1,6 +1,7 @@
 #include "harness/SetupStreams.h"
 
 #include "harness/DefaultParts.h"
+#include "harness/PartStreams.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +57,35 @@ QStringList FirstStartStream() {
     return stream;
 }
 
+namespace {
+const QString ReverbType0 = QStringLiteral("F0 47 10 42 5D 40 01 30 00 F7");
+const QString ReverbOn = QStringLiteral("F0 47 10 42 5D 40 00 06 01 F7");
+const QString Master65 = QStringLiteral("F0 47 10 42 5D 40 00 04 41 F7");
+} // namespace
+
+QStringList MultiModeSwitchStream() {
+    QStringList modeAndSlots;
+    QStringList activePart;
+    QStringList *into = &modeAndSlots;
+    bool singleModePart = false;
+    for (const QString &line : StartUpStreamLines()) {
+        if (line.startsWith(QLatin1String("# slot ")))
+            singleModePart = line.startsWith(QLatin1String("# slot 16"));
+        if (line.startsWith(QLatin1String("# The stored (default) reverb type")))
+            into = nullptr;
+        else if (line.startsWith(QLatin1String("# The multi mode applied")))
+            into = &activePart;
+        else if (into != nullptr && !singleModePart && IsMessageOrPause(line))
+            into->append(line);
+    }
+    return modeAndSlots << ReverbType0 << ReverbOn << Master65 << activePart;
+}
+
+QStringList SingleModeSwitchStream() {
+    const QStringList modeAndPart = SingleModeSwitch();
+    return modeAndPart + QStringList{ReverbType0, ReverbOn, Master65} + modeAndPart.mid(1);
+}
+
 QStringList FirstStartSetupStream() {
     QStringList modeAndSlots;
     QStringList activePart;
@@ -68,10 +98,7 @@ QStringList FirstStartSetupStream() {
         else if (into != nullptr && IsMessageOrPause(line))
             into->append(line);
     }
-    return modeAndSlots << QStringLiteral("F0 47 10 42 5D 40 01 30 00 F7") // reverb type 0
-                        << QStringLiteral("F0 47 10 42 5D 40 00 06 01 F7") // reverb on
-                        << QStringLiteral("F0 47 10 42 5D 40 00 04 41 F7") // master 65
-                        << activePart;
+    return modeAndSlots << ReverbType0 << ReverbOn << Master65 << activePart;
 }
 
 QStringList WithoutPauses(const QStringList &stream) {

@@ -20,6 +20,16 @@ QStringList FirstStartStream();
 // "pause" for each pause after a parameter number.
 QStringList FirstStartSetupStream();
 
+// What switching to multi mode sends with the first-start set-up: GM System On, slots 00 to 15
+// as the start-up sends them (not the single-mode part), the reverb type, the reverb switch and
+// the master volume, then the active part P 2; "pause" for each pause after a parameter number.
+QStringList MultiModeSwitchStream();
+
+// What switching to single mode sends with the first-start set-up: GM System Off, the
+// single-mode part, the reverb type, the reverb switch and the master volume, then the
+// single-mode part once more as the active part.
+QStringList SingleModeSwitchStream();
+
 // The stream without its pauses, as a MIDI port shows it.
 QStringList WithoutPauses(const QStringList &stream);
 
