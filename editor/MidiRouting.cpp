@@ -80,6 +80,15 @@ void TMidiRouting::FillDeviceLists() {
     }
     m_views.OutDevices->addItem(DeviceList::NoDevice);
     m_views.OutDevices->setCurrentIndex(0);
+    MarkMapper();
+}
+
+void TMidiRouting::MarkMapper() {
+    const QString mapper = m_driver.MapperName();
+    if (m_driver.IsRunning() || m_views.OutDevices->itemText(0) != mapper)
+        return;
+    m_views.OutDevices->setItemText(0, mapper + QLatin1String(DeviceList::MissingMark));
+    m_views.OutDevices->setItemData(0, mapper);
 }
 
 void TMidiRouting::RefreshDeviceLists() {
@@ -99,6 +108,7 @@ void TMidiRouting::RefreshDeviceLists() {
     m_views.OutDevices->addItems(m_output.Devices());
     m_views.OutDevices->addItem(DeviceList::NoDevice);
     m_views.OutDevices->setCurrentIndex(0);
+    MarkMapper();
     DeviceList::SelectStored(m_views.OutDevices, output);
 }
 
@@ -108,12 +118,18 @@ bool TMidiRouting::ReopenReturnedDevices() {
         return !list->currentData().isValid() &&
                DeviceList::SelectedDevice(list) != DeviceList::NoDevice;
     };
-    if (!m_input.IsOpen() && listed(m_views.InDevices))
+    if (!m_input.IsOpen() && listed(m_views.InDevices)) {
         RunHandler([this] { OpenInput(); });
+        if (m_input.IsOpen())
+            WithdrawShownError(TMidiInput::VanishedText(m_input.ProductName()));
+    }
     if (m_output.IsOpen() || !listed(m_views.OutDevices))
         return false;
     RunHandler([this] { OpenOutput(); });
-    return m_output.IsOpen();
+    if (!m_output.IsOpen())
+        return false;
+    WithdrawShownError(TMidiOutput::VanishedText(m_output.ProductName()));
+    return true;
 }
 
 bool TMidiRouting::MapperHasConnection() const {

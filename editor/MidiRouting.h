@@ -48,8 +48,8 @@ public:
     // Takes both lists from the MIDI system again. Each keeps its selection by name; a selected
     // device that is gone keeps its entry, marked as missing.
     void RefreshDeviceLists();
-    // Opens each selected device whose port is closed and that is listed again; true when the
-    // output is one of them and is open now.
+    // Opens each selected device whose port is closed and that is listed again, and closes the
+    // error that told of its going; true when the output is one of them and is open now.
     bool ReopenReturnedDevices();
     // Whether the mapper is the open output and another program is connected to it.
     bool MapperHasConnection() const;
@@ -81,6 +81,9 @@ public:
 
 private:
     std::uint8_t ActiveChannel() const;
+    // While the MIDI system does not run, the program's own port cannot open either: its entry
+    // is marked as missing like a device that is not there.
+    void MarkMapper();
 
     TMidiInput &m_input;
     TMidiOutput &m_output;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -70,6 +71,8 @@ public:
     static constexpr std::chrono::milliseconds StallTime{1000};
 
     // The MIDI ports of other clients that send (JackPortIsOutput) or receive (JackPortIsInput).
+    // The server tells that a port has gone before the port has left the graph that libjack
+    // reads: a port told gone counts as gone until one of its name is told to have come.
     std::vector<std::string> OtherPorts(unsigned long direction) const;
     bool HasPort(const std::string &port) const;
     // Whether the output port is connected to any port.
@@ -127,6 +130,8 @@ private:
     void Send(void *output, jack_nframes_t cycleStart, jack_nframes_t frames,
               std::uint32_t generation) noexcept;
     void Changed(unsigned changes) noexcept;
+    void PortCameOrWent(jack_port_id_t id, bool came);
+    bool ToldGone(const std::string &port) const;
 
     std::string m_name;
     std::string m_inputPortName;
@@ -137,6 +142,8 @@ private:
     jack_port_t *m_input = nullptr;
     jack_port_t *m_output = nullptr;
     std::atomic<bool> m_stopped{false};
+    mutable std::mutex m_portsMutex;
+    std::set<std::string> m_gonePorts;
     std::atomic<jack_nframes_t> m_period{0};
     // When the last cycle ran, in steady clock ticks.
     std::atomic<std::int64_t> m_lastCycle{0};

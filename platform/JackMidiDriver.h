@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/JackServerProbe.h"
 #include "platform/MidiDriver.h"
+
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -20,16 +23,24 @@ class TJackMidiClient;
 // program. While both directions are open, the client passes its input on to its output
 // itself, in the same process cycle.
 //
-// The client opens with the driver when a server runs, otherwise with the first device opened
-// once one does. When the server stops, Stopped is raised once; the connections of the
-// stopped client report themselves present, take sends without a word and wait to be closed,
-// and the next device opened opens a new client.
+// The client opens with the driver when a server runs. When the server stops, Stopped is
+// raised once; the connections of the stopped client report themselves present, take sends
+// without a word and wait to be closed. While no client is open, the driver looks for a
+// server from time to time, more seldom the longer none comes (TJackServerProbe, which does
+// not call into libjack); once one is up and the stopped client is closed, a new client opens
+// and Started is raised. libjack keeps the server of its clients in state of the whole
+// process: a client opened while another one of a server that went away is still open, or on
+// a server that is going away, leaves that state to crash the next closing.
 class TJackMidiDriver : public TMidiDriver {
 public:
     static constexpr const char *StoppedText =
         "The JACK server has stopped; MIDI input and output are closed.";
     // Closing the output first lets what is queued leave, for at most this long.
     static constexpr std::chrono::milliseconds CloseDrainDeadline{200};
+    // While no client is open, a server is looked for after the first pause, and then after
+    // pauses twice as long each time, up to the longest.
+    static constexpr std::chrono::milliseconds FirstServerPause{250};
+    static constexpr std::chrono::milliseconds LongestServerPause{1000};
 
     // Must be created on the GUI thread and outlive every connection and watch that it hands out.
     explicit TJackMidiDriver(std::string clientName = MidiDevices::DefaultClientName);
@@ -52,12 +63,19 @@ public:
     bool TellsOfChanges() const override { return true; }
     std::unique_ptr<TPortsWatch> WatchPorts(std::function<void()> changed) override;
     bool MapperConnected() override;
+    bool IsRunning() const override;
 
 private:
-    // The client open now, opening one when there is none; throws EMidiDriverError.
+    // The client open now, opening one when there is none and a server is up; throws
+    // EMidiDriverError.
     std::shared_ptr<TJackMidiClient> Client();
+    std::shared_ptr<TJackMidiClient> OpenClient();
+    // Whether a client may open now: a server is up, and the client of the one before is gone.
+    bool MayOpenClient() const;
     QStringList Devices(unsigned long direction);
     void Notified();
+    void LookForServer();
+    void WatchForServer(std::chrono::milliseconds pause);
 
     std::string m_clientName;
     std::uint8_t m_passThroughChannel = 0;
@@ -65,6 +83,11 @@ private:
     std::list<std::function<void()>> m_portsWatchers;
     std::atomic<unsigned> m_changes{0};
     std::unique_ptr<TCrossThreadSignal> m_signal;
+    TJackServerProbe m_server;
+    QTimer m_serverWatch;
+    std::chrono::milliseconds m_serverPause = FirstServerPause;
+    // The client of a server that has stopped, until the last of its users has let it go.
+    std::weak_ptr<TJackMidiClient> m_stoppedClient;
     // Declared last: destroyed first, so that its callbacks end before what they use goes.
     std::shared_ptr<TJackMidiClient> m_client;
 };

@@ -82,6 +82,9 @@ struct TMidiSystemNotifications {
     std::function<void()> PortsChanged;
     // Two ports have been connected or disconnected.
     std::function<void()> ConnectionsChanged;
+    // The system has come up, after it stopped or when it was not there at first: its devices
+    // can be opened again.
+    std::function<void()> Started;
 };
 
 // The MIDI system as the port components see it: devices are known by name.
@@ -118,4 +121,7 @@ public:
     // Whether another program is connected to the mapper while it is open; a system that
     // cannot tell answers false.
     virtual bool MapperConnected() { return false; }
+    // Whether the system runs, so that its devices can be opened; one that does not run may
+    // come up later and then calls Started.
+    virtual bool IsRunning() const { return true; }
 };

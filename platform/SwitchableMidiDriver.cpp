@@ -86,6 +86,10 @@ bool TSwitchableMidiDriver::MapperConnected() {
     return m_current && m_current->MapperConnected();
 }
 
+bool TSwitchableMidiDriver::IsRunning() const {
+    return m_current && m_current->IsRunning();
+}
+
 TMidiDriver &TSwitchableMidiDriver::Current() {
     if (!m_current)
         throw EMidiDriverError(RtMidiError::NO_DEVICES_FOUND, "no MIDI system is in use");

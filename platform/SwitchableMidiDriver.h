@@ -34,6 +34,7 @@ public:
     bool TellsOfChanges() const override;
     std::unique_ptr<TPortsWatch> WatchPorts(std::function<void()> changed) override;
     bool MapperConnected() override;
+    bool IsRunning() const override;
 
 private:
     TMidiDriver &Current();

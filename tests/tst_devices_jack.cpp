@@ -4,6 +4,7 @@
 #include "editor/FrmMain.h"
 #include "harness/JackClients.h"
 #include "harness/JackEditorRig.h"
+#include "harness/JackPeer.h"
 #include "harness/JackTools.h"
 #include "harness/MemorySettingsBackend.h"
 #include "harness/MessageLists.h"
@@ -28,8 +29,13 @@
 // that test programs running at the same time on the same server do not meet.
 namespace {
 using Harness::FirstDifference;
+using Harness::TJackPeer;
 // Within this the lists show a port that has come or gone.
 constexpr int ListDeadlineMs = 1000;
+// Within this a selected device that has gone is closed and shown as missing.
+constexpr int GoneDeadlineMs = 1000;
+// Within this a selected device that is back is opened and the set-up begins to arrive.
+constexpr int BackDeadlineMs = 2000;
 // The whole set-up, some 1600 messages, leaves within this even on a loaded machine.
 constexpr int SetUpDeadlineMs = 20000;
 
@@ -86,7 +92,7 @@ QStringList RunningTimers(TFrmAkai &window) {
 }
 
 // Whether the whole start-up stream has arrived at the receiver and nothing more.
-bool SetUpArrived(Harness::TJackEditorRig &rig, const Harness::TJackReceiver &receiver) {
+template <class TReceiver> bool SetUpArrived(Harness::TJackEditorRig &rig, TReceiver &receiver) {
     return receiver.Messages().size() >= StartUpMessages().size() &&
            !rig.Find<TLED>("ledOut")->LedOn();
 }
@@ -98,6 +104,7 @@ private slots:
     void initTestCase();
     void init() { Harness::ShownErrors().Errors.clear(); }
     void listsFollowPortsThatComeAndGo();
+    void selectedOutputThatComesBackGetsTheSetUp_data();
     void selectedOutputThatComesBackGetsTheSetUp();
     void connectionToTheProgramsPortGetsTheSetUp();
     void idleWindowRunsNoTimer_data();
@@ -145,34 +152,46 @@ void TstDevicesJack::listsFollowPortsThatComeAndGo() {
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 
+// The synthesiser is a program of its own, as in a rig: it quits or crashes, and a new one
+// opens the same port.
+void TstDevicesJack::selectedOutputThatComesBackGetsTheSetUp_data() {
+    QTest::addColumn<bool>("crashes");
+    QTest::newRow("closes its client") << false;
+    QTest::newRow("killed") << true;
+}
+
 void TstDevicesJack::selectedOutputThatComesBackGetsTheSetUp() {
+    QFETCH(bool, crashes);
     const QString name = Prefix() + "-replugged";
-    auto receiver = std::make_unique<Harness::TJackReceiver>(name);
-    QVERIFY(receiver->IsOpen());
-    const QString port = receiver->Port();
+    auto synth = std::make_unique<TJackPeer>(TJackPeer::TKind::Receiver, name);
+    QVERIFY(synth->IsOpen());
+    const QString port = synth->Port();
     Harness::TJackEditorRig rig(Prefix().toStdString(), StoredOutput(port));
     auto *output = rig.Find<TMidiOutput>("moMIDI");
+    auto *outputs = rig.Find<QComboBox>("cbOutDev");
     QVERIFY(output->IsOpen());
-    QTRY_VERIFY_WITH_TIMEOUT(SetUpArrived(rig, *receiver), SetUpDeadlineMs);
+    QTRY_VERIFY_WITH_TIMEOUT(SetUpArrived(rig, *synth), SetUpDeadlineMs);
 
-    // Pulled: the one error of a vanished device; the entry stays selected, marked missing.
-    receiver.reset();
+    // Gone: the one error of a vanished device, and the entry stays selected, marked missing.
+    if (crashes)
+        synth->Kill();
+    else
+        QVERIFY(synth->Close());
     const QStringList vanished{"MIDI output Device " + port +
                                " is no longer available; it has been closed"};
-    QTRY_COMPARE_WITH_TIMEOUT(Harness::ShownErrors().Errors, vanished,
-                              2 * TMidiOutput::PresenceCheckMs + ListDeadlineMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Harness::ShownErrors().Errors, vanished, GoneDeadlineMs);
     QVERIFY(!output->IsOpen());
-    auto *outputs = rig.Find<QComboBox>("cbOutDev");
-    QTRY_COMPARE_WITH_TIMEOUT(outputs->currentText(), port + " (not available)", ListDeadlineMs);
+    QTRY_COMPARE_WITH_TIMEOUT(outputs->currentText(), port + " (not available)", GoneDeadlineMs);
 
     // Back: opened again without asking, and the whole set-up arrives at the new port.
-    receiver = std::make_unique<Harness::TJackReceiver>(name);
-    QVERIFY(receiver->IsOpen());
-    QCOMPARE(receiver->Port(), port);
-    QTRY_VERIFY_WITH_TIMEOUT(SetUpArrived(rig, *receiver), SetUpDeadlineMs);
+    synth = std::make_unique<TJackPeer>(TJackPeer::TKind::Receiver, name);
+    QVERIFY(synth->IsOpen());
+    QCOMPARE(synth->Port(), port);
+    QTRY_VERIFY_WITH_TIMEOUT(!synth->Messages().isEmpty(), BackDeadlineMs);
+    QTRY_VERIFY_WITH_TIMEOUT(SetUpArrived(rig, *synth), SetUpDeadlineMs);
     QVERIFY(output->IsOpen());
     QCOMPARE(outputs->currentText(), port);
-    const QString difference = FirstDifference(receiver->Messages(), StartUpMessages());
+    const QString difference = FirstDifference(synth->Messages(), StartUpMessages());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(Harness::ShownErrors().Errors, vanished);
 }

@@ -439,7 +439,8 @@ void TstJackMidiDriverJack::portsAndConnectionsAreNotified() {
     int connectionChanges = 0;
     driver.SetNotifications({.Stopped = {},
                              .PortsChanged = [&] { ++portChanges; },
-                             .ConnectionsChanged = [&] { ++connectionChanges; }});
+                             .ConnectionsChanged = [&] { ++connectionChanges; },
+                             .Started = {}});
     TJackReceiver receiver(Prefix() + "-receiver");
     QVERIFY(receiver.IsOpen());
     QTRY_VERIFY(portChanges > 0);
@@ -533,12 +534,13 @@ void TstJackMidiDriverJack::serverThatStallsAndStopsIsReportedOnce() {
     QTest::qWait(2 * TMidiOutput::PresenceCheckMs);
     QCOMPARE(Harness::ShownErrors().Errors, stopped);
 
-    // A server again: choosing a device opens a new client.
+    // A server again: the program takes it up by itself, and the program's own port can be
+    // chosen once it has.
     server = std::make_unique<Harness::TPrivateJackServer>(Prefix() + "-server", 1024);
     QVERIFY(server->Start());
     receiver = std::make_unique<TJackReceiver>(Prefix() + "-receiver");
     QVERIFY(receiver->IsOpen());
-    QVERIFY(rig.ChooseDevices("[None]", "Pultrion virtual port"));
+    QTRY_VERIFY(rig.ChooseDevices("[None]", "Pultrion virtual port"));
     QVERIFY(output->IsOpen());
     QVERIFY(Harness::JackConnect(Prefix() + ":MIDI out", receiver->Port()));
     // The connection gets the whole set-up first.
