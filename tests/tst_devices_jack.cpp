@@ -102,10 +102,14 @@ class TstDevicesJack : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void init() { Harness::ShownErrors().Errors.clear(); }
+    void init() {
+        Harness::ShownErrors().Errors.clear();
+        Harness::ShownErrors().Withdrawn.clear();
+    }
     void listsFollowPortsThatComeAndGo();
     void selectedOutputThatComesBackGetsTheSetUp_data();
     void selectedOutputThatComesBackGetsTheSetUp();
+    void selectedInputThatComesBackPassesThroughAgain();
     void connectionToTheProgramsPortGetsTheSetUp();
     void idleWindowRunsNoTimer_data();
     void idleWindowRunsNoTimer();
@@ -194,6 +198,48 @@ void TstDevicesJack::selectedOutputThatComesBackGetsTheSetUp() {
     const QString difference = FirstDifference(synth->Messages(), StartUpMessages());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(Harness::ShownErrors().Errors, vanished);
+    // The box that told of its going closes by itself.
+    QCOMPARE(Harness::ShownErrors().Withdrawn, vanished);
+}
+
+// The keyboard is a program of its own that quits and comes back: the input is closed with
+// its error, opened again by itself, and what is played passes through again.
+void TstDevicesJack::selectedInputThatComesBackPassesThroughAgain() {
+    const QString name = Prefix() + "-keys";
+    auto keys = std::make_unique<TJackPeer>(TJackPeer::TKind::Sender, name);
+    TJackPeer synth(TJackPeer::TKind::Receiver, Prefix() + "-keys-synth");
+    QVERIFY(keys->IsOpen() && synth.IsOpen());
+    const QString port = keys->Port();
+    Harness::TJackEditorRig rig(Prefix().toStdString(),
+                                {{QStringLiteral("Global/In"), port},
+                                 {QStringLiteral("Global/Out"), synth.Port()}});
+    auto *input = rig.Find<TMidiInput>("miMIDI");
+    auto *inputs = rig.Find<QComboBox>("cbInDev");
+    QVERIFY(input->IsOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(SetUpArrived(rig, synth), SetUpDeadlineMs);
+    // The first start edits P 2, on channel 2.
+    const QStringList played{"90 40 64", "80 40 00"};
+    const QStringList passed{"91 40 64", "81 40 00"};
+    QVERIFY(keys->Send(played));
+    QTRY_COMPARE(synth.Messages().mid(StartUpMessages().size()), passed);
+
+    QVERIFY(keys->Close());
+    const QStringList vanished{"MIDI Input Device " + port +
+                               " is no longer available; it has been closed"};
+    QTRY_COMPARE_WITH_TIMEOUT(Harness::ShownErrors().Errors, vanished, GoneDeadlineMs);
+    QVERIFY(!input->IsOpen());
+    QTRY_COMPARE_WITH_TIMEOUT(inputs->currentText(), port + " (not available)", GoneDeadlineMs);
+
+    keys = std::make_unique<TJackPeer>(TJackPeer::TKind::Sender, name);
+    QVERIFY(keys->IsOpen());
+    QCOMPARE(keys->Port(), port);
+    QTRY_VERIFY_WITH_TIMEOUT(input->IsOpen(), BackDeadlineMs);
+    QTRY_COMPARE(Harness::JackConnections(port), QStringList(Prefix() + ":MIDI in"));
+    QCOMPARE(inputs->currentText(), port);
+    QVERIFY(keys->Send(played));
+    QTRY_COMPARE(synth.Messages().mid(StartUpMessages().size()), passed + passed);
+    QCOMPARE(Harness::ShownErrors().Errors, vanished);
+    QCOMPARE(Harness::ShownErrors().Withdrawn, vanished);
 }
 
 void TstDevicesJack::connectionToTheProgramsPortGetsTheSetUp() {

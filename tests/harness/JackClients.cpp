@@ -200,6 +200,11 @@ void TPrivateJackServer::Kill() {
         ::kill(static_cast<pid_t>(m_pid), SIGKILL);
         EndsWithin(m_pid, DeadlineMs);
     }
+    // A new server of the same name refuses to start while the old one's process id is
+    // taken, which it still is while the ended server waits to be reaped.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(DeadlineMs);
+    while (::kill(static_cast<pid_t>(m_pid), 0) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(Poll);
     m_pid = 0;
     // A killed server leaves its shared memory and the semaphores of its clients behind.
     QDir shared(QStringLiteral("/dev/shm"));

@@ -56,4 +56,16 @@ bool JackConnect(const QString &from, const QString &to) {
     return RunJackTool(QStringLiteral("jack_connect"), {from, to});
 }
 
+QStringList JackConnections(const QString &port) {
+    QString listed;
+    if (!RunJackTool(QStringLiteral("jack_lsp"), {QStringLiteral("-c"), port}, &listed))
+        return {};
+    // The port itself, then each port connected to it, indented.
+    QStringList connected;
+    for (const QString &line : listed.split('\n'))
+        if (line.startsWith(QLatin1Char(' ')))
+            connected.append(line.trimmed());
+    return connected;
+}
+
 } // namespace Harness

@@ -19,5 +19,7 @@ QString MissingJackTool();
 bool RunJackTool(const QString &tool, const QStringList &arguments, QString *output = nullptr);
 bool JackPortExists(const QString &port);
 bool JackConnect(const QString &from, const QString &to);
+// The ports that a port is connected to, from jack_lsp.
+QStringList JackConnections(const QString &port);
 
 } // namespace Harness

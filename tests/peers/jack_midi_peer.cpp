@@ -218,9 +218,9 @@ int main(int argc, char **argv) {
     }
     if (peer.Receiving)
         WriteReceived(peer, joining);
-    if (g_serverGone)
-        return 1;
-    jack_client_close(peer.Client);
+    // A client of a server that has gone is left to go with the process.
+    if (!g_serverGone)
+        jack_client_close(peer.Client);
     jack_ringbuffer_free(peer.Ring);
-    return 0;
+    return g_serverGone ? 1 : 0;
 }
