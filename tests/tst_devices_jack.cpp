@@ -1,3 +1,4 @@
+#include "app/AkaiGauge.h"
 #include "app/SettingsStore.h"
 #include "app/StartUpAndShutdown.h"
 #include "controls/Led.h"
@@ -8,6 +9,7 @@
 #include "harness/JackTools.h"
 #include "harness/MemorySettingsBackend.h"
 #include "harness/MessageLists.h"
+#include "harness/ProcessCpu.h"
 #include "harness/TestMain.h"
 #include "platform/JackMidiDriver.h"
 #include "platform/MidiIn.h"
@@ -19,7 +21,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -36,6 +40,11 @@ constexpr int ListDeadlineMs = 1000;
 constexpr int GoneDeadlineMs = 1000;
 // Within this a selected device that is back is opened and the set-up begins to arrive.
 constexpr int BackDeadlineMs = 2000;
+// While no server runs the program looks for one; over this time it takes at most 5 % of a core.
+constexpr int IdleMs = 2000;
+constexpr double IdleCpuLimitSeconds = 0.05 * IdleMs / 1000.0;
+// A send of the whole set-up is under way this long after it began.
+constexpr int CutAfterMs = 300;
 // The whole set-up, some 1600 messages, leaves within this even on a loaded machine.
 constexpr int SetUpDeadlineMs = 20000;
 
@@ -110,6 +119,8 @@ private slots:
     void selectedOutputThatComesBackGetsTheSetUp_data();
     void selectedOutputThatComesBackGetsTheSetUp();
     void selectedInputThatComesBackPassesThroughAgain();
+    void noMidiSystemIsSaidAndOneThatStartsIsTakenUp();
+    void sendCutByTheServerStoppingEndsAndIsSaid();
     void connectionToTheProgramsPortGetsTheSetUp();
     void idleWindowRunsNoTimer_data();
     void idleWindowRunsNoTimer();
@@ -240,6 +251,71 @@ void TstDevicesJack::selectedInputThatComesBackPassesThroughAgain() {
     QTRY_COMPARE(synth.Messages().mid(StartUpMessages().size()), passed + passed);
     QCOMPARE(Harness::ShownErrors().Errors, vanished);
     QCOMPARE(Harness::ShownErrors().Withdrawn, vanished);
+}
+
+// Started while no server runs (and no ALSA sequencer is there): one message says what to do,
+// the program's port is marked as not available, and the program idles until a server starts;
+// then it takes it up and the stored output gets the whole set-up.
+void TstDevicesJack::noMidiSystemIsSaidAndOneThatStartsIsTakenUp() {
+    Harness::TPrivateJackServer server(Prefix() + "-later", 1024);
+    const auto endServer = qScopeGuard([&] { server.Kill(); });
+    qputenv("JACK_DEFAULT_SERVER", (Prefix() + "-later").toLocal8Bit());
+    const QString port = Prefix() + "-later-synth:in";
+    Harness::TJackEditorRig rig(Prefix().toStdString(), StoredOutput(port));
+    auto *outputs = rig.Find<QComboBox>("cbOutDev");
+    const QStringList noSystem{
+        "No MIDI system is running. Start a JACK server, for example with a patchbay program, or "
+        "load the ALSA sequencer; then choose a device."};
+    QCOMPARE(Harness::ShownErrors().Errors, noSystem);
+    QCOMPARE(outputs->itemText(0), QStringLiteral("Pultrion virtual port (not available)"));
+    QCOMPARE(outputs->currentText(), port + " (not available)");
+
+    // Looking for a server now and then costs next to nothing.
+    const double cpuBefore = Harness::ProcessCpuSeconds();
+    QTest::qWait(IdleMs);
+    const double cpu = Harness::ProcessCpuSeconds() - cpuBefore;
+    QVERIFY2(cpu < IdleCpuLimitSeconds, qPrintable(QString("%1 s of CPU").arg(cpu)));
+
+    QVERIFY(server.Start());
+    TJackPeer synth(TJackPeer::TKind::Receiver, Prefix() + "-later-synth");
+    QVERIFY(synth.IsOpen());
+    QCOMPARE(synth.Port(), port);
+    QTRY_VERIFY_WITH_TIMEOUT(!synth.Messages().isEmpty(), BackDeadlineMs);
+    QTRY_VERIFY_WITH_TIMEOUT(SetUpArrived(rig, synth), SetUpDeadlineMs);
+    const QString difference = FirstDifference(synth.Messages(), StartUpMessages());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(outputs->itemText(0), QStringLiteral("Pultrion virtual port"));
+    QCOMPARE(outputs->currentText(), port);
+    QCOMPARE(Harness::ShownErrors().Errors, noSystem);
+    QVERIFY(Harness::ShownErrors().Withdrawn.contains(noSystem.front()));
+}
+
+// The server ends while "Send set-up" sends: the send ends with its progress window, the stop
+// is told once, and a second "Send set-up" says that no output is open.
+void TstDevicesJack::sendCutByTheServerStoppingEndsAndIsSaid() {
+    Harness::TPrivateJackServer server(Prefix() + "-cut", 1024);
+    const auto endServer = qScopeGuard([&] { server.Kill(); });
+    QVERIFY(server.Start());
+    TJackPeer synth(TJackPeer::TKind::Receiver, Prefix() + "-cut-synth");
+    QVERIFY(synth.IsOpen());
+    Harness::TJackEditorRig rig(Prefix().toStdString(), StoredOutput(synth.Port()));
+    QTRY_VERIFY_WITH_TIMEOUT(SetUpArrived(rig, synth), SetUpDeadlineMs);
+
+    QTimer::singleShot(CutAfterMs, [&] { server.Kill(); });
+    auto *send = rig.Find<QAction>("mnSendSetUp");
+    send->trigger();
+    auto *progress = rig.Window().findChild<TFrmGauge *>();
+    QVERIFY(progress != nullptr && !progress->isVisible());
+    QVERIFY(rig.Window().isVisible());
+    const QStringList stopped{"The JACK server has stopped; MIDI input and output are closed."};
+    QTRY_COMPARE(Harness::ShownErrors().Errors, stopped);
+    QVERIFY(!rig.Find<TMidiOutput>("moMIDI")->IsOpen());
+    QVERIFY2(synth.Messages().size() < 2 * StartUpMessages().size(), "the send was not cut");
+
+    send->trigger();
+    QCOMPARE(Harness::ShownErrors().Errors,
+             stopped + QStringList("No MIDI output is open, so the set-up was not sent. Choose a "
+                                   "device in MIDI Out."));
 }
 
 void TstDevicesJack::connectionToTheProgramsPortGetsTheSetUp() {
