@@ -248,8 +248,7 @@ void TStartUpAndShutdown::RestoreDevices() {
     // so, and the devices open once a system comes up.
     m_startUpErrors = m_window.m_routing->ReopenDevices();
     if (!m_window.m_driver.IsRunning())
-        m_startUpErrors = {
-            std::make_exception_ptr(EMidiSystemError(TFrmAkai::NoMidiSystemText))};
+        m_startUpErrors = {std::make_exception_ptr(EMidiSystemError(TFrmAkai::NoMidiSystemText))};
 }
 
 void TStartUpAndShutdown::RestoreMultiMode(bool storeOpen) {

@@ -11,8 +11,8 @@
 #include <array>
 #include <cerrno>
 #include <condition_variable>
-#include <exception>
 #include <deque>
+#include <exception>
 #include <optional>
 #include <thread>
 

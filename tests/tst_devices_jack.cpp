@@ -221,9 +221,9 @@ void TstDevicesJack::selectedInputThatComesBackPassesThroughAgain() {
     TJackPeer synth(TJackPeer::TKind::Receiver, Prefix() + "-keys-synth");
     QVERIFY(keys->IsOpen() && synth.IsOpen());
     const QString port = keys->Port();
-    Harness::TJackEditorRig rig(Prefix().toStdString(),
-                                {{QStringLiteral("Global/In"), port},
-                                 {QStringLiteral("Global/Out"), synth.Port()}});
+    Harness::TJackEditorRig rig(
+        Prefix().toStdString(),
+        {{QStringLiteral("Global/In"), port}, {QStringLiteral("Global/Out"), synth.Port()}});
     auto *input = rig.Find<TMidiInput>("miMIDI");
     auto *inputs = rig.Find<QComboBox>("cbInDev");
     QVERIFY(input->IsOpen());

@@ -20,8 +20,7 @@ TJackPeer::TJackPeer(TKind kind, const QString &name) {
     if (!m_process.waitForStarted(StartDeadlineMs))
         return;
     const QDeadlineTimer deadline(StartDeadlineMs);
-    while (m_lines.isEmpty() && !deadline.hasExpired() &&
-           m_process.state() == QProcess::Running) {
+    while (m_lines.isEmpty() && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
         m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
         ReadOutput();
     }

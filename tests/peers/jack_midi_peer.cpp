@@ -148,8 +148,7 @@ bool QueueLines(TPeer &peer, std::string &pending, unsigned &queued) {
     if (read <= 0)
         return false;
     pending.append(chunk, static_cast<std::size_t>(read));
-    for (std::size_t end = pending.find('\n'); end != std::string::npos;
-         end = pending.find('\n')) {
+    for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
         const std::vector<std::uint8_t> bytes = ParseHex(pending.substr(0, end));
         pending.erase(0, end + 1);
         if (bytes.empty())
@@ -184,9 +183,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "no JACK server\n");
         return 1;
     }
-    peer.Port = jack_port_register(peer.Client, peer.Receiving ? "in" : "out",
-                                   JACK_DEFAULT_MIDI_TYPE,
-                                   peer.Receiving ? JackPortIsInput : JackPortIsOutput, 0);
+    peer.Port =
+        jack_port_register(peer.Client, peer.Receiving ? "in" : "out", JACK_DEFAULT_MIDI_TYPE,
+                           peer.Receiving ? JackPortIsInput : JackPortIsOutput, 0);
     jack_on_shutdown(peer.Client, ServerGone, nullptr);
     if (peer.Port == nullptr || jack_set_process_callback(peer.Client, Process, &peer) != 0 ||
         jack_activate(peer.Client) != 0) {
