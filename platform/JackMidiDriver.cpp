@@ -135,6 +135,8 @@ TJackMidiDriver::TJackMidiDriver(std::string clientName)
       m_signal(std::make_unique<TCrossThreadSignal>([this] { Notified(); })) {
     m_serverWatch.setSingleShot(true);
     m_serverWatch.callOnTimeout([this] { LookForServer(); });
+    m_portsSettle.setSingleShot(true);
+    m_portsSettle.callOnTimeout([this] { TellPortsChanged(); });
     // No client of this driver is open yet, so one may be tried without asking the probe.
     try {
         OpenClient();
@@ -207,6 +209,10 @@ void TJackMidiDriver::LookForServer() {
     }
     if (m_notifications.Started)
         m_notifications.Started();
+    TellPortsChanged();
+}
+
+void TJackMidiDriver::TellPortsChanged() {
     for (const std::function<void()> &changed : m_portsWatchers)
         changed();
     if (m_notifications.PortsChanged)
@@ -277,10 +283,8 @@ void TJackMidiDriver::Notified() {
             m_notifications.Stopped(QString::fromLatin1(StoppedText));
     }
     if (changes & TJackMidiClient::PortsChanged) {
-        for (const std::function<void()> &changed : m_portsWatchers)
-            changed();
-        if (m_notifications.PortsChanged)
-            m_notifications.PortsChanged();
+        TellPortsChanged();
+        m_portsSettle.start(PortsSettleTime);
     }
     if ((changes & TJackMidiClient::ConnectionsChanged) && m_notifications.ConnectionsChanged)
         m_notifications.ConnectionsChanged();

@@ -41,6 +41,10 @@ public:
     // pauses twice as long each time, up to the longest.
     static constexpr std::chrono::milliseconds FirstServerPause{250};
     static constexpr std::chrono::milliseconds LongestServerPause{1000};
+    // The graph that libjack reads follows the server's notices of ports within a cycle or
+    // two: once that long has passed after the last notice, the ports are told to have
+    // changed once more, so that what was asked at the notice is asked again.
+    static constexpr std::chrono::milliseconds PortsSettleTime{250};
 
     // Must be created on the GUI thread and outlive every connection and watch that it hands out.
     explicit TJackMidiDriver(std::string clientName = MidiDevices::DefaultClientName);
@@ -75,6 +79,7 @@ private:
     QStringList Devices(unsigned long direction);
     void Notified();
     void LookForServer();
+    void TellPortsChanged();
     void WatchForServer(std::chrono::milliseconds pause);
 
     std::string m_clientName;
@@ -85,6 +90,7 @@ private:
     std::unique_ptr<TCrossThreadSignal> m_signal;
     TJackServerProbe m_server;
     QTimer m_serverWatch;
+    QTimer m_portsSettle;
     std::chrono::milliseconds m_serverPause = FirstServerPause;
     // The client of a server that has stopped, until the last of its users has let it go.
     std::weak_ptr<TJackMidiClient> m_stoppedClient;
