@@ -315,8 +315,9 @@ int TJackMidiClient::BufferSizeChanged(jack_nframes_t frames, void *self) noexce
     return 0;
 }
 
-void TJackMidiClient::ShutDown(jack_status_t, const char *, void *self) noexcept {
+void TJackMidiClient::ShutDown(jack_status_t status, const char *, void *self) noexcept {
     auto &client = *static_cast<TJackMidiClient *>(self);
+    client.m_shutOut.store((status & JackClientZombie) != 0);
     client.m_stopped.store(true);
     client.Changed(ServerStopped);
 }

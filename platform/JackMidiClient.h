@@ -64,6 +64,9 @@ public:
     // Whether the server has stopped or shut the client out; from then on the client calls on
     // the server no more.
     bool HasStopped() const noexcept { return m_stopped.load(); }
+    // Whether the server shut this client out for being too slow (a zombie) and goes on; once
+    // stopped otherwise, the server has gone.
+    bool WasShutOut() const noexcept { return m_shutOut.load(); }
     // Whether the server has run the client's cycles of late. A request to a server that has
     // stalled waits as long as the stall lasts: connecting is refused then, and disconnecting
     // is best left to a thread that may wait (see Disconnect).
@@ -142,6 +145,7 @@ private:
     jack_port_t *m_input = nullptr;
     jack_port_t *m_output = nullptr;
     std::atomic<bool> m_stopped{false};
+    std::atomic<bool> m_shutOut{false};
     mutable std::mutex m_portsMutex;
     std::set<std::string> m_gonePorts;
     std::atomic<jack_nframes_t> m_period{0};

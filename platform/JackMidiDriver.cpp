@@ -276,8 +276,10 @@ void TJackMidiDriver::Notified() {
     if ((changes & TJackMidiClient::ServerStopped) && m_client && m_client->HasStopped()) {
         m_client->DetachChangeHandler();
         m_stoppedClient = m_client;
+        // A client shut out by a server that goes on may open on it again.
+        if (!m_client->WasShutOut())
+            m_server.MarkGone();
         m_client.reset();
-        m_server.MarkGone();
         WatchForServer(FirstServerPause);
         if (m_notifications.Stopped)
             m_notifications.Stopped(QString::fromLatin1(StoppedText));

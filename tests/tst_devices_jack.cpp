@@ -111,6 +111,10 @@ class TstDevicesJack : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup() {
+        if (QTest::currentTestFailed())
+            qWarning() << "Errors shown:" << Harness::ShownErrors().Errors;
+    }
     void init() {
         Harness::ShownErrors().Errors.clear();
         Harness::ShownErrors().Withdrawn.clear();
