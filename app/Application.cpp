@@ -49,6 +49,10 @@ void TApplication::ShowException(std::exception_ptr error) {
     }
 }
 
+void TApplication::WithdrawError(const QString &text) {
+    m_errorDisplay->WithdrawError(text);
+}
+
 void TApplication::SetErrorDisplay(TErrorDisplay &errorDisplay) {
     m_errorDisplay = &errorDisplay;
 }

@@ -16,6 +16,7 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 
     void ShowException(std::exception_ptr error) override;
+    void WithdrawError(const QString &text) override;
     void SetErrorDisplay(TErrorDisplay &errorDisplay);
 
 private:

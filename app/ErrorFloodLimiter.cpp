@@ -29,6 +29,12 @@ void TErrorFloodLimiter::ShowCountedError(const QString &text, const QString &mo
         Report(morePhrase, text, morePhrase, count);
 }
 
+void TErrorFloodLimiter::WithdrawError(const QString &text) {
+    if (const auto found = m_kinds.find(text); found != m_kinds.end())
+        found->second.Waiting = 0;
+    m_display->WithdrawError(text);
+}
+
 void TErrorFloodLimiter::Report(const QString &key, const QString &text, const QString &morePhrase,
                                 std::size_t count) {
     TKind &kind = KindOf(key, morePhrase);

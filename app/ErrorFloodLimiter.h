@@ -29,6 +29,8 @@ public:
     void ShowError(const QString &text) override;
     void ShowCountedError(const QString &text, const QString &morePhrase,
                           std::size_t count) override;
+    // Closes the box of the error if it is open, and forgets what of its kind was not shown.
+    void WithdrawError(const QString &text) override;
 
     // Where the errors that are shown go from now on.
     void SetDisplay(TErrorDisplay &display) { m_display = &display; }

@@ -14,6 +14,8 @@
 #include "editor/WindowPlacement.h"
 #include "module/SetupStream.h"
 #include "platform/HandlerErrors.h"
+#include "platform/MidiOut.h"
+#include "platform/MidiSystemError.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -121,10 +123,16 @@ void TStartUpAndShutdown::SendWholeSetUp() {
         ShowProgressWindow(0, static_cast<int>(order.size()) - 1, QLatin1String(SendSetUpText));
     });
     RunHandler([this] { m_window.m_catalogue.SendGmMode(m_window.MultiMode()); });
-    for (std::size_t done = 0; done < order.size() && !m_window.m_encoder.StopRequested(); ++done) {
+    // An output closed meanwhile (its device or the MIDI system went away) ends the send.
+    const auto goesOn = [this] {
+        return !m_window.m_encoder.StopRequested() && m_window.moMIDI->IsOpen();
+    };
+    for (std::size_t done = 0; done < order.size() && goesOn(); ++done) {
         ShowProgress(static_cast<int>(done));
         RunHandler([&] { m_window.ShowPart(m_window.PartSlots().Slot(order[done])); });
     }
+    if (!m_window.moMIDI->IsOpen())
+        return;
     RunHandler([this] { m_window.cbRevTypeChange(m_window.cbRevType); });
     RunHandler([this] { m_window.buReverbClick(m_window.buReverb); });
     RunHandler([this] { m_window.knMasterValueChange(m_window.knMaster); });
@@ -254,8 +262,11 @@ void TStartUpAndShutdown::RestoreDevices() {
     DeviceList::SelectStored(
         m_window.cbOutDev,
         m_store.ReadString(SettingsKey::Global, SettingsKey::Out, SettingsDefault::Device));
-    // Shown once the window is up.
+    // Shown once the window is up. Without a MIDI system no device can open: one message says
+    // so, and the devices open once a system comes up.
     m_startUpErrors = m_window.m_routing->ReopenDevices();
+    if (!m_window.m_driver.IsRunning())
+        m_startUpErrors = {std::make_exception_ptr(EMidiSystemError(TFrmAkai::NoMidiSystemText))};
 }
 
 void TStartUpAndShutdown::RestoreMultiMode(bool storeOpen) {

@@ -9,7 +9,9 @@ namespace DeviceList {
 void SelectStored(QComboBox *list, const QString &stored) {
     if (stored.isEmpty())
         return;
-    int index = list->findText(stored, Qt::MatchFixedString);
+    int index = list->findData(stored, Qt::UserRole, Qt::MatchFixedString);
+    if (index < 0)
+        index = list->findText(stored, Qt::MatchFixedString);
     if (index < 0) {
         index = std::max(list->count() - 1, 0);
         list->insertItem(index, stored + QLatin1String(MissingMark), stored);

@@ -15,9 +15,9 @@ inline constexpr QLatin1String NoDevice{"[None]"};
 // The mark after the name of a device that is not there.
 inline constexpr char MissingMark[] = " (not available)";
 
-// Selects the first entry whose text is the stored one, ignoring letter case. A name that no
-// entry has gets an entry of its own before the last one ("[None]"). An empty stored text
-// leaves the selection as it is.
+// Selects the first entry that stands for the stored name, ignoring letter case: a missing
+// device's entry, or one whose text is the name. A name that no entry has gets an entry of its
+// own before the last one ("[None]"). An empty stored text leaves the selection as it is.
 void SelectStored(QComboBox *list, const QString &stored);
 
 // The name of the device that the list's current entry stands for: the entry's text, or for a

@@ -91,8 +91,18 @@ public:
     void FillDeviceLists();
     void CloseOutput();
     void Panic();
+    // Shown when the program starts and no MIDI system runs.
+    static constexpr const char *NoMidiSystemText =
+        "No MIDI system is running. Start a JACK server, for example with a patchbay program, or "
+        "load the ALSA sequencer; then choose a device.";
+    // "Send set-up" while no output is open.
+    static constexpr const char *NoOutputText =
+        "No MIDI output is open, so the set-up was not sent. Choose a device in MIDI Out.";
     // The MIDI system has stopped: both devices close, and the text is shown once.
     void MidiSystemStopped(const QString &text);
+    // The MIDI system has come up: what told of its absence is closed, and the selected
+    // devices open again as they are listed, the output with the whole set-up.
+    void MidiSystemStarted();
     // Sends the whole set-up to the open output as the start-up does, behind the progress
     // window, and changes nothing.
     void SendSetUp();

@@ -9,9 +9,11 @@
 #include "editor/DeviceWatcher.h"
 #include "editor/MidiRouting.h"
 #include "platform/HandlerErrors.h"
+#include "platform/JackMidiDriver.h"
 #include "platform/MidiDriver.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
+#include "platform/MidiOutputError.h"
 #include "platform/MidiSystemError.h"
 #include "platform/SwitchableMidiDriver.h"
 
@@ -37,7 +39,27 @@ void TFrmAkai::WatchDevices() {
         this);
     m_driver.SetNotifications({.Stopped = [this](const QString &text) { MidiSystemStopped(text); },
                                .PortsChanged = [this] { m_deviceWatcher->Check(); },
-                               .ConnectionsChanged = [this] { m_deviceWatcher->Check(); }});
+                               .ConnectionsChanged = [this] { m_deviceWatcher->Check(); },
+                               .Started = [this] { MidiSystemStarted(); }});
+}
+
+void TFrmAkai::MidiSystemStopped(const QString &text) {
+    // Closed at once, so that a send under way drops the rest and its progress window goes.
+    m_routing->CloseInput();
+    m_routing->CloseOutput();
+    // Told once the handler that runs has returned: the lists then show the devices as gone.
+    m_handlers.Edit([this, text] {
+        RunHandler([this] { DevicesChanged(); });
+        RunHandler([&] { throw EMidiSystemError(text.toStdString()); });
+    });
+}
+
+void TFrmAkai::MidiSystemStarted() {
+    WithdrawShownError(QLatin1String(TJackMidiDriver::StoppedText));
+    WithdrawShownError(QLatin1String(NoMidiSystemText));
+    // The lists may be as they were before the stop: the devices are looked at whatever the
+    // lists show, once the handler that runs has returned.
+    m_handlers.Edit([this] { DevicesChanged(); });
 }
 
 void TFrmAkai::DevicesChanged() {
@@ -74,6 +96,8 @@ void TFrmAkai::SourceConnected() {
 }
 
 void TFrmAkai::mnSendSetUpClick(QObject *) {
+    if (!moMIDI->IsOpen())
+        throw EmidioutputError(NoOutputText);
     SendSetUp();
 }
 

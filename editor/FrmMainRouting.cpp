@@ -6,7 +6,6 @@
 #include "controls/SpinEdit.h"
 #include "editor/MidiRouting.h"
 #include "platform/HandlerErrors.h"
-#include "platform/MidiSystemError.h"
 
 #include <QComboBox>
 
@@ -62,12 +61,6 @@ void TFrmAkai::buTestMouseDown(QObject *, Qt::MouseButton) {
 
 void TFrmAkai::buTestMouseUp(QObject *, Qt::MouseButton) {
     m_routing->TestNote(seDrNote->Value(), false);
-}
-
-void TFrmAkai::MidiSystemStopped(const QString &text) {
-    m_routing->CloseInput();
-    m_routing->CloseOutput();
-    throw EMidiSystemError(text.toStdString());
 }
 
 void TFrmAkai::PassedOn() {

@@ -67,9 +67,12 @@ TMidiRouting::TMidiRouting(TMidiInput &input, TMidiOutput &output, TMidiDriver &
       m_window(std::move(window)) {}
 
 void TMidiRouting::FillDeviceLists() {
-    // The program's own ports come first in both lists, while there are any to open.
+    // The program's own ports come first in both lists; while there are none to open, they are
+    // shown as missing.
     const bool ownPorts = m_driver.HasOwnPorts();
     m_views.InDevices->clear();
+    if (!ownPorts)
+        AddMissingOwnPort(m_views.InDevices);
     for (int n = ownPorts ? TMidiInput::VirtualPortID : 0; n < m_input.NumDevs(); ++n) {
         m_input.SetDeviceID(n);
         m_views.InDevices->addItem(m_input.ProductName());
@@ -78,6 +81,8 @@ void TMidiRouting::FillDeviceLists() {
     m_views.InDevices->setCurrentIndex(0);
 
     m_views.OutDevices->clear();
+    if (!ownPorts)
+        AddMissingOwnPort(m_views.OutDevices);
     for (int n = ownPorts ? TMidiOutput::MapperID : 0; n < m_output.NumDevs(); ++n) {
         m_output.SetDeviceID(n);
         m_views.OutDevices->addItem(m_output.ProductName());
@@ -97,6 +102,8 @@ void TMidiRouting::RefreshDeviceLists() {
     m_views.InDevices->clear();
     if (ownPorts)
         m_views.InDevices->addItem(m_driver.MapperName());
+    else
+        AddMissingOwnPort(m_views.InDevices);
     m_views.InDevices->addItems(m_input.Devices());
     m_views.InDevices->addItem(DeviceList::NoDevice);
     m_views.InDevices->setCurrentIndex(0);
@@ -105,10 +112,17 @@ void TMidiRouting::RefreshDeviceLists() {
     m_views.OutDevices->clear();
     if (ownPorts)
         m_views.OutDevices->addItem(m_driver.MapperName());
+    else
+        AddMissingOwnPort(m_views.OutDevices);
     m_views.OutDevices->addItems(m_output.Devices());
     m_views.OutDevices->addItem(DeviceList::NoDevice);
     m_views.OutDevices->setCurrentIndex(0);
     DeviceList::SelectStored(m_views.OutDevices, output);
+}
+
+void TMidiRouting::AddMissingOwnPort(QComboBox *list) const {
+    const QString name = m_driver.MapperName();
+    list->addItem(name + QLatin1String(DeviceList::MissingMark), name);
 }
 
 bool TMidiRouting::ReopenReturnedDevices() {
@@ -117,12 +131,18 @@ bool TMidiRouting::ReopenReturnedDevices() {
         return !list->currentData().isValid() &&
                DeviceList::SelectedDevice(list) != DeviceList::NoDevice;
     };
-    if (!m_input.IsOpen() && listed(m_views.InDevices))
+    if (!m_input.IsOpen() && listed(m_views.InDevices)) {
         RunHandler([this] { OpenInput(); });
+        if (m_input.IsOpen())
+            WithdrawShownError(TMidiInput::VanishedText(m_input.ProductName()));
+    }
     if (m_output.IsOpen() || !listed(m_views.OutDevices))
         return false;
     RunHandler([this] { OpenOutput(); });
-    return m_output.IsOpen();
+    if (!m_output.IsOpen())
+        return false;
+    WithdrawShownError(TMidiOutput::VanishedText(m_output.ProductName()));
+    return true;
 }
 
 bool TMidiRouting::NoInputChosen() const {

@@ -53,8 +53,8 @@ public:
     // device that is gone keeps its entry, marked as missing, and so does the program's own
     // port while the MIDI system has none.
     void RefreshDeviceLists();
-    // Opens each selected device whose port is closed and that is listed again; true when the
-    // output is one of them and is open now.
+    // Opens each selected device whose port is closed and that is listed again, and closes the
+    // error that told of its going; true when the output is one of them and is open now.
     bool ReopenReturnedDevices();
     // Whether a list shows "[None]".
     bool NoInputChosen() const;
@@ -94,6 +94,8 @@ public:
 private:
     std::uint8_t ActiveChannel() const;
     void ChooseOwnPort(QComboBox *list) const;
+    // The entry of the program's own port while the MIDI system has none, marked as missing.
+    void AddMissingOwnPort(QComboBox *list) const;
     void PassOn(const TMyMidiEvent &event);
     void SendChannelMoves();
 

@@ -17,4 +17,6 @@ public:
         static_cast<void>(count);
         ShowError(text);
     }
+    // An error shown before no longer holds: a display that still shows it closes it.
+    virtual void WithdrawError(const QString &text) { static_cast<void>(text); }
 };

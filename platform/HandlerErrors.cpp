@@ -12,3 +12,8 @@ void ShowError(std::exception_ptr error) {
         std::rethrow_exception(error);
     sink->ShowException(error);
 }
+
+void WithdrawShownError(const QString &text) {
+    if (auto *sink = dynamic_cast<THandlerErrorSink *>(QCoreApplication::instance()))
+        sink->WithdrawError(text);
+}

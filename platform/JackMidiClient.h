@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -68,6 +69,9 @@ public:
     // Whether the server has stopped or shut the client out; from then on the client calls on
     // the server no more.
     bool HasStopped() const noexcept { return m_stopped.load(); }
+    // Whether the server shut this client out for being too slow (a zombie) and goes on; once
+    // stopped otherwise, the server has gone.
+    bool WasShutOut() const noexcept { return m_shutOut.load(); }
     // Whether the server has run the client's cycles of late. A request to a server that has
     // stalled waits as long as the stall lasts: connecting is refused then, and disconnecting
     // is best left to a thread that may wait (see Disconnect).
@@ -75,6 +79,8 @@ public:
     static constexpr std::chrono::milliseconds StallTime{1000};
 
     // The MIDI ports of other clients that send (JackPortIsOutput) or receive (JackPortIsInput).
+    // The server tells that a port has gone before the port has left the graph that libjack
+    // reads: a port told gone counts as gone until one of its name is told to have come.
     std::vector<std::string> OtherPorts(unsigned long direction) const;
     bool HasPort(const std::string &port) const;
     // The device port that the program itself connects the output port to, or the input
@@ -147,6 +153,8 @@ private:
     // Which of OutputListenerConnected and InputSourceConnected the connection of the two
     // ports is, if either.
     unsigned MadeByOther(jack_port_id_t a, jack_port_id_t b) noexcept;
+    void PortCameOrWent(jack_port_id_t id, bool came);
+    bool ToldGone(const std::string &port) const;
 
     std::string m_name;
     std::string m_inputPortName;
@@ -160,6 +168,9 @@ private:
     jack_port_t *m_input = nullptr;
     jack_port_t *m_output = nullptr;
     std::atomic<bool> m_stopped{false};
+    std::atomic<bool> m_shutOut{false};
+    mutable std::mutex m_portsMutex;
+    std::set<std::string> m_gonePorts;
     std::atomic<jack_nframes_t> m_period{0};
     // When the last cycle ran, in steady clock ticks.
     std::atomic<std::int64_t> m_lastCycle{0};

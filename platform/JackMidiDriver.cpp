@@ -5,6 +5,7 @@
 
 #include <RtMidi.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -161,10 +162,15 @@ private:
 TJackMidiDriver::TJackMidiDriver(std::string clientName)
     : m_clientName(std::move(clientName)),
       m_signal(std::make_unique<TCrossThreadSignal>([this] { Notified(); })) {
+    m_serverWatch.setSingleShot(true);
+    m_serverWatch.callOnTimeout([this] { LookForServer(); });
+    m_portsSettle.setSingleShot(true);
+    m_portsSettle.callOnTimeout([this] { TellPortsChanged(); });
+    // No client of this driver is open yet, so one may be tried without asking the probe.
     try {
-        Client();
+        OpenClient();
     } catch (const EMidiDriverError &) {
-        // No server yet: the device lists stay empty, and a device opened later tries again.
+        WatchForServer(FirstServerPause);
     }
 }
 
@@ -181,12 +187,24 @@ std::string TJackMidiDriver::ClientName() const {
     return m_client && !m_client->HasStopped() ? m_client->Name() : std::string();
 }
 
+bool TJackMidiDriver::IsRunning() const {
+    return m_client && !m_client->HasStopped();
+}
+
+bool TJackMidiDriver::MayOpenClient() const {
+    return m_stoppedClient.expired() && m_server.IsUp();
+}
+
 std::shared_ptr<TJackMidiClient> TJackMidiDriver::Client() {
     if (m_client && !m_client->HasStopped())
         return m_client;
-    if (m_client)
-        m_client->DetachChangeHandler();
-    m_client.reset();
+    // A stopped client is let go when its stop is told (Notified), and not before.
+    if (m_client || !MayOpenClient())
+        throw EMidiDriverError(RtMidiError::NO_DEVICES_FOUND, "no JACK server is running");
+    return OpenClient();
+}
+
+std::shared_ptr<TJackMidiClient> TJackMidiDriver::OpenClient() {
     auto client = TJackMidiClient::Open(m_clientName, MidiDevices::InputPortName,
                                         MidiDevices::OutputPortName, [this](unsigned changes) {
                                             CountConnections(changes);
@@ -195,19 +213,49 @@ std::shared_ptr<TJackMidiClient> TJackMidiDriver::Client() {
                                         });
     client->SetPassThroughChannel(m_passThroughChannel);
     m_client = std::move(client);
+    m_server.MarkInUse();
+    m_serverWatch.stop();
+    m_serverPause = FirstServerPause;
     return m_client;
+}
+
+void TJackMidiDriver::WatchForServer(std::chrono::milliseconds pause) {
+    m_serverPause = pause;
+    m_serverWatch.start(pause);
+}
+
+void TJackMidiDriver::LookForServer() {
+    if (m_client)
+        return;
+    if (MayOpenClient()) {
+        try {
+            OpenClient();
+        } catch (const EMidiDriverError &) {
+        }
+    }
+    if (!m_client) {
+        WatchForServer(std::min(2 * m_serverPause, LongestServerPause));
+        return;
+    }
+    if (m_notifications.Started)
+        m_notifications.Started();
+    TellPortsChanged();
+}
+
+void TJackMidiDriver::TellPortsChanged() {
+    for (const std::function<void()> &changed : m_portsWatchers)
+        changed();
+    if (m_notifications.PortsChanged)
+        m_notifications.PortsChanged();
 }
 
 QStringList TJackMidiDriver::Devices(unsigned long direction) {
     QStringList names;
-    // A stopped client waits for its stop to be told before another one opens.
-    if (m_client && m_client->HasStopped())
+    // Asking for the lists never opens a client.
+    if (!IsRunning())
         return names;
-    try {
-        for (const std::string &port : Client()->OtherPorts(direction))
-            names.append(QString::fromStdString(port));
-    } catch (const EMidiDriverError &) {
-    }
+    for (const std::string &port : m_client->OtherPorts(direction))
+        names.append(QString::fromStdString(port));
     return names;
 }
 
@@ -281,15 +329,18 @@ void TJackMidiDriver::Notified() {
     // of the client in use counts; it is forgotten, so that it counts once.
     if ((changes & TJackMidiClient::ServerStopped) && m_client && m_client->HasStopped()) {
         m_client->DetachChangeHandler();
+        m_stoppedClient = m_client;
+        // A client shut out by a server that goes on may open on it again.
+        if (!m_client->WasShutOut())
+            m_server.MarkGone();
         m_client.reset();
+        WatchForServer(FirstServerPause);
         if (m_notifications.Stopped)
             m_notifications.Stopped(QString::fromLatin1(StoppedText));
     }
     if (changes & TJackMidiClient::PortsChanged) {
-        for (const std::function<void()> &changed : m_portsWatchers)
-            changed();
-        if (m_notifications.PortsChanged)
-            m_notifications.PortsChanged();
+        TellPortsChanged();
+        m_portsSettle.start(PortsSettleTime);
     }
     if ((changes & TJackMidiClient::ConnectionsChanged) && m_notifications.ConnectionsChanged)
         m_notifications.ConnectionsChanged();

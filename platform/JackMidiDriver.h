@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/JackServerProbe.h"
 #include "platform/MidiDriver.h"
+
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -20,16 +23,28 @@ class TJackMidiClient;
 // nothing by the program. While both directions are open, the client passes its input on to its
 // output itself, in the same process cycle.
 //
-// The client opens with the driver when a server runs, otherwise with the first device opened
-// once one does. When the server stops, Stopped is raised once; the connections of the
-// stopped client report themselves present, take sends without a word and wait to be closed,
-// and the next device opened opens a new client.
+// The client opens with the driver when a server runs. When the server stops, Stopped is
+// raised once; the connections of the stopped client report themselves present, take sends
+// without a word and wait to be closed. While no client is open, the driver looks for a
+// server from time to time, more seldom the longer none comes (TJackServerProbe, which does
+// not call into libjack); once one is up and the stopped client is closed, a new client opens
+// and Started is raised. libjack keeps the server of its clients in state of the whole
+// process: a client opened while another one of a server that went away is still open, or on
+// a server that is going away, leaves that state to crash the next closing.
 class TJackMidiDriver : public TMidiDriver {
 public:
     static constexpr const char *StoppedText =
         "The JACK server has stopped; MIDI input and output are closed.";
     // Closing the output first lets what is queued leave, for at most this long.
     static constexpr std::chrono::milliseconds CloseDrainDeadline{200};
+    // While no client is open, a server is looked for after the first pause, and then after
+    // pauses twice as long each time, up to the longest.
+    static constexpr std::chrono::milliseconds FirstServerPause{250};
+    static constexpr std::chrono::milliseconds LongestServerPause{1000};
+    // The graph that libjack reads follows the server's notices of ports within a cycle or
+    // two: once that long has passed after the last notice, the ports are told to have
+    // changed once more, so that what was asked at the notice is asked again.
+    static constexpr std::chrono::milliseconds PortsSettleTime{250};
 
     // Must be created on the GUI thread and outlive every connection and watch that it hands out.
     explicit TJackMidiDriver(std::string clientName = MidiDevices::DefaultClientName);
@@ -58,14 +73,22 @@ public:
     std::unique_ptr<TPortsWatch> WatchPorts(std::function<void()> changed) override;
     // Each connect notice of the server for one of the client's ports counts.
     TOwnPortConnections OwnPortConnections() override;
+    bool IsRunning() const override;
 
 private:
-    // The client open now, opening one when there is none; throws EMidiDriverError.
+    // The client open now, opening one when there is none and a server is up; throws
+    // EMidiDriverError.
     std::shared_ptr<TJackMidiClient> Client();
+    std::shared_ptr<TJackMidiClient> OpenClient();
+    // Whether a client may open now: a server is up, and the client of the one before is gone.
+    bool MayOpenClient() const;
     QStringList Devices(unsigned long direction);
     void Notified();
     // On the server's thread, as it tells of a change.
     void CountConnections(unsigned changes);
+    void LookForServer();
+    void TellPortsChanged();
+    void WatchForServer(std::chrono::milliseconds pause);
 
     std::string m_clientName;
     std::uint8_t m_passThroughChannel = 0;
@@ -75,6 +98,12 @@ private:
     std::atomic<std::uint64_t> m_outputConnectionsMade{0};
     std::atomic<std::uint64_t> m_inputConnectionsMade{0};
     std::unique_ptr<TCrossThreadSignal> m_signal;
+    TJackServerProbe m_server;
+    QTimer m_serverWatch;
+    QTimer m_portsSettle;
+    std::chrono::milliseconds m_serverPause = FirstServerPause;
+    // The client of a server that has stopped, until the last of its users has let it go.
+    std::weak_ptr<TJackMidiClient> m_stoppedClient;
     // Declared last: destroyed first, so that its callbacks end before what they use goes.
     std::shared_ptr<TJackMidiClient> m_client;
 };

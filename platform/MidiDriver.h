@@ -98,6 +98,9 @@ struct TMidiSystemNotifications {
     std::function<void()> PortsChanged;
     // Two ports have been connected or disconnected.
     std::function<void()> ConnectionsChanged;
+    // The system has come up, after it stopped or when it was not there at first: its devices
+    // can be opened again.
+    std::function<void()> Started;
 };
 
 // The MIDI system as the port components see it: devices are known by name.
@@ -145,4 +148,7 @@ public:
     // connection before it calls ConnectionsChanged; one that does not may look for new
     // connections only when it is asked.
     virtual TOwnPortConnections OwnPortConnections() { return {}; }
+    // Whether the system runs, so that its devices can be opened; one that does not run may
+    // come up later and then calls Started.
+    virtual bool IsRunning() const { return true; }
 };

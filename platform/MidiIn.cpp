@@ -265,11 +265,14 @@ void TMidiInput::timerEvent(QTimerEvent *event) {
         CheckPresence();
 }
 
+QString TMidiInput::VanishedText(const QString &name) {
+    return "MIDI Input Device " + name + " is no longer available; it has been closed";
+}
+
 void TMidiInput::CheckPresence() {
     if (!IsOpen() || m_connection->IsPresent())
         return;
     const QString name = m_productName;
     Close();
-    throw EMidiInputError("MIDI Input Device " + name.toStdString() +
-                          " is no longer available; it has been closed");
+    throw EMidiInputError(VanishedText(name).toStdString());
 }

@@ -66,6 +66,8 @@ public:
     // Stops, releases the queue with whatever is still in it, and closes.
     void Close();
     bool IsOpen() const { return m_connection != nullptr; }
+    // The error that tells that the device of that name went away while it was open.
+    static QString VanishedText(const QString &name);
 
     // Every event taken is shown to the monitor while one is attached; null detaches it.
     void SetMonitor(TMidiMonitorTap *monitor) { m_monitor = monitor; }

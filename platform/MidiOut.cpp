@@ -124,11 +124,14 @@ void TMidiOutput::Send(std::span<const std::uint8_t> bytes) {
     }
 }
 
+QString TMidiOutput::VanishedText(const QString &name) {
+    return "MIDI output Device " + name + " is no longer available; it has been closed";
+}
+
 void TMidiOutput::CloseVanished() {
     const QString name = m_productName;
     Close();
-    throw EmidioutputError("MIDI output Device " + name.toStdString() +
-                           " is no longer available; it has been closed");
+    throw EmidioutputError(VanishedText(name).toStdString());
 }
 
 void TMidiOutput::SendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {

@@ -43,6 +43,8 @@ public:
     // Closes the device; nothing more is sent to it.
     void Close();
     bool IsOpen() const override { return m_connection != nullptr; }
+    // The error that tells that the device of that name went away while it was open.
+    static QString VanishedText(const QString &name);
 
     // A short message, or the event's system-exclusive bytes as one long message.
     void PutMidiEvent(const TMyMidiEvent &event);

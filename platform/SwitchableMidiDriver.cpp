@@ -103,6 +103,10 @@ TOwnPortConnections TSwitchableMidiDriver::OwnPortConnections() {
     return m_current ? m_current->OwnPortConnections() : TOwnPortConnections{};
 }
 
+bool TSwitchableMidiDriver::IsRunning() const {
+    return m_current && m_current->IsRunning();
+}
+
 TMidiDriver &TSwitchableMidiDriver::Current() {
     if (!m_current)
         throw EMidiDriverError(RtMidiError::NO_DEVICES_FOUND, "no MIDI system is in use");

@@ -39,6 +39,7 @@ public:
     std::unique_ptr<TPortsWatch> WatchPorts(std::function<void()> changed) override;
     // Each system counts from 0: a system chosen anew starts again.
     TOwnPortConnections OwnPortConnections() override;
+    bool IsRunning() const override;
 
 private:
     TMidiDriver &Current();

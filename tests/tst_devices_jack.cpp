@@ -1,12 +1,15 @@
+#include "app/AkaiGauge.h"
 #include "app/SettingsStore.h"
 #include "app/StartUpAndShutdown.h"
 #include "controls/Led.h"
 #include "editor/FrmMain.h"
 #include "harness/JackClients.h"
 #include "harness/JackEditorRig.h"
+#include "harness/JackPeerProcess.h"
 #include "harness/JackTools.h"
 #include "harness/MemorySettingsBackend.h"
 #include "harness/MessageLists.h"
+#include "harness/ProcessCpu.h"
 #include "harness/TestMain.h"
 #include "platform/JackMidiDriver.h"
 #include "platform/MidiIn.h"
@@ -18,7 +21,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -28,8 +33,18 @@
 // the process id, so that test programs running at the same time on the same server do not meet.
 namespace {
 using Harness::FirstDifference;
+using Harness::TJackPeerProcess;
 // Within this the lists show a port that has come or gone.
 constexpr int ListDeadlineMs = 1000;
+// Within this a selected device that has gone is closed and shown as missing.
+constexpr int GoneDeadlineMs = 1000;
+// Within this a selected device that is back is opened and the set-up begins to arrive.
+constexpr int BackDeadlineMs = 2000;
+// While no server runs the program looks for one; over this time it takes at most 5 % of a core.
+constexpr int IdleMs = 2000;
+constexpr double IdleCpuLimitSeconds = 0.05 * IdleMs / 1000.0;
+// A send of the whole set-up is under way this long after it began.
+constexpr int CutAfterMs = 300;
 // The whole set-up, some 1600 messages, leaves within this even on a loaded machine.
 constexpr int SetUpDeadlineMs = 20000;
 
@@ -72,7 +87,7 @@ QStringList RunningTimers(TFrmAkai &window) {
 }
 
 // Whether the whole start-up stream has arrived at the receiver and nothing more.
-bool SetUpArrived(Harness::TJackEditorRig &rig, const Harness::TJackReceiver &receiver) {
+template <class TReceiver> bool SetUpArrived(Harness::TJackEditorRig &rig, TReceiver &receiver) {
     return receiver.Messages().size() >= StartUpMessages().size() &&
            !rig.Find<TLED>("ledOut")->LedOn();
 }
@@ -82,9 +97,20 @@ class TstDevicesJack : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void init() { Harness::ShownErrors().Errors.clear(); }
+    void cleanup() {
+        if (QTest::currentTestFailed())
+            qWarning() << "Errors shown:" << Harness::ShownErrors().Errors;
+    }
+    void init() {
+        Harness::ShownErrors().Errors.clear();
+        Harness::ShownErrors().Withdrawn.clear();
+    }
     void listsFollowPortsThatComeAndGo();
+    void selectedOutputThatComesBackGetsTheSetUp_data();
     void selectedOutputThatComesBackGetsTheSetUp();
+    void selectedInputThatComesBackPassesThroughAgain();
+    void noMidiSystemIsSaidAndOneThatStartsIsTakenUp();
+    void sendCutByTheServerStoppingEndsAndIsSaid();
     void idleWindowRunsNoTimer_data();
     void idleWindowRunsNoTimer();
     void midiMenuSwitchesTheSystemAndStoresIt();
@@ -130,36 +156,155 @@ void TstDevicesJack::listsFollowPortsThatComeAndGo() {
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 
+// The synthesiser is a program of its own, as in a rig: it quits or crashes, and a new one
+// opens the same port.
+void TstDevicesJack::selectedOutputThatComesBackGetsTheSetUp_data() {
+    QTest::addColumn<bool>("crashes");
+    QTest::newRow("closes its client") << false;
+    QTest::newRow("killed") << true;
+}
+
 void TstDevicesJack::selectedOutputThatComesBackGetsTheSetUp() {
+    QFETCH(bool, crashes);
     const QString name = Prefix() + "-replugged";
-    auto receiver = std::make_unique<Harness::TJackReceiver>(name);
-    QVERIFY(receiver->IsOpen());
-    const QString port = receiver->Port();
+    auto synth = std::make_unique<TJackPeerProcess>(TJackPeerProcess::TRole::Receiver, name);
+    QVERIFY(synth->IsReady());
+    const QString port = synth->Port();
     Harness::TJackEditorRig rig(Prefix().toStdString(), StoredOutput(port));
     auto *output = rig.Find<TMidiOutput>("moMIDI");
+    auto *outputs = rig.Find<QComboBox>("cbOutDev");
     QVERIFY(output->IsOpen());
-    QTRY_VERIFY_WITH_TIMEOUT(SetUpArrived(rig, *receiver), SetUpDeadlineMs);
+    QTRY_VERIFY_WITH_TIMEOUT(SetUpArrived(rig, *synth), SetUpDeadlineMs);
 
-    // Pulled: the one error of a vanished device; the entry stays selected, marked missing.
-    receiver.reset();
+    // Gone: the one error of a vanished device, and the entry stays selected, marked missing.
+    if (crashes)
+        synth->Kill();
+    else
+        QVERIFY(synth->Quit());
     const QStringList vanished{"MIDI output Device " + port +
                                " is no longer available; it has been closed"};
-    QTRY_COMPARE_WITH_TIMEOUT(Harness::ShownErrors().Errors, vanished,
-                              2 * TMidiOutput::PresenceCheckMs + ListDeadlineMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Harness::ShownErrors().Errors, vanished, GoneDeadlineMs);
     QVERIFY(!output->IsOpen());
-    auto *outputs = rig.Find<QComboBox>("cbOutDev");
-    QTRY_COMPARE_WITH_TIMEOUT(outputs->currentText(), port + " (not available)", ListDeadlineMs);
+    QTRY_COMPARE_WITH_TIMEOUT(outputs->currentText(), port + " (not available)", GoneDeadlineMs);
 
     // Back: opened again without asking, and the whole set-up arrives at the new port.
-    receiver = std::make_unique<Harness::TJackReceiver>(name);
-    QVERIFY(receiver->IsOpen());
-    QCOMPARE(receiver->Port(), port);
-    QTRY_VERIFY_WITH_TIMEOUT(SetUpArrived(rig, *receiver), SetUpDeadlineMs);
+    synth = std::make_unique<TJackPeerProcess>(TJackPeerProcess::TRole::Receiver, name);
+    QVERIFY(synth->IsReady());
+    QCOMPARE(synth->Port(), port);
+    QTRY_VERIFY_WITH_TIMEOUT(!synth->Messages().isEmpty(), BackDeadlineMs);
+    QTRY_VERIFY_WITH_TIMEOUT(SetUpArrived(rig, *synth), SetUpDeadlineMs);
     QVERIFY(output->IsOpen());
     QCOMPARE(outputs->currentText(), port);
-    const QString difference = FirstDifference(receiver->Messages(), StartUpMessages());
+    const QString difference = FirstDifference(synth->Messages(), StartUpMessages());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(Harness::ShownErrors().Errors, vanished);
+    // The box that told of its going closes by itself.
+    QCOMPARE(Harness::ShownErrors().Withdrawn, vanished);
+}
+
+// The keyboard is a program of its own that quits and comes back: the input is closed with
+// its error, opened again by itself, and what is played passes through again.
+void TstDevicesJack::selectedInputThatComesBackPassesThroughAgain() {
+    const QString name = Prefix() + "-keys";
+    auto keys = std::make_unique<TJackPeerProcess>(TJackPeerProcess::TRole::Sender, name);
+    TJackPeerProcess synth(TJackPeerProcess::TRole::Receiver, Prefix() + "-keys-synth");
+    QVERIFY(keys->IsReady() && synth.IsReady());
+    const QString port = keys->Port();
+    Harness::TJackEditorRig rig(
+        Prefix().toStdString(),
+        {{QStringLiteral("Global/In"), port}, {QStringLiteral("Global/Out"), synth.Port()}});
+    auto *input = rig.Find<TMidiInput>("miMIDI");
+    auto *inputs = rig.Find<QComboBox>("cbInDev");
+    QVERIFY(input->IsOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(SetUpArrived(rig, synth), SetUpDeadlineMs);
+    // The first start edits P 2, on channel 2.
+    const QStringList played{"90 40 64", "80 40 00"};
+    const QStringList passed{"91 40 64", "81 40 00"};
+    QVERIFY(keys->Send(played));
+    QTRY_COMPARE(synth.Messages().mid(StartUpMessages().size()), passed);
+
+    QVERIFY(keys->Quit());
+    const QStringList vanished{"MIDI Input Device " + port +
+                               " is no longer available; it has been closed"};
+    QTRY_COMPARE_WITH_TIMEOUT(Harness::ShownErrors().Errors, vanished, GoneDeadlineMs);
+    QVERIFY(!input->IsOpen());
+    QTRY_COMPARE_WITH_TIMEOUT(inputs->currentText(), port + " (not available)", GoneDeadlineMs);
+
+    keys = std::make_unique<TJackPeerProcess>(TJackPeerProcess::TRole::Sender, name);
+    QVERIFY(keys->IsReady());
+    QCOMPARE(keys->Port(), port);
+    QTRY_VERIFY_WITH_TIMEOUT(input->IsOpen(), BackDeadlineMs);
+    QTRY_COMPARE(Harness::JackConnections(port), QStringList(Prefix() + ":MIDI in"));
+    QCOMPARE(inputs->currentText(), port);
+    QVERIFY(keys->Send(played));
+    QTRY_COMPARE(synth.Messages().mid(StartUpMessages().size()), passed + passed);
+    QCOMPARE(Harness::ShownErrors().Errors, vanished);
+    QCOMPARE(Harness::ShownErrors().Withdrawn, vanished);
+}
+
+// Started while no server runs (and no ALSA sequencer is there): one message says what to do,
+// the program's port is marked as not available, and the program idles until a server starts;
+// then it takes it up and the stored output gets the whole set-up.
+void TstDevicesJack::noMidiSystemIsSaidAndOneThatStartsIsTakenUp() {
+    Harness::TPrivateJackServer server(Prefix() + "-later", 1024);
+    const auto endServer = qScopeGuard([&] { server.Kill(); });
+    qputenv("JACK_DEFAULT_SERVER", (Prefix() + "-later").toLocal8Bit());
+    const QString port = Prefix() + "-later-synth:in";
+    Harness::TJackEditorRig rig(Prefix().toStdString(), StoredOutput(port));
+    auto *outputs = rig.Find<QComboBox>("cbOutDev");
+    const QStringList noSystem{
+        "No MIDI system is running. Start a JACK server, for example with a patchbay program, or "
+        "load the ALSA sequencer; then choose a device."};
+    QCOMPARE(Harness::ShownErrors().Errors, noSystem);
+    QCOMPARE(outputs->itemText(0), QStringLiteral("Pultrion virtual port (not available)"));
+    QCOMPARE(outputs->currentText(), port + " (not available)");
+
+    // Looking for a server now and then costs next to nothing.
+    const double cpuBefore = Harness::ProcessCpuSeconds();
+    QTest::qWait(IdleMs);
+    const double cpu = Harness::ProcessCpuSeconds() - cpuBefore;
+    QVERIFY2(cpu < IdleCpuLimitSeconds, qPrintable(QString("%1 s of CPU").arg(cpu)));
+
+    QVERIFY(server.Start());
+    TJackPeerProcess synth(TJackPeerProcess::TRole::Receiver, Prefix() + "-later-synth");
+    QVERIFY(synth.IsReady());
+    QCOMPARE(synth.Port(), port);
+    QTRY_VERIFY_WITH_TIMEOUT(!synth.Messages().isEmpty(), BackDeadlineMs);
+    QTRY_VERIFY_WITH_TIMEOUT(SetUpArrived(rig, synth), SetUpDeadlineMs);
+    const QString difference = FirstDifference(synth.Messages(), StartUpMessages());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(outputs->itemText(0), QStringLiteral("Pultrion virtual port"));
+    QCOMPARE(outputs->currentText(), port);
+    QCOMPARE(Harness::ShownErrors().Errors, noSystem);
+    QVERIFY(Harness::ShownErrors().Withdrawn.contains(noSystem.front()));
+}
+
+// The server ends while "Send set-up" sends: the send ends with its progress window, the stop
+// is told once, and a second "Send set-up" says that no output is open.
+void TstDevicesJack::sendCutByTheServerStoppingEndsAndIsSaid() {
+    Harness::TPrivateJackServer server(Prefix() + "-cut", 1024);
+    const auto endServer = qScopeGuard([&] { server.Kill(); });
+    QVERIFY(server.Start());
+    TJackPeerProcess synth(TJackPeerProcess::TRole::Receiver, Prefix() + "-cut-synth");
+    QVERIFY(synth.IsReady());
+    Harness::TJackEditorRig rig(Prefix().toStdString(), StoredOutput(synth.Port()));
+    QTRY_VERIFY_WITH_TIMEOUT(SetUpArrived(rig, synth), SetUpDeadlineMs);
+
+    QTimer::singleShot(CutAfterMs, [&] { server.Kill(); });
+    auto *send = rig.Find<QAction>("mnSendSetUp");
+    send->trigger();
+    auto *progress = rig.Window().findChild<TFrmGauge *>();
+    QVERIFY(progress != nullptr && !progress->isVisible());
+    QVERIFY(rig.Window().isVisible());
+    const QStringList stopped{"The JACK server has stopped; MIDI input and output are closed."};
+    QTRY_COMPARE(Harness::ShownErrors().Errors, stopped);
+    QVERIFY(!rig.Find<TMidiOutput>("moMIDI")->IsOpen());
+    QVERIFY2(synth.Messages().size() < 2 * StartUpMessages().size(), "the send was not cut");
+
+    send->trigger();
+    QCOMPARE(Harness::ShownErrors().Errors,
+             stopped + QStringList("No MIDI output is open, so the set-up was not sent. Choose a "
+                                   "device in MIDI Out."));
 }
 
 // JACK tells of every port and connection that comes or goes: once the set-up has gone out,

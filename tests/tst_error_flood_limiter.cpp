@@ -24,8 +24,10 @@ public:
         }
         --m_open;
     }
+    void WithdrawError(const QString &text) override { Withdrawn.append(text); }
 
     QStringList Shown;
+    QStringList Withdrawn;
     int MostOpen = 0;
     std::function<void()> During;
 
@@ -44,6 +46,7 @@ private slots:
     void sameKindWithinTheQuietTimeIsCountedOtherKindsFollowAtOnce();
     void plainErrorsAreOfOneKindByTheirText();
     void kindsKeptAreBounded();
+    void withdrawnErrorIsClosedAndWhatCameMeanwhileForgotten();
 };
 
 void TstErrorFloodLimiter::floodWhileABoxIsOpenIsCountedIntoTheNextBox() {
@@ -129,6 +132,26 @@ void TstErrorFloodLimiter::kindsKeptAreBounded() {
     QCOMPARE(boxes.Shown.size(), static_cast<qsizetype>(TErrorFloodLimiter::MaxKinds) + 1);
     QVERIFY2(boxes.Shown.last().endsWith(QStringLiteral("more errors of other kinds")),
              qPrintable(boxes.Shown.last()));
+}
+
+// A device that is back: its box is closed, and the same error that came while the box was
+// open is not shown after it.
+void TstErrorFloodLimiter::withdrawnErrorIsClosedAndWhatCameMeanwhileForgotten() {
+    auto now = std::chrono::steady_clock::time_point{} + 1h;
+    TModalRecorder boxes;
+    TErrorFloodLimiter limiter(boxes, [&] { return now; });
+    const QString gone = QStringLiteral("MIDI output Device Synth is no longer available");
+    const QString other = QStringLiteral("The JACK server has stopped");
+    boxes.During = [&] {
+        limiter.ShowError(gone);
+        limiter.ShowError(other);
+        limiter.WithdrawError(gone);
+    };
+    limiter.ShowError(gone);
+    QCOMPARE(boxes.Withdrawn, QStringList{gone});
+    now += 6s;
+    limiter.ShowDue();
+    QCOMPARE(boxes.Shown, (QStringList{gone, other}));
 }
 
 int main(int argc, char **argv) {

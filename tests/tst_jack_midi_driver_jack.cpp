@@ -1,3 +1,4 @@
+#include "app/AkaiGauge.h"
 #include "controls/Led.h"
 #include "controls/SpinEdit.h"
 #include "editor/FrmMain.h"
@@ -6,6 +7,7 @@
 #include "harness/JackEditorRig.h"
 #include "harness/JackTools.h"
 #include "harness/ProcessCpu.h"
+#include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
 #include "module/ModuleEncoder.h"
 #include "module/SgPart.h"
@@ -42,6 +44,8 @@ using TBytes = std::vector<std::uint8_t>;
 constexpr int StallMs = 5000;
 constexpr int StallClickSpacingMs = 500;
 constexpr double StallCpuLimitSeconds = 0.05 * StallMs / 1000.0;
+// The whole set-up, some 1600 messages, leaves within this even on a loaded machine.
+constexpr int SetUpDeadlineMs = 20000;
 constexpr int ClickDeadlineMs = 1000;
 
 QString Prefix() {
@@ -439,7 +443,8 @@ void TstJackMidiDriverJack::portsAndConnectionsAreNotified() {
     int connectionChanges = 0;
     driver.SetNotifications({.Stopped = {},
                              .PortsChanged = [&] { ++portChanges; },
-                             .ConnectionsChanged = [&] { ++connectionChanges; }});
+                             .ConnectionsChanged = [&] { ++connectionChanges; },
+                             .Started = {}});
     TJackReceiver receiver(Prefix() + "-receiver");
     QVERIFY(receiver.IsOpen());
     QTRY_VERIFY(portChanges > 0);
@@ -533,16 +538,26 @@ void TstJackMidiDriverJack::serverThatStallsAndStopsIsReportedOnce() {
     QTest::qWait(2 * TMidiOutput::PresenceCheckMs);
     QCOMPARE(Harness::ShownErrors().Errors, stopped);
 
-    // A server again: choosing a device opens a new client.
+    // A server again: the program takes it up by itself, and the program's own port can be
+    // chosen once it has.
     server = std::make_unique<Harness::TPrivateJackServer>(Prefix() + "-server", 1024);
     QVERIFY(server->Start());
     receiver = std::make_unique<TJackReceiver>(Prefix() + "-receiver");
     QVERIFY(receiver->IsOpen());
-    QVERIFY(rig.ChooseDevices("[None]", "Pultrion virtual port"));
+    QTRY_VERIFY(rig.ChooseDevices("[None]", "Pultrion virtual port"));
     QVERIFY(output->IsOpen());
+    // The set-up that the choice sends is out before the receiver is patched in: one patched in
+    // while it goes out hears its rest and then the whole set-up once more.
+    const auto idle = [&] {
+        const TFrmGauge *progress = rig.Window().ProgressWindow();
+        return (progress == nullptr || !progress->isVisible()) &&
+               !rig.Find<TLED>("ledOut")->LedOn();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(idle(), SetUpDeadlineMs);
     QVERIFY(Harness::JackConnect(Prefix() + ":MIDI out", receiver->Port()));
     // The connection gets the whole set-up first.
-    QTRY_VERIFY(!receiver->Messages().isEmpty() && !rig.Find<TLED>("ledOut")->LedOn());
+    const qsizetype setUp = Harness::WithoutPauses(Harness::FirstStartStream()).size();
+    QTRY_VERIFY_WITH_TIMEOUT(receiver->Messages().size() >= setUp && idle(), SetUpDeadlineMs);
     receiver->Clear();
     rig.ClickPanic();
     QTRY_COMPARE(receiver->Messages().size(), qsizetype{64});

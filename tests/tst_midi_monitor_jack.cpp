@@ -6,6 +6,7 @@
 #include "harness/JackEditorRig.h"
 #include "harness/JackTools.h"
 #include "harness/TestMain.h"
+#include "module/SgPart.h"
 
 #include <QAction>
 #include <QTest>
@@ -48,6 +49,9 @@ void TstMidiMonitorJack::inputPassedOnByJackItselfIsShownAsThru() {
     TFrmAkai &window = rig.Window();
     QVERIFY(rig.ChooseDevices(sender.Port(), receiver.Port()));
     window.findChild<TSpinEdit *>("seChannel")->SetValue(7);
+    // A port of another program that comes or goes while the set-up goes out has the lists
+    // looked at after it, and the channel edit waits behind that.
+    QTRY_COMPARE(window.ActivePart().Get(PartField::Channel), 6);
     // Choosing the output sends it the whole set-up: once a message sent after it has arrived,
     // the set-up has too.
     const QString marker = QStringLiteral("F0 47 10 42 5D 40 00 04 64 F7");

@@ -1,4 +1,5 @@
 #include "app/SetupSendCommand.h"
+#include "editor/DeviceWatcher.h"
 #include "editor/FrmMain.h"
 #include "harness/DefaultParts.h"
 #include "harness/EditorRig.h"
@@ -62,6 +63,7 @@ private slots:
     void sendSetUpRepeatsTheStartUpAndChangesNothing();
     void choosingAnotherOutputSendsTheSetUpToIt();
     void choosingNoOutputSendsNothing();
+    void deviceBackDuringAnEditGetsTheSetUpWholeAfterIt();
     void sendSetUpAskedDuringAnEditRunsWholeAfterIt();
     void theReverbFollowsTheModeReset_data();
     void theReverbFollowsTheModeReset();
@@ -128,9 +130,13 @@ void TstSendSetUp::choosingNoOutputSendsNothing() {
     outputs->setCurrentIndex(none);
     emit outputs->activated(none);
     QTRY_VERIFY(!rig.Driver.IsOutputOpen(QLatin1String(TEditorRig::OutputDevice)));
+    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+    // Asked for, the set-up that cannot go out says so.
     rig.Find<QAction>("mnSendSetUp")->trigger();
     QCOMPARE(rig.Sent(), QStringList());
-    QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+    QCOMPARE(Harness::ShownErrors().Errors,
+             QStringList("No MIDI output is open, so the set-up was not sent. Choose a device in "
+                         "MIDI Out."));
 }
 
 // Asked for while a part load waits between its messages, the set-up goes out after the load,
@@ -164,6 +170,41 @@ void TstSendSetUp::sendSetUpAskedDuringAnEditRunsWholeAfterIt() {
     QVERIFY(master > 1000);
     QCOMPARE(setUp.mid(0, master + 1), startUp.mid(0, master + 1));
     const QString difference = FirstDifference(sent, drumLoad + setUp);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// A device that is back while a part load waits between its messages is opened, and gets the
+// set-up, after the load, in one piece.
+void TstSendSetUp::deviceBackDuringAnEditGetsTheSetUpWholeAfterIt() {
+    TEditorRig rig([](TEditorRig &r) { PlantSetUp(r, false); });
+    const QString synth = QLatin1String(TEditorRig::OutputDevice);
+    Harness::StartEditing(rig, true, 0);
+    rig.Driver.Outputs.removeOne(synth);
+    QTRY_VERIFY(!rig.Driver.IsOutputOpen(synth));
+    QTRY_COMPARE(rig.Find<QComboBox>("cbOutDev")->currentText(), synth + " (not available)");
+    rig.Driver.Sent.clear();
+
+    auto back = std::make_shared<bool>(false);
+    rig.Pump.DuringWait = [&rig, back, synth] {
+        if (std::exchange(*back, true))
+            return;
+        rig.Driver.Outputs.append(synth);
+        // Long enough for the device lists to be looked at, which finds the device back.
+        QTest::qWait(3 * TDeviceWatcher::PollIntervalMs);
+    };
+    Click(rig, "paPart9");
+    QVERIFY(*back);
+    QTRY_VERIFY(rig.Driver.IsOutputOpen(synth));
+    QTRY_VERIFY(!rig.Driver.Trace(synth).isEmpty());
+    const QStringList sent = rig.Driver.Trace(synth);
+
+    // The set-up as it goes out with P 10 active, asked for when nothing else runs.
+    rig.Pump.DuringWait = nullptr;
+    rig.Driver.Sent.clear();
+    rig.Find<QAction>("mnSendSetUp")->trigger();
+    const QStringList setUp = rig.Driver.Trace(synth);
+    QVERIFY(setUp.size() > 1000);
+    const QString difference = FirstDifference(sent, setUp);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/MidiBytes.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <jack/midiport.h>
@@ -140,6 +141,7 @@ TPrivateJackServer::TPrivateJackServer(const QString &name, int period)
 
 TPrivateJackServer::~TPrivateJackServer() {
     Kill();
+    QFile::remove(LogPath());
     if (m_previousServer.isEmpty())
         qunsetenv("JACK_DEFAULT_SERVER");
     else
@@ -151,13 +153,23 @@ bool TPrivateJackServer::Start() {
     jackd.setProgram(QStringLiteral("jackd"));
     jackd.setArguments({"--no-realtime", "-n", m_name, "-d", "dummy", "-r", "48000", "-p",
                         QString::number(m_period)});
-    // Detached, it would otherwise hold the test's output open after the test has ended.
+    // Detached, it would otherwise hold the test's output open after the test has ended; what
+    // it says goes to a file, shown when it does not come up.
     jackd.setStandardOutputFile(QProcess::nullDevice());
-    jackd.setStandardErrorFile(QProcess::nullDevice());
+    jackd.setStandardErrorFile(LogPath());
     if (!jackd.startDetached(&m_pid))
         return false;
     qputenv("JACK_DEFAULT_SERVER", m_name.toLocal8Bit());
-    return RunJackTool(QStringLiteral("jack_wait"), {"-s", m_name, "-w", "-t", "5"});
+    if (RunJackTool(QStringLiteral("jack_wait"), {"-s", m_name, "-w", "-t", "5"}))
+        return true;
+    QFile log(LogPath());
+    if (log.open(QIODevice::ReadOnly))
+        qWarning("jackd -n %s did not come up:\n%s", qPrintable(m_name), log.readAll().constData());
+    return false;
+}
+
+QString TPrivateJackServer::LogPath() const {
+    return QDir::temp().filePath(m_name + QStringLiteral(".jackd.log"));
 }
 
 void TPrivateJackServer::Pause() {
@@ -200,6 +212,11 @@ void TPrivateJackServer::Kill() {
         ::kill(static_cast<pid_t>(m_pid), SIGKILL);
         EndsWithin(m_pid, DeadlineMs);
     }
+    // A new server of the same name refuses to start while the old one's process id is
+    // taken, which it still is while the ended server waits to be reaped.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(DeadlineMs);
+    while (::kill(static_cast<pid_t>(m_pid), 0) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(Poll);
     m_pid = 0;
     // A killed server leaves its shared memory and the semaphores of its clients behind.
     QDir shared(QStringLiteral("/dev/shm"));

@@ -101,6 +101,8 @@ public:
     void Kill();
 
 private:
+    QString LogPath() const;
+
     QString m_name;
     int m_period;
     qint64 m_pid = 0;

@@ -1,5 +1,6 @@
 #include "harness/JackPeerProcess.h"
 
+#include "harness/HexBytes.h"
 #include "platform/MidiBytes.h"
 
 #include <QCoreApplication>
@@ -87,13 +88,23 @@ bool TJackPeerProcess::Send(const std::vector<std::uint8_t> &message) {
     return m_sent > sent;
 }
 
-void TJackPeerProcess::Quit() {
+bool TJackPeerProcess::Send(const QStringList &messages) {
+    for (const QString &message : messages)
+        if (!Send(HexBytes(message)))
+            return false;
+    return true;
+}
+
+bool TJackPeerProcess::Quit() {
     if (m_process.state() == QProcess::NotRunning)
-        return;
+        return false;
     m_process.terminate();
-    if (!m_process.waitForFinished(EndDeadlineMs))
+    if (!m_process.waitForFinished(EndDeadlineMs)) {
         Kill();
+        return false;
+    }
     ReadOutput();
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
 void TJackPeerProcess::Kill() {

@@ -36,9 +36,12 @@ public:
 
     // A sender plays the message in one cycle of its own; false when it was not played.
     bool Send(const std::vector<std::uint8_t> &message);
+    // Plays each message ("90 40 64") so, one after the other; false when one was not played.
+    bool Send(const QStringList &messages);
 
     // Closes its client the normal way (SIGTERM) and waits for its end, or kills it (SIGKILL).
-    void Quit();
+    // Quit is true when the peer ended by itself with exit code 0.
+    bool Quit();
     void Kill();
 
 private:

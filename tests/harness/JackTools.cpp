@@ -75,4 +75,16 @@ bool JackConnectAtOnce(const QList<std::pair<QString, QString>> &connections) {
     return made;
 }
 
+QStringList JackConnections(const QString &port) {
+    QString listed;
+    if (!RunJackTool(QStringLiteral("jack_lsp"), {QStringLiteral("-c"), port}, &listed))
+        return {};
+    // The port itself, then each port connected to it, indented.
+    QStringList connected;
+    for (const QString &line : listed.split('\n'))
+        if (line.startsWith(QLatin1Char(' ')))
+            connected.append(line.trimmed());
+    return connected;
+}
+
 } // namespace Harness

@@ -25,5 +25,7 @@ bool JackConnect(const QString &from, const QString &to);
 // Makes the connections one right after the other, as a patchbay restoring them does, from a
 // client of its own; true when each was made.
 bool JackConnectAtOnce(const QList<std::pair<QString, QString>> &connections);
+// The ports that a port is connected to, from jack_lsp.
+QStringList JackConnections(const QString &port);
 
 } // namespace Harness

@@ -12,7 +12,10 @@ namespace Harness {
 class TRecordingErrorDisplay : public TErrorDisplay {
 public:
     void ShowError(const QString &text) override { Errors.append(text); }
+    void WithdrawError(const QString &text) override { Withdrawn.append(text); }
     QStringList Errors;
+    // The errors that the program closed by itself, as they no longer held.
+    QStringList Withdrawn;
 };
 
 // The error display of the running test program.

@@ -173,7 +173,8 @@ bool ReadLineToSend(TPeer &peer, std::string &pending) {
         jack_ringbuffer_write(peer.Ring, record.data(), record.size());
         while (peer.CyclesSent.load() == before && !stopRequested.load() && !peer.ServerGone.load())
             std::this_thread::sleep_for(Poll);
-        Say("# sent");
+        if (peer.CyclesSent.load() != before)
+            Say("# sent");
     }
     return true;
 }
