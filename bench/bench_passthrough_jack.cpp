@@ -11,12 +11,14 @@
 //
 // Latency is counted in stream time: from the frame at which the sender was handed an event to
 // the frame at which it stands in the receiver's input, the time at which a synth plays it.
-// Targets: the program's p99 and mean latency at most 16 frames above the direct path's, no
-// event lost or out of order where the direct path lost none, and the program's CPU time at
-// most 1.5 times the bare relay's with the monitor closed, and with the monitor open at most
-// 1.3 times the CPU time of the same run with it closed. Every figure is printed side by side; the
-// server's xruns during the measurement are counted from its log. Exits non-zero when a target is
-// missed.
+// Targets: no event lost, duplicated or out of order on either of the program's paths; the
+// program's p99 and mean latency at most 16 frames above the direct path's, judged only when
+// both of the program's paths are complete; the program's CPU time at most 1.5 times the bare
+// relay's with the monitor closed, and with the monitor open at most 1.3 times the CPU time of
+// the same run with it closed. Every figure is printed side by side; the server's xruns during
+// the measurement are counted from its log. Exits 1 when a target is missed, and 2 with "not
+// judged" when a reference failed: the direct path lost, duplicated or reordered events, or the
+// bare relay passed nothing on.
 #include "bench/BenchTools.h"
 #include "harness/ProgramHome.h"
 
@@ -525,36 +527,57 @@ int Measure(int argc, char **argv) {
     row("the program", passed, programCpuText.constData());
     row("the program, monitor open", withMonitor, monitorCpuText.constData());
 
-    const bool directClean = direct.Lost == 0 && direct.OutOfOrder == 0 && direct.Duplicates == 0;
-    const bool complete =
-        !directClean || (passed.Lost == 0 && passed.OutOfOrder == 0 && passed.Duplicates == 0);
+    // Latency is judged only on complete paths: a path that lost events, or came back empty,
+    // has figures of only what arrived. A direct reference that lost events leaves nothing to
+    // judge the program against.
+    const auto clean = [](const TFigures &path) {
+        return path.Lost == 0 && path.OutOfOrder == 0 && path.Duplicates == 0;
+    };
+    const bool directClean = clean(direct);
+    const bool relayArrived = bare.Lost < EventCount;
+    const bool complete = clean(passed) && clean(withMonitor);
+    const bool latencyJudged = directClean && complete && relayArrived;
     const bool p99Met = passed.P99Frames <= direct.P99Frames + ExtraFramesAllowed;
     const bool meanMet = passed.MeanFrames <= direct.MeanFrames + ExtraFramesAllowed;
     const bool cpuMet = Bench::WithinRatio(programCpu, relayCpu, CpuRatioAllowed);
     const bool monitorCpuMet = Bench::WithinRatio(monitorCpu, programCpu, MonitorCpuRatioAllowed);
-    std::printf(
-        "target p99 at most direct + %lld frames (%lld <= %lld): %s\n",
-        static_cast<long long>(ExtraFramesAllowed), static_cast<long long>(passed.P99Frames),
-        static_cast<long long>(direct.P99Frames + ExtraFramesAllowed), Bench::Verdict(p99Met));
+    const auto verdict = [](bool judged, bool met) {
+        return judged ? Bench::Verdict(met) : "not judged";
+    };
+    if (!directClean)
+        std::printf("the direct reference lost %d, duplicated %d and reordered %d events: "
+                    "nothing is judged against it\n",
+                    direct.Lost, direct.Duplicates, direct.OutOfOrder);
+    else if (!relayArrived)
+        std::printf("the bare relay passed nothing on: nothing is judged against it\n");
+    else if (!complete)
+        std::printf("the program's paths are not complete: their latency is not judged\n");
+    std::printf("target p99 at most direct + %lld frames (%lld <= %lld): %s\n",
+                static_cast<long long>(ExtraFramesAllowed),
+                static_cast<long long>(passed.P99Frames),
+                static_cast<long long>(direct.P99Frames + ExtraFramesAllowed),
+                verdict(latencyJudged, p99Met));
     std::printf("target mean at most direct + %lld frames (%.1f <= %.1f): %s\n",
                 static_cast<long long>(ExtraFramesAllowed), passed.MeanFrames,
                 direct.MeanFrames + static_cast<double>(ExtraFramesAllowed),
-                Bench::Verdict(meanMet));
-    std::printf("target nothing lost, duplicated or out of order where the direct path lost "
-                "none%s: %s\n",
-                directClean ? "" : " (the direct path did lose some: not checked)",
-                Bench::Verdict(complete));
+                verdict(latencyJudged, meanMet));
+    std::printf("target nothing lost, duplicated or out of order on both of the program's "
+                "paths: %s\n",
+                verdict(directClean, complete));
     std::printf("target CPU at most %.1f x the bare relay's (%.3f s against %.3f s = %.2f x): "
                 "%s\n",
                 CpuRatioAllowed, programCpu, relayCpu, Bench::Ratio(programCpu, relayCpu),
-                Bench::Verdict(cpuMet));
+                verdict(directClean && relayArrived, cpuMet));
     std::printf("target CPU with the monitor open at most %.1f x the program's with it closed "
                 "(%.3f s against %.3f s = %.2f x): %s\n",
                 MonitorCpuRatioAllowed, monitorCpu, programCpu,
-                Bench::Ratio(monitorCpu, programCpu), Bench::Verdict(monitorCpuMet));
+                Bench::Ratio(monitorCpu, programCpu), verdict(directClean, monitorCpuMet));
     if (xruns > 0)
         std::printf("the server had %d xruns during the measurement (see its log)\n", xruns);
-    return p99Met && meanMet && complete && cpuMet && monitorCpuMet ? 0 : 1;
+    // Exit 2: the references failed, so the run says nothing of the program.
+    if (!directClean || !relayArrived)
+        return 2;
+    return complete && p99Met && meanMet && cpuMet && monitorCpuMet ? 0 : 1;
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // Measures the built program as a user starts it, with its output open on a JACK server, and
 // states each target as a ratio against what the same run measures:
 //
-// - start-up: from the start of the process to the last message of the start-up stream (the
-//   active part sent the second time) at most pauses x 2.1 ms + 200 ms, the pauses being the
-//   parameter numbers counted in the stream; and the stream itself no faster than 1 ms a pause;
+// - start-up: the stream received is the known first-start stream (tests/data/
+//   first_start_stream.txt), message for message, with as many parameter numbers as that has
+//   pauses; from the start of the process to its last message (the active part sent the second
+//   time) at most pauses x 2.1 ms + 200 ms, the pauses being those of the known stream; and the
+//   stream itself no faster than 1 ms a pause;
 // - idle CPU over 10 s at most 1.2 x that of a bare JACK client (reference_jack_client) with as
 //   many ports as the program has on the same server, its outputs connected to the receiver as
 //   the program's output is;
@@ -20,11 +22,13 @@
 #include "bench/BenchTools.h"
 #include "harness/JackTools.h"
 #include "harness/ProgramHome.h"
+#include "harness/SetupStreams.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 
@@ -34,6 +38,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -245,6 +250,7 @@ int main(int argc, char **argv) {
 
     int messages = 0;
     int pauses = 0;
+    QStringList received;
     bool masterSeen = false;
     int activePartEnds = 0;
     TClock::time_point firstAt{};
@@ -254,6 +260,7 @@ int main(int argc, char **argv) {
         for (const TReceiver::TMessage &message : receiver.Take()) {
             if (messages++ == 0)
                 firstAt = message.At;
+            received.append(QString::fromLatin1(message.Bytes.toHex(' ').toUpper()));
             pauses += IsController(message.Bytes, DataEntryController);
             masterSeen = masterSeen || message.Bytes == MasterVolume65;
             if (masterSeen && IsController(message.Bytes, PortamentoTimeController) &&
@@ -312,8 +319,18 @@ int main(int argc, char **argv) {
     const double referenceMB = Bench::OwnMB(qtProgram.processId());
     Bench::StopHelper(qtProgram, ToolDeadlineMs);
 
-    const double startUpBudgetMs = pauses * PauseAllowanceMs + StartUpAllowanceMs;
-    const double streamFloorMs = pauses * MinPauseMs;
+    // The budget comes from the known stream, so that a start-up that sends too much or too
+    // little cannot widen or narrow it.
+    const QStringList knownStream = Harness::FirstStartStream();
+    const auto knownPauses = static_cast<int>(knownStream.count(QStringLiteral("pause")));
+    const QStringList knownMessages = Harness::WithoutPauses(knownStream);
+    qsizetype firstDifference = 0;
+    while (firstDifference < received.size() && firstDifference < knownMessages.size() &&
+           received[firstDifference] == knownMessages[firstDifference])
+        ++firstDifference;
+    const bool streamOk = pauses == knownPauses && received == knownMessages;
+    const double startUpBudgetMs = knownPauses * PauseAllowanceMs + StartUpAllowanceMs;
+    const double streamFloorMs = knownPauses * MinPauseMs;
     const double cpuRatio = Bench::Ratio(idleCpuMs, bareIdleCpuMs);
     const double memoryRatio = Bench::Ratio(ownMB, referenceMB);
     const bool startUpOk = startUpMs <= startUpBudgetMs && !receiver.Overflowed();
@@ -322,13 +339,22 @@ int main(int argc, char **argv) {
     const bool memoryOk = ownMB > 0 && Bench::WithinRatio(ownMB, referenceMB, MemoryRatioLimit);
     const bool stopOk = stopMs >= 0 && Bench::EndedCleanly(program);
 
-    std::printf("start-up: %d messages, %d pauses; the last after %.0f ms, budget %d x %.1f ms + "
-                "%.0f ms = %.0f ms (ratio %.2f): %s\n",
-                messages, pauses, startUpMs, pauses, PauseAllowanceMs, StartUpAllowanceMs,
-                startUpBudgetMs, startUpMs / startUpBudgetMs, Bench::Verdict(startUpOk));
+    std::printf("start-up stream: %d messages with %d parameter numbers; the known first-start "
+                "stream has %lld messages with %d pauses: %s\n",
+                messages, pauses, static_cast<long long>(knownMessages.size()), knownPauses,
+                Bench::Verdict(streamOk));
+    if (!streamOk && firstDifference < std::max(received.size(), knownMessages.size()))
+        std::printf("  message %lld: received \"%s\", known \"%s\"\n",
+                    static_cast<long long>(firstDifference + 1),
+                    qPrintable(received.value(firstDifference, QStringLiteral("nothing"))),
+                    qPrintable(knownMessages.value(firstDifference, QStringLiteral("nothing"))));
+    std::printf("start-up: the last message after %.0f ms, budget %d x %.1f ms + %.0f ms = %.0f "
+                "ms (ratio %.2f): %s\n",
+                startUpMs, knownPauses, PauseAllowanceMs, StartUpAllowanceMs, startUpBudgetMs,
+                startUpMs / startUpBudgetMs, Bench::Verdict(startUpOk));
     std::printf("pacing: the first message after %.0f ms, the stream took %.0f ms, at least "
                 "%d x %.1f ms = %.0f ms: %s\n",
-                Milliseconds(firstAt - start), streamMs, pauses, MinPauseMs, streamFloorMs,
+                Milliseconds(firstAt - start), streamMs, knownPauses, MinPauseMs, streamFloorMs,
                 Bench::Verdict(pacingOk));
     std::printf("idle %d s: the program %.1f ms CPU with %d ports (%d out, %d in) on %d JACK "
                 "clients; a bare JACK client with as many ports %.1f ms; ratio %.2f (limit %.1f): "
@@ -342,5 +368,5 @@ int main(int argc, char **argv) {
                 Bench::Verdict(memoryOk));
     std::printf("SIGTERM: the program stored everything and ended with %d after %.0f ms: %s\n",
                 program.exitCode(), stopMs, Bench::Verdict(stopOk));
-    return startUpOk && pacingOk && idleOk && memoryOk && stopOk ? 0 : 1;
+    return streamOk && startUpOk && pacingOk && idleOk && memoryOk && stopOk ? 0 : 1;
 }

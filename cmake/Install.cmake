@@ -25,7 +25,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/dist/${PULTRION_APP_ID}.metainfo.xml
 # windows' icon, so the two cannot drift apart and no drawn image is kept in the sources.
 add_executable(pultrion_make_icons tools/make_icons.cpp controls/ProgramIcon.cpp
   controls/res/glyphs.qrc)
-target_include_directories(pultrion_make_icons PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(pultrion_make_icons PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/include_roots/pultrion_controls)
 target_link_libraries(pultrion_make_icons PRIVATE Qt6::Gui)
 
 set(icon_dir ${CMAKE_CURRENT_BINARY_DIR}/icons)

@@ -37,6 +37,8 @@ using TBytes = std::vector<std::uint8_t>;
 
 namespace {
 
+constexpr int PassThroughMs = Harness::TEditorRig::PassThroughDeadlineMs;
+
 void SetActiveChannel(Harness::TEditorRig &rig, int channel) {
     rig.Window().ActivePart().Set(PartField::Channel, channel);
 }
@@ -340,7 +342,7 @@ void TstMidiRouting::channelMessagesMoveToTheActivePartsChannel() {
     const int waits = rig.Pump.Waits;
     QVERIFY(rig.Inject(Harness::HexBytes(QString::fromLatin1(input))));
 
-    QTRY_COMPARE(rig.Sent(), QStringList{output});
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Sent(), QStringList{output}, PassThroughMs);
     // A short event is handed over without any wait.
     QCOMPARE(rig.Pump.Waits, waits);
     QCOMPARE(rig.Pump.Now, start);
@@ -385,11 +387,11 @@ void TstMidiRouting::malformedInputIsDroppedAndCountedNeverCompleted() {
     QVERIFY(rig.Inject(Harness::HexBytes(QString::fromLatin1(input))));
     // A well-formed event after it shows when the input has been handled.
     QVERIFY(rig.Inject({0x80, 0x30, 0x00}));
-    QTRY_VERIFY(rig.Sent().contains(QStringLiteral("86 30 00")));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Sent().contains(QStringLiteral("86 30 00")), PassThroughMs);
     QCOMPARE(rig.Sent(), output + QStringList{"86 30 00"});
     const QStringList errors =
         malformed ? QStringList{"A malformed MIDI input message was dropped."} : QStringList{};
-    QTRY_COMPARE(Harness::ShownErrors().Errors, errors);
+    QTRY_COMPARE_WITH_TIMEOUT(Harness::ShownErrors().Errors, errors, PassThroughMs);
 }
 
 void TstMidiRouting::systemExclusiveUpTo64KiBPassesLongerIsDroppedAndCounted() {
@@ -403,17 +405,19 @@ void TstMidiRouting::systemExclusiveUpTo64KiBPassesLongerIsDroppedAndCounted() {
         return bytes;
     };
     QVERIFY(rig.Inject(sysEx(64 * 1024)));
-    QTRY_COMPARE(rig.Driver.Sent.size(), std::size_t{1});
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Driver.Sent.size(), std::size_t{1}, PassThroughMs);
     QCOMPARE(rig.Driver.Sent.front().Bytes.size(), qsizetype{64 * 1024});
 
     QVERIFY(rig.Inject(sysEx(64 * 1024 + 1)));
     QVERIFY(rig.Inject({0x80, 0x30, 0x00}));
-    QTRY_COMPARE(rig.Driver.Sent.size(), std::size_t{2});
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Driver.Sent.size(), std::size_t{2}, PassThroughMs);
     QCOMPARE(rig.Sent().last(), QStringLiteral("86 30 00"));
     QCOMPARE(input->DroppedCount(), std::uint64_t{1});
-    QTRY_COMPARE(Harness::ShownErrors().Errors,
-                 QStringList{"A MIDI input message was dropped: it was too long, or more came at "
-                             "once than the input holds."});
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Harness::ShownErrors().Errors,
+        QStringList{"A MIDI input message was dropped: it was too long, or more came at "
+                    "once than the input holds."},
+        PassThroughMs);
 }
 
 void TstMidiRouting::everyQueuedEventPassesInOrder() {
@@ -424,7 +428,7 @@ void TstMidiRouting::everyQueuedEventPassesInOrder() {
         QVERIFY(rig.Inject({0x90, note, 0x40}));
         expected.append("92 " + QString::asprintf("%02X", note) + " 40");
     }
-    QTRY_COMPARE(rig.Sent().size(), expected.size());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Sent().size(), expected.size(), PassThroughMs);
     QCOMPARE(rig.Sent(), expected);
 }
 
@@ -432,13 +436,13 @@ void TstMidiRouting::theActivePartIsReadForEveryEvent() {
     Harness::TEditorRig rig;
     SetActiveChannel(rig, 6);
     QVERIFY(rig.Inject({0x90, 0x3C, 0x64}));
-    QTRY_COMPARE(rig.Sent(), QStringList{"96 3C 64"});
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Sent(), QStringList{"96 3C 64"}, PassThroughMs);
 
     // Another part becomes the active one: the very next note plays it.
     rig.Window().PartSlots().Slot(16).Set(PartField::Channel, 9);
     rig.Window().SetActivePart(16);
     QVERIFY(rig.Inject({0x90, 0x3E, 0x64}));
-    QTRY_COMPARE(rig.Sent(), QStringList({"96 3C 64", "99 3E 64"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Sent(), QStringList({"96 3C 64", "99 3E 64"}), PassThroughMs);
 }
 
 void TstMidiRouting::systemExclusivePassesWholeAndTheNextEventWaitsForItsReport() {
@@ -468,7 +472,7 @@ void TstMidiRouting::systemExclusivePassesWholeAndTheNextEventWaitsForItsReport(
     QVERIFY(rig.Inject(sysEx));
     QVERIFY(rig.Inject({0x92, 0x3C, 0x64}));
 
-    QTRY_COMPARE(rig.Sent(), QStringList({sysExText, "96 3C 64"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Sent(), QStringList({sysExText, "96 3C 64"}), PassThroughMs);
     QCOMPARE(sentAtReport, QList<QStringList>{{sysExText}});
     QCOMPARE(rig.Driver.Sent.front().Bytes.size(), qsizetype(sysEx.size()));
     // The wait ended with the report, long before the wait's time limit.
@@ -483,7 +487,7 @@ void TstMidiRouting::noneAsOutputSendsNothingButFlashesBothLeds() {
     QTRY_VERIFY(!ledOut->LedOn() && !ledIn->LedOn());
 
     QVERIFY(rig.Inject({0x92, 0x3C, 0x64}));
-    QTRY_VERIFY(ledIn->LedOn());
+    QTRY_VERIFY_WITH_TIMEOUT(ledIn->LedOn(), PassThroughMs);
     QVERIFY(ledOut->LedOn());
     QTRY_VERIFY(!ledOut->LedOn());
 
@@ -503,13 +507,13 @@ void TstMidiRouting::sendErrorIsShownOnceForTheBurstAndTheNextInputPasses() {
     QVERIFY(rig.Inject({0x90, 0x40, 0x64}));
 
     // One error for all three, and none of them is left waiting.
-    QTRY_COMPARE(Harness::ShownErrors().Errors.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(Harness::ShownErrors().Errors.size(), 1, PassThroughMs);
     QCOMPARE(rig.Find<TMidiInput>("miMIDI")->MessageCount(), 0);
     QCOMPARE(rig.Sent(), QStringList());
 
     rig.Driver.SendFailure.reset();
     QVERIFY(rig.Inject({0x80, 0x3C, 0x00}));
-    QTRY_COMPARE(rig.Sent(), QStringList({"86 3C 00"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Sent(), QStringList({"86 3C 00"}), PassThroughMs);
     QCOMPARE(Harness::ShownErrors().Errors.size(), 1);
 }
 
@@ -542,7 +546,7 @@ void TstMidiRouting::ledsGoOffOnTheThirdTickAfterTheLastActivity() {
     });
     QVERIFY(rig.Inject({0x90, 0x3C, 0x64}));
 
-    QTRY_COMPARE(afterTick.size(), ticks);
+    QTRY_COMPARE_WITH_TIMEOUT(afterTick.size(), ticks, PassThroughMs);
     QStringList expected(ticks - 1, QStringLiteral("io"));
     expected.append(QString());
     QCOMPARE(afterTick, expected);

@@ -1,4 +1,5 @@
 #include "harness/DefaultParts.h"
+#include "harness/OpenedSetup.h"
 #include "harness/TestMain.h"
 #include "module/SetupFile.h"
 
@@ -132,7 +133,9 @@ void TstSetupFile::roundTripKeepsEveryByte() {
     const QString path = dir.filePath("song.pultrion");
     const TSetup saved = PlantedSetup();
     SetupFile::Write(path, saved);
-    const TSetup opened = SetupFile::Read(path);
+    const Harness::TOpenedSetup read = Harness::OpenSetupFile(path);
+    QVERIFY2(read.Setup, qPrintable(read.Error));
+    const TSetup &opened = *read.Setup;
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
         QCOMPARE(Harness::BlockBytes(opened.Parts[slot]), Harness::BlockBytes(saved.Parts[slot]));
     QCOMPARE(opened.MultiMode, true);
@@ -148,11 +151,15 @@ void TstSetupFile::roundTripKeepsEveryByte() {
     other.MasterVolume = 0;
     other.ActivePart = 0;
     SetupFile::Write(path, other);
-    QVERIFY(SetupFile::Read(path) == other);
+    const Harness::TOpenedSetup reread = Harness::OpenSetupFile(path);
+    QVERIFY2(reread.Setup, qPrintable(reread.Error));
+    QVERIFY(*reread.Setup == other);
 
     other.ReverbType = TSetup::NoReverbType;
     SetupFile::Write(path, other);
-    QCOMPARE(SetupFile::Read(path).ReverbType, -1);
+    const Harness::TOpenedSetup withoutReverbType = Harness::OpenSetupFile(path);
+    QVERIFY2(withoutReverbType.Setup, qPrintable(withoutReverbType.Error));
+    QCOMPARE(withoutReverbType.Setup->ReverbType, -1);
 }
 
 void TstSetupFile::fileNamesEveryFieldWithSignedNumbers() {
@@ -345,7 +352,9 @@ void TstSetupFile::aLinkToASetupFileIsRead() {
     SetupFile::Write(path, PlantedSetup());
     const QString link = dir.filePath("link.pultrion");
     QVERIFY(QFile::link(path, link));
-    QVERIFY(SetupFile::Read(link) == PlantedSetup());
+    const Harness::TOpenedSetup opened = Harness::OpenSetupFile(link);
+    QVERIFY2(opened.Setup, qPrintable(opened.Error));
+    QVERIFY(*opened.Setup == PlantedSetup());
 }
 
 void TstSetupFile::failedSaveNamesTheFile() {

@@ -5,6 +5,7 @@
 #include "harness/EditorRig.h"
 #include "harness/EditorUser.h"
 #include "harness/MessageLists.h"
+#include "harness/OpenedSetup.h"
 #include "harness/PartStreams.h"
 #include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
@@ -196,7 +197,9 @@ void TstSetupFileCommands::saveWritesTheCurrentSetup() {
     QCOMPARE(ShownErrors().Errors, QStringList());
     QCOMPARE(fixture.Asked, QList{TSetupFileCommands::TPathKind::SaveSetup});
     QCOMPARE(rig.Sent(), QStringList());
-    const TSetup saved = SetupFile::Read(fixture.Path("saved.pultrion"));
+    const TOpenedSetup opened = OpenSetupFile(fixture.Path("saved.pultrion"));
+    QVERIFY2(opened.Setup, qPrintable(opened.Error));
+    const TSetup &saved = *opened.Setup;
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
         QCOMPARE(Block(saved, slot), Record(rig, slot));
     TSgPart part;

@@ -10,6 +10,7 @@ packages=(
   fonts-liberation xvfb
   desktop-file-utils appstream lintian man-db dpkg-dev
   python3-mido
+  clang-format shellcheck
 )
 
 missing=()

@@ -30,6 +30,10 @@ class TEditorRig {
 public:
     static constexpr const char *InputDevice = "Keys";
     static constexpr const char *OutputDevice = "Synth";
+    // The fake MIDI system brings an injected message through the window's event loop to the
+    // output in a few turns of that loop: a wait for a pass-through gives up after this, so
+    // that a broken pass-through fails each test function soon.
+    static constexpr int PassThroughDeadlineMs = 1000;
 
     TEditorRig();
     // The window on a MIDI system with these devices, its device lists as its creation left
