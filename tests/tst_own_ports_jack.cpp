@@ -105,14 +105,6 @@ void ChooseOwnPortWithKeys(QComboBox *list) {
 QString ShownErrors() {
     return Harness::ShownErrors().Errors.join(QLatin1Char('\n'));
 }
-
-// Each row without its time.
-QStringList Rows(const TMidiMonitorModel &model) {
-    QStringList rows;
-    for (int row = 0; row < model.rowCount(); ++row)
-        rows.append(model.RowText(row).section(QLatin1Char('\t'), 1));
-    return rows;
-}
 } // namespace
 
 class TstOwnPortsJack : public QObject {
@@ -321,7 +313,7 @@ void TstOwnPortsJack::sourceWhileNoInputIsChosenIsPlayed() {
     QVERIFY(keys->Send({0x82, 0x3C, 0x00}));
 
     QTRY_COMPARE(synth->Messages(), QStringList({"91 3C 64", "81 3C 00"}));
-    QTRY_COMPARE(Rows(monitor->Model()),
+    QTRY_COMPARE(Harness::MonitorRows(monitor->Model()),
                  QStringList({"in\t92 3C 64\tNote on C3 velocity 100 (ch 3)",
                               "thru\t91 3C 64\tNote on C3 velocity 100 (ch 2)",
                               "in\t82 3C 00\tNote off C3 velocity 0 (ch 3)",
