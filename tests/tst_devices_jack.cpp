@@ -88,8 +88,7 @@ QStringList RunningTimers(TFrmAkai &window) {
 
 // Whether the whole start-up stream has arrived at the receiver and nothing more.
 template <class TReceiver> bool SetUpArrived(Harness::TJackEditorRig &rig, TReceiver &receiver) {
-    return receiver.Messages().size() >= StartUpMessages().size() &&
-           !rig.Find<TLED>("ledOut")->LedOn();
+    return receiver.Messages().size() >= StartUpMessages().size() && rig.Idle();
 }
 } // namespace
 

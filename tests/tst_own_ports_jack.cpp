@@ -1,5 +1,4 @@
 #include "app/AkaiGauge.h"
-#include "controls/Led.h"
 #include "editor/FrmMain.h"
 #include "editor/MidiMonitorModel.h"
 #include "editor/MidiMonitorWindow.h"
@@ -71,16 +70,10 @@ QMap<QString, QVariant> Stored(const QString &in, const QString &out) {
     return {{QStringLiteral("Global/In"), in}, {QStringLiteral("Global/Out"), out}};
 }
 
-// Whether the window has sent all it meant to: no progress window, the output LED dark.
-bool Idle(Harness::TJackEditorRig &rig) {
-    const TFrmGauge *progress = rig.Window().ProgressWindow();
-    return (progress == nullptr || !progress->isVisible()) && !rig.Find<TLED>("ledOut")->LedOn();
-}
-
 // Waits until the peer has received the set-up so many times over and the window is idle.
 bool Received(Harness::TJackEditorRig &rig, TJackPeerProcess &peer, int setUps) {
     return QTest::qWaitFor(
-        [&] { return peer.Messages().size() >= setUps * SetUp().size() && Idle(rig); },
+        [&] { return peer.Messages().size() >= setUps * SetUp().size() && rig.Idle(); },
         SetUpDeadlineMs);
 }
 
@@ -136,7 +129,7 @@ void TstOwnPortsJack::initTestCase() {
 void TstOwnPortsJack::everyNewListenerGetsTheSetUp() {
     Harness::TJackEditorRig rig(Prefix().toStdString(), Stored(QStringLiteral("[None]"), OwnPort));
     QVERIFY(rig.Find<TMidiOutput>("moMIDI")->IsOpen());
-    QVERIFY(QTest::qWaitFor([&] { return Idle(rig); }, SetUpDeadlineMs));
+    QVERIFY(QTest::qWaitFor([&] { return rig.Idle(); }, SetUpDeadlineMs));
 
     const auto first = StartPeer(TRole::Receiver, Prefix() + "-first");
     QVERIFY(first->IsReady());
@@ -161,7 +154,7 @@ void TstOwnPortsJack::everyNewListenerGetsTheSetUp() {
 // Two synthesisers connected at the same moment, as a patchbay restores them, share one set-up.
 void TstOwnPortsJack::listenersOfTheSameMomentShareOneSetUp() {
     Harness::TJackEditorRig rig(Prefix().toStdString(), Stored(QStringLiteral("[None]"), OwnPort));
-    QVERIFY(QTest::qWaitFor([&] { return Idle(rig); }, SetUpDeadlineMs));
+    QVERIFY(QTest::qWaitFor([&] { return rig.Idle(); }, SetUpDeadlineMs));
     const auto first = StartPeer(TRole::Receiver, Prefix() + "-left");
     const auto second = StartPeer(TRole::Receiver, Prefix() + "-right");
     QVERIFY(first->IsReady() && second->IsReady());
