@@ -645,7 +645,9 @@ TMouseButtonEvent TFrmAkai::Bound(TButtonHandler handler) {
 }
 
 void TFrmAkai::Edit(QObject *sender, std::optional<TStepKind> kind, std::function<void()> handler) {
-    if (m_restoringControl)
+    // A control that the program brings up to date reports a value that its part already
+    // holds. Kept, it would run later on whatever part is active by then.
+    if (m_restoringControl || m_updating)
         return;
     auto edit = [this, shown = TControlState(sender), origin = StepOrigin(kind, sender),
                  handler = std::move(handler)] {

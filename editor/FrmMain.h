@@ -309,7 +309,8 @@ private:
     bool m_inStep = false;
     int m_reverbTypeBefore = 0;
 
-    // While set, controls are brought up to date without sending anything.
+    // While set, controls are brought up to date: nothing is sent, and what the controls
+    // report is no edit.
     bool m_updating = false;
     // Created once the controls that it shows the devices and the activity on exist.
     std::unique_ptr<TMidiRouting> m_routing;

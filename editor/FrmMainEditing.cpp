@@ -184,8 +184,8 @@ void TFrmAkai::UpdateGroups() {
 }
 
 // Loads the part into the controls in the order that the catalogue sends a whole part. Each
-// sound control is set under the updating guard, so its own change report stores its value and
-// sends nothing; the run of its handler that follows sends it once. The controls of one group
+// sound control is set under the updating guard, so its own change report is no edit; the run
+// of its handler that follows stores and sends it once. The controls of one group
 // that follow each other are set before their handlers run, the knobs apart from the others.
 class TFrmAkai::TLoadSteps final : public TPartSteps {
 public:

@@ -10,6 +10,7 @@
 #include "harness/MemorySettingsBackend.h"
 #include "harness/MessageLists.h"
 #include "harness/ProcessCpu.h"
+#include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
 #include "platform/JackMidiDriver.h"
 #include "platform/MidiIn.h"
@@ -20,7 +21,6 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -54,16 +54,7 @@ QString Prefix() {
 
 // The start-up of a first start, as messages on a port: its table without the pauses.
 QStringList StartUpMessages() {
-    QFile file(QFINDTESTDATA(QStringLiteral("data/first_start_stream.txt")));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        qFatal("The start-up stream cannot be read");
-    QStringList lines;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QString text = QString::fromLatin1(line).trimmed();
-        if (!text.isEmpty() && !text.startsWith(QLatin1Char('#')) && text != "pause")
-            lines.append(text);
-    }
-    return lines;
+    return Harness::WithoutPauses(Harness::FirstStartStream());
 }
 
 // The store of a window started on the given output.
@@ -88,8 +79,7 @@ QStringList RunningTimers(TFrmAkai &window) {
 
 // Whether the whole start-up stream has arrived at the receiver and nothing more.
 template <class TReceiver> bool SetUpArrived(Harness::TJackEditorRig &rig, TReceiver &receiver) {
-    return receiver.Messages().size() >= StartUpMessages().size() &&
-           !rig.Find<TLED>("ledOut")->LedOn();
+    return receiver.Messages().size() >= StartUpMessages().size() && rig.Idle();
 }
 } // namespace
 

@@ -83,6 +83,7 @@ private slots:
     void arrowClickThenUpKeyStepsOnce();
     void knobDragEndsWithTheReleaseDuringASend();
     void editsWaitForTheNestedEventLoopsOfRealWaits();
+    void loadsHeldUpByAnEditKeepNoReportOfTheirControls();
 };
 
 void TstEditingDuringSends::init() {
@@ -321,6 +322,33 @@ void TstEditingDuringSends::editsWaitForTheNestedEventLoopsOfRealWaits() {
     QCOMPARE(&window.ActivePart(), &window.PartSlots().Slot(10));
     QCOMPARE(window.ActivePartIndex(), 10);
     QCOMPARE(window.findChild<TKnob *>("knLevel")->Value(), 100);
+}
+
+// The user picks P 10 while the start-up's loads are sending. The loads that follow set the
+// channel spin edit, the drum boxes and the knobs for parts that are not active: none of that
+// is an edit that runs later on P 10.
+void TstEditingDuringSends::loadsHeldUpByAnEditKeepNoReportOfTheirControls() {
+    TEditorRig rig;
+    InPause(rig, 1, [&] { Click(rig, "paPart9"); });
+    StartEditing(rig, true, 0);
+    rig.Pump.OnPause = nullptr;
+    TFrmAkai &window = rig.Window();
+
+    DragKnob(rig, "knLevel", 1);
+    QTRY_COMPARE(&window.ActivePart(), &window.PartSlots().Slot(9));
+    QTRY_COMPARE(rig.Sent().last(), QStringLiteral("F0 47 10 42 5D 40 10 19 65 F7"));
+    for (int row = 0; row < 16; ++row) {
+        const TSgPart &part = window.PartSlots().Slot(row);
+        QCOMPARE(part.Get(PartField::Channel), row);
+        QCOMPARE(part.Get(PartField::DrumMode), row == 9 ? 1 : 0);
+        QCOMPARE(rig.Find<TPanel>("paChan" + QString::number(row))->Caption(),
+                 QString::number(row + 1));
+    }
+    QCOMPARE(rig.Find<TSpinEdit>("seChannel")->Text(), QStringLiteral("10"));
+
+    rig.ClearSent();
+    QVERIFY(rig.Inject({0x90, 0x3C, 0x64}));
+    QTRY_COMPARE(rig.Sent(), QStringList{"99 3C 64"});
 }
 
 int main(int argc, char **argv) {

@@ -5,6 +5,7 @@
 #include "harness/JackClients.h"
 #include "harness/JackEditorRig.h"
 #include "harness/JackTools.h"
+#include "harness/MessageLists.h"
 #include "harness/TestMain.h"
 #include "module/SgPart.h"
 
@@ -16,14 +17,6 @@
 namespace {
 QString Prefix() {
     return QStringLiteral("pultrion-monitor-%1").arg(QCoreApplication::applicationPid());
-}
-
-// Each row without its time.
-QStringList Rows(const TMidiMonitorModel &model) {
-    QStringList rows;
-    for (int row = 0; row < model.rowCount(); ++row)
-        rows.append(model.RowText(row).section(QLatin1Char('\t'), 1));
-    return rows;
 }
 } // namespace
 
@@ -69,7 +62,7 @@ void TstMidiMonitorJack::inputPassedOnByJackItselfIsShownAsThru() {
 
     QTRY_COMPARE(receiver.Messages().mid(before),
                  QStringList({"F0 47 10 42 5D 40 00 04 64 F7", "96 3C 64"}));
-    QTRY_COMPARE(Rows(monitor->Model()),
+    QTRY_COMPARE(Harness::MonitorRows(monitor->Model()),
                  QStringList({"out\tF0 47 10 42 5D 40 00 04 64 F7\tMaster volume 100",
                               "in\t92 3C 64\tNote on C3 velocity 100 (ch 3)",
                               "thru\t96 3C 64\tNote on C3 velocity 100 (ch 7)"}));

@@ -76,12 +76,7 @@ void TstMidiRoutingHeldInputJack::initTestCase() {
 }
 
 void TstMidiRoutingHeldInputJack::heldInputEndsWhereItWentOut_data() {
-    QTest::addColumn<QStringList>("before");
-    QTest::addColumn<QStringList>("changes");
-    QTest::addColumn<QStringList>("after");
-    QTest::addColumn<QStringList>("played");
-    for (const Harness::THeldInputCase &row : Harness::HeldInputCases())
-        QTest::newRow(qPrintable(row.Name)) << row.Before << row.Changes << row.After << row.Played;
+    Harness::AddHeldInputRows();
 }
 
 void TstMidiRoutingHeldInputJack::heldInputEndsWhereItWentOut() {

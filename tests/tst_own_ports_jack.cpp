@@ -1,5 +1,4 @@
 #include "app/AkaiGauge.h"
-#include "controls/Led.h"
 #include "editor/FrmMain.h"
 #include "editor/MidiMonitorModel.h"
 #include "editor/MidiMonitorWindow.h"
@@ -71,16 +70,10 @@ QMap<QString, QVariant> Stored(const QString &in, const QString &out) {
     return {{QStringLiteral("Global/In"), in}, {QStringLiteral("Global/Out"), out}};
 }
 
-// Whether the window has sent all it meant to: no progress window, the output LED dark.
-bool Idle(Harness::TJackEditorRig &rig) {
-    const TFrmGauge *progress = rig.Window().ProgressWindow();
-    return (progress == nullptr || !progress->isVisible()) && !rig.Find<TLED>("ledOut")->LedOn();
-}
-
 // Waits until the peer has received the set-up so many times over and the window is idle.
 bool Received(Harness::TJackEditorRig &rig, TJackPeerProcess &peer, int setUps) {
     return QTest::qWaitFor(
-        [&] { return peer.Messages().size() >= setUps * SetUp().size() && Idle(rig); },
+        [&] { return peer.Messages().size() >= setUps * SetUp().size() && rig.Idle(); },
         SetUpDeadlineMs);
 }
 
@@ -104,14 +97,6 @@ void ChooseOwnPortWithKeys(QComboBox *list) {
 // The errors that the window has shown, one a line.
 QString ShownErrors() {
     return Harness::ShownErrors().Errors.join(QLatin1Char('\n'));
-}
-
-// Each row without its time.
-QStringList Rows(const TMidiMonitorModel &model) {
-    QStringList rows;
-    for (int row = 0; row < model.rowCount(); ++row)
-        rows.append(model.RowText(row).section(QLatin1Char('\t'), 1));
-    return rows;
 }
 } // namespace
 
@@ -144,7 +129,7 @@ void TstOwnPortsJack::initTestCase() {
 void TstOwnPortsJack::everyNewListenerGetsTheSetUp() {
     Harness::TJackEditorRig rig(Prefix().toStdString(), Stored(QStringLiteral("[None]"), OwnPort));
     QVERIFY(rig.Find<TMidiOutput>("moMIDI")->IsOpen());
-    QVERIFY(QTest::qWaitFor([&] { return Idle(rig); }, SetUpDeadlineMs));
+    QVERIFY(QTest::qWaitFor([&] { return rig.Idle(); }, SetUpDeadlineMs));
 
     const auto first = StartPeer(TRole::Receiver, Prefix() + "-first");
     QVERIFY(first->IsReady());
@@ -169,7 +154,7 @@ void TstOwnPortsJack::everyNewListenerGetsTheSetUp() {
 // Two synthesisers connected at the same moment, as a patchbay restores them, share one set-up.
 void TstOwnPortsJack::listenersOfTheSameMomentShareOneSetUp() {
     Harness::TJackEditorRig rig(Prefix().toStdString(), Stored(QStringLiteral("[None]"), OwnPort));
-    QVERIFY(QTest::qWaitFor([&] { return Idle(rig); }, SetUpDeadlineMs));
+    QVERIFY(QTest::qWaitFor([&] { return rig.Idle(); }, SetUpDeadlineMs));
     const auto first = StartPeer(TRole::Receiver, Prefix() + "-left");
     const auto second = StartPeer(TRole::Receiver, Prefix() + "-right");
     QVERIFY(first->IsReady() && second->IsReady());
@@ -321,7 +306,7 @@ void TstOwnPortsJack::sourceWhileNoInputIsChosenIsPlayed() {
     QVERIFY(keys->Send({0x82, 0x3C, 0x00}));
 
     QTRY_COMPARE(synth->Messages(), QStringList({"91 3C 64", "81 3C 00"}));
-    QTRY_COMPARE(Rows(monitor->Model()),
+    QTRY_COMPARE(Harness::MonitorRows(monitor->Model()),
                  QStringList({"in\t92 3C 64\tNote on C3 velocity 100 (ch 3)",
                               "thru\t91 3C 64\tNote on C3 velocity 100 (ch 2)",
                               "in\t82 3C 00\tNote off C3 velocity 0 (ch 3)",

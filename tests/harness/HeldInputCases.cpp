@@ -73,6 +73,15 @@ QList<THeldInputCase> HeldInputCases() {
     };
 }
 
+void AddHeldInputRows() {
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QStringList>("played");
+    for (const THeldInputCase &row : HeldInputCases())
+        QTest::newRow(qPrintable(row.Name)) << row.Before << row.Changes << row.After << row.Played;
+}
+
 void ChangePart(QWidget &window, const QString &change) {
     const QStringList words = change.split(QLatin1Char(' '));
     auto *control = window.findChild<QWidget *>(words.front());

@@ -24,6 +24,10 @@ struct THeldInputCase {
 
 QList<THeldInputCase> HeldInputCases();
 
+// Adds the columns "before", "changes", "after" and "played" to the test data, and a row for
+// each of HeldInputCases().
+void AddHeldInputRows();
+
 // Does one of the case's changes in the main window as a user does.
 void ChangePart(QWidget &window, const QString &change);
 

@@ -1,6 +1,8 @@
 #include "harness/JackEditorRig.h"
 
+#include "app/AkaiGauge.h"
 #include "controls/GlyphButton.h"
+#include "controls/Led.h"
 #include "harness/EditorRig.h"
 
 #include <QComboBox>
@@ -29,6 +31,11 @@ bool TJackEditorRig::ChooseDevices(const QString &input, const QString &output) 
 void TJackEditorRig::ClickPanic() {
     auto *panic = Find<TGlyphButton>(QStringLiteral("SpeedButton1"));
     QTest::mouseClick(panic, Qt::LeftButton, {}, panic->rect().center());
+}
+
+bool TJackEditorRig::Idle() {
+    const TFrmGauge *progress = m_window->ProgressWindow();
+    return (progress == nullptr || !progress->isVisible()) && !Find<TLED>("ledOut")->LedOn();
 }
 
 } // namespace Harness

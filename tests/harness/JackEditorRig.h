@@ -38,6 +38,8 @@ public:
     // false when a list does not show its device.
     [[nodiscard]] bool ChooseDevices(const QString &input, const QString &output);
     void ClickPanic();
+    // Whether the window has sent all it meant to: no progress window, the output LED dark.
+    bool Idle();
 
     TJackMidiDriver Driver;
     TQtEventPump Pump;

@@ -1,5 +1,7 @@
 #include "harness/MessageLists.h"
 
+#include "editor/MidiMonitorModel.h"
+
 #include <algorithm>
 
 namespace Harness {
@@ -13,6 +15,13 @@ QString FirstDifference(const QStringList &actual, const QStringList &expected) 
     if (actual.size() != expected.size())
         return QStringLiteral("%1 messages, expected %2").arg(actual.size()).arg(expected.size());
     return {};
+}
+
+QStringList MonitorRows(const TMidiMonitorModel &model) {
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows.append(model.RowText(row).section(QLatin1Char('\t'), 1));
+    return rows;
 }
 
 } // namespace Harness
