@@ -222,32 +222,14 @@ std::vector<std::string> TJackMidiClient::OtherPorts(unsigned long direction) co
         return names;
     const std::string own = m_name + ":";
     for (const char **port = ports; *port != nullptr; ++port)
-        if (std::string_view(*port).substr(0, own.size()) != own && !ToldGone(*port))
+        if (std::string_view(*port).substr(0, own.size()) != own)
             names.emplace_back(*port);
     jack_free(ports);
     return names;
 }
 
 bool TJackMidiClient::HasPort(const std::string &port) const {
-    return !HasStopped() && !ToldGone(port) && jack_port_by_name(m_client, port.c_str()) != nullptr;
-}
-
-bool TJackMidiClient::ToldGone(const std::string &port) const {
-    const std::lock_guard lock(m_portsMutex);
-    return m_gonePorts.contains(port);
-}
-
-// Told on libjack's notification thread, not the process thread: it may allocate and lock.
-void TJackMidiClient::PortCameOrWent(jack_port_id_t id, bool came) {
-    const jack_port_t *port = jack_port_by_id(m_client, id);
-    const char *name = port != nullptr ? jack_port_name(port) : nullptr;
-    if (name == nullptr)
-        return;
-    const std::lock_guard lock(m_portsMutex);
-    if (came)
-        m_gonePorts.erase(name);
-    else
-        m_gonePorts.insert(name);
+    return !HasStopped() && jack_port_by_name(m_client, port.c_str()) != nullptr;
 }
 
 void TJackMidiClient::SetOutputDevice(const std::string &port) {
@@ -351,14 +333,8 @@ void TJackMidiClient::ShutDown(jack_status_t status, const char *, void *self) n
     client.Changed(ServerStopped);
 }
 
-void TJackMidiClient::PortRegistered(jack_port_id_t id, int registered, void *self) noexcept {
-    auto &client = *static_cast<TJackMidiClient *>(self);
-    try {
-        client.PortCameOrWent(id, registered != 0);
-    } catch (const std::exception &) {
-        // Out of memory: the graph is asked as it is.
-    }
-    client.Changed(PortsChanged);
+void TJackMidiClient::PortRegistered(jack_port_id_t, int, void *self) noexcept {
+    static_cast<TJackMidiClient *>(self)->Changed(PortsChanged);
 }
 
 void TJackMidiClient::PortConnected(jack_port_id_t a, jack_port_id_t b, int connect,

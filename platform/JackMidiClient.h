@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -80,7 +79,9 @@ public:
 
     // The MIDI ports of other clients that send (JackPortIsOutput) or receive (JackPortIsInput).
     // The server tells that a port has gone before the port has left the graph that libjack
-    // reads: a port told gone counts as gone until one of its name is told to have come.
+    // reads, so the driver asks again once the graph has settled (TJackMidiDriver). A port's
+    // id is handed out again at once, so a late notice's id may name another port: what the
+    // notice was about is never looked up by its id.
     std::vector<std::string> OtherPorts(unsigned long direction) const;
     bool HasPort(const std::string &port) const;
     // The device port that the program itself connects the output port to, or the input
@@ -153,8 +154,6 @@ private:
     // Which of OutputListenerConnected and InputSourceConnected the connection of the two
     // ports is, if either.
     unsigned MadeByOther(jack_port_id_t a, jack_port_id_t b) noexcept;
-    void PortCameOrWent(jack_port_id_t id, bool came);
-    bool ToldGone(const std::string &port) const;
 
     std::string m_name;
     std::string m_inputPortName;
@@ -169,8 +168,6 @@ private:
     jack_port_t *m_output = nullptr;
     std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_shutOut{false};
-    mutable std::mutex m_portsMutex;
-    std::set<std::string> m_gonePorts;
     std::atomic<jack_nframes_t> m_period{0};
     // When the last cycle ran, in steady clock ticks.
     std::atomic<std::int64_t> m_lastCycle{0};

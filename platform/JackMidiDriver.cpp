@@ -165,7 +165,11 @@ TJackMidiDriver::TJackMidiDriver(std::string clientName)
     m_serverWatch.setSingleShot(true);
     m_serverWatch.callOnTimeout([this] { LookForServer(); });
     m_portsSettle.setSingleShot(true);
-    m_portsSettle.callOnTimeout([this] { TellPortsChanged(); });
+    m_portsSettle.callOnTimeout([this] {
+        TellPortsChanged();
+        if (++m_portsRetold < PortsSettleRetells)
+            m_portsSettle.start(PortsSettleLastTime);
+    });
     // No client of this driver is open yet, so one may be tried without asking the probe.
     try {
         OpenClient();
@@ -340,6 +344,7 @@ void TJackMidiDriver::Notified() {
     }
     if (changes & TJackMidiClient::PortsChanged) {
         TellPortsChanged();
+        m_portsRetold = 0;
         m_portsSettle.start(PortsSettleTime);
     }
     if ((changes & TJackMidiClient::ConnectionsChanged) && m_notifications.ConnectionsChanged)

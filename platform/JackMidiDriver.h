@@ -42,9 +42,12 @@ public:
     static constexpr std::chrono::milliseconds FirstServerPause{250};
     static constexpr std::chrono::milliseconds LongestServerPause{1000};
     // The graph that libjack reads follows the server's notices of ports within a cycle or
-    // two: once that long has passed after the last notice, the ports are told to have
-    // changed once more, so that what was asked at the notice is asked again.
+    // two: that long after the last notice, and again PortsSettleLastTime later for servers
+    // with long periods, the ports are told to have changed, so that what was asked at the
+    // notice is asked again.
     static constexpr std::chrono::milliseconds PortsSettleTime{250};
+    static constexpr int PortsSettleRetells = 2;
+    static constexpr std::chrono::milliseconds PortsSettleLastTime{750};
 
     // Must be created on the GUI thread and outlive every connection and watch that it hands out.
     explicit TJackMidiDriver(std::string clientName = MidiDevices::DefaultClientName);
@@ -101,6 +104,7 @@ private:
     TJackServerProbe m_server;
     QTimer m_serverWatch;
     QTimer m_portsSettle;
+    int m_portsRetold = 0;
     std::chrono::milliseconds m_serverPause = FirstServerPause;
     // The client of a server that has stopped, until the last of its users has let it go.
     std::weak_ptr<TJackMidiClient> m_stoppedClient;
