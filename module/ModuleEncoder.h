@@ -26,9 +26,9 @@ inline constexpr std::uint8_t NoteOn = 0x90;
 inline constexpr int ChannelCount = 16;
 
 inline constexpr std::uint8_t BankSelect = 0;
-inline constexpr std::uint8_t Sustain = 64;
+inline constexpr std::uint8_t Sustain = MidiBytes::Sustain;
 inline constexpr std::uint8_t AllSoundOff = 120;
-inline constexpr std::uint8_t ResetAllControllers = 121;
+inline constexpr std::uint8_t ResetAllControllers = MidiBytes::ResetAllControllers;
 inline constexpr std::uint8_t AllNotesOff = 123;
 
 inline constexpr std::uint8_t RpnMsb = 101;

@@ -18,8 +18,6 @@
 
 namespace {
 constexpr std::uint8_t ChannelMessageFirst = 0x80;
-constexpr std::uint8_t MessageKindMask = 0xF0;
-constexpr std::uint8_t ChannelMask = 0x0F;
 constexpr std::size_t LongestShortMessage = 3;
 constexpr auto SinkReleasePoll = std::chrono::microseconds(50);
 constexpr auto DrainPoll = std::chrono::milliseconds(1);
@@ -140,7 +138,8 @@ private:
             return false;
         for (std::size_t index = 0; index < out.size(); ++index)
             m_client.m_relays.Push(out[index], record);
-        m_sentOn = out.Played() < out.size() ? out[out.Played()][0] & ChannelMask : m_channel;
+        m_sentOn =
+            out.Played() < out.size() ? out[out.Played()][0] & MidiBytes::ChannelMask : m_channel;
         return true;
     }
 
@@ -286,7 +285,7 @@ void TJackMidiClient::SetSink(TMidiInputSink *sink) {
 }
 
 void TJackMidiClient::SetPassThroughChannel(std::uint8_t channel) noexcept {
-    m_passThroughChannel.store(channel & ChannelMask, std::memory_order_relaxed);
+    m_passThroughChannel.store(channel & MidiBytes::ChannelMask, std::memory_order_relaxed);
 }
 
 void TJackMidiClient::ForgetHeldInput() noexcept {

@@ -14,6 +14,22 @@ inline constexpr std::uint8_t SysExStart = 0xF0;
 inline constexpr std::uint8_t SysExEnd = 0xF7;
 inline constexpr std::uint8_t DataMax = 0x7F;
 
+// A channel message's status byte: its kind in the high four bits, its channel in the low ones.
+inline constexpr std::uint8_t KindMask = 0xF0;
+inline constexpr std::uint8_t ChannelMask = 0x0F;
+inline constexpr std::uint8_t NoteOff = 0x80;
+inline constexpr std::uint8_t NoteOn = 0x90;
+inline constexpr std::uint8_t KeyPressure = 0xA0;
+inline constexpr std::uint8_t ControlChange = 0xB0;
+inline constexpr std::uint8_t PitchBend = 0xE0;
+
+// Controllers.
+inline constexpr std::uint8_t Modulation = 1;
+inline constexpr std::uint8_t Sustain = 64;
+inline constexpr std::uint8_t Sostenuto = 66;
+inline constexpr std::uint8_t SoftPedal = 67;
+inline constexpr std::uint8_t ResetAllControllers = 121;
+
 // How many data bytes follow a status byte in a short message.
 int DataByteCount(std::uint8_t status);
 

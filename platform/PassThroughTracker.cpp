@@ -1,21 +1,23 @@
 #include "platform/PassThroughTracker.h"
 
+#include "platform/MidiBytes.h"
+
 #include <algorithm>
 
 namespace {
-constexpr std::uint8_t KindMask = 0xF0;
-constexpr std::uint8_t ChannelMask = 0x0F;
-constexpr std::uint8_t DataMax = 0x7F;
+using MidiBytes::ChannelMask;
+using MidiBytes::ControlChange;
+using MidiBytes::DataMax;
+using MidiBytes::KeyPressure;
+using MidiBytes::KindMask;
+using MidiBytes::Modulation;
+using MidiBytes::NoteOff;
+using MidiBytes::NoteOn;
+using MidiBytes::PitchBend;
+using MidiBytes::ResetAllControllers;
 
-constexpr std::uint8_t NoteOff = 0x80;
-constexpr std::uint8_t NoteOn = 0x90;
-constexpr std::uint8_t KeyPressure = 0xA0;
-constexpr std::uint8_t ControlChange = 0xB0;
-constexpr std::uint8_t PitchBend = 0xE0;
-
-constexpr std::uint8_t Modulation = 1;
-constexpr std::array<std::uint8_t, 3> Pedals{64, 66, 67};
-constexpr std::uint8_t ResetAllControllers = 121;
+constexpr std::array<std::uint8_t, 3> Pedals{MidiBytes::Sustain, MidiBytes::Sostenuto,
+                                             MidiBytes::SoftPedal};
 // A switch controller is down from this value up.
 constexpr std::uint8_t PedalDownFrom = 64;
 constexpr std::uint8_t BendRestLsb = 0x00;
