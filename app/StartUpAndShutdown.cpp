@@ -29,13 +29,6 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-constexpr char InitializePartsText[] = "Initialize parts...";
-constexpr char SendSetUpText[] = "Sending set-up...";
-
-} // namespace
-
 TStartUpAndShutdown::TStartUpAndShutdown(TFrmAkai &window, TSettingsStore &store)
     : m_window(window), m_store(store) {}
 
@@ -53,12 +46,13 @@ TMidiSystem TStartUpAndShutdown::StoredMidiSystem(TSettingsStore &store) {
 void TStartUpAndShutdown::StartUp() {
     m_window.m_updating = false;
     m_window.SetWindowReady(false);
-    m_window.SetActivePartIndex(0);
+    TSetupModel &model = m_window.Model();
+    model.SetActivePartIndex(0);
 
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
-        m_window.PartSlots().Slot(slot).Data().fill(0);
+        model.LoadPart(slot, {});
     m_slotInitialised.fill(false);
-    m_window.SetActivePart(0);
+    model.SetActiveSlot(0);
 
     InitParts(true, true);
 
@@ -100,62 +94,38 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
     const int lastSlot = allParts ? TPartSlotTable::SlotCount - 1 : m_window.ActivePartIndex();
 
     RunHandler(
-        [&] { ShowProgressWindow(firstSlot, lastSlot, QLatin1String(InitializePartsText)); });
+        [&] { Show(firstSlot, lastSlot, QLatin1String(TSetupSender::InitializePartsText)); });
 
     // The progress counts the slots done, whatever their order. A program asked to end stops
     // here, between two slots; the slots not reached keep their stored values.
-    for (std::size_t done = 0; done < order.size() && !m_window.m_encoder.StopRequested(); ++done)
+    for (std::size_t done = 0; done < order.size() && !m_window.Sender().StopRequested(); ++done)
         InitSlot(order[done], firstSlot + static_cast<int>(done), fromStore, session.has_value());
 
     RunHandler([&] {
         if (restoreAll && session)
             RestoreGlobalSettings();
-        else
-            m_window.paPartChange(&m_window);
     });
-    RunHandler([this] { m_window.ShowActivePart(); });
+    RunHandler([this] { m_window.Sender().SendActivePart(); });
 }
 
 void TStartUpAndShutdown::SendWholeSetUp() {
-    const TBehindProgressWindow behind(*this);
-    const std::vector<int> order = SlotOrder(true);
-    RunHandler([&] {
-        ShowProgressWindow(0, static_cast<int>(order.size()) - 1, QLatin1String(SendSetUpText));
-    });
-    RunHandler([this] { m_window.m_catalogue.SendGmMode(m_window.MultiMode()); });
-    // An output closed meanwhile (its device or the MIDI system went away) ends the send.
-    const auto goesOn = [this] {
-        return !m_window.m_encoder.StopRequested() && m_window.moMIDI->IsOpen();
-    };
-    for (std::size_t done = 0; done < order.size() && goesOn(); ++done) {
-        ShowProgress(static_cast<int>(done));
-        RunHandler([&] { m_window.ShowPart(m_window.PartSlots().Slot(order[done])); });
-    }
-    if (!m_window.moMIDI->IsOpen())
-        return;
-    RunHandler([this] { m_window.cbRevTypeChange(m_window.cbRevType); });
-    RunHandler([this] { m_window.buReverbClick(m_window.buReverb); });
-    RunHandler([this] { m_window.knMasterValueChange(m_window.knMaster); });
-    RunHandler([this] { m_window.ShowActivePart(); });
-    // The start-up's last step shows the mode's part, which sends it once more.
-    RunHandler([this] { m_window.ApplyMultiMode(); });
+    m_window.Sender().SendWholeSetup();
 }
 
-TStartUpAndShutdown::TBehindProgressWindow::TBehindProgressWindow(TStartUpAndShutdown &run)
-    : m_run(run) {
+void TStartUpAndShutdown::Begin() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    if (m_run.m_window.isVisible())
-        m_run.m_window.hide();
+    if (m_window.isVisible())
+        m_window.hide();
 }
 
-TStartUpAndShutdown::TBehindProgressWindow::~TBehindProgressWindow() {
-    if (m_run.m_gauge != nullptr)
-        m_run.m_gauge->hide();
-    m_run.m_window.show();
+void TStartUpAndShutdown::End() {
+    if (m_gauge != nullptr)
+        m_gauge->hide();
+    m_window.show();
     QGuiApplication::restoreOverrideCursor();
 }
 
-void TStartUpAndShutdown::ShowProgressWindow(int minimum, int maximum, const QString &activity) {
+void TStartUpAndShutdown::Show(int minimum, int maximum, const QString &activity) {
     if (m_gauge == nullptr)
         m_gauge = new TFrmGauge(&m_window);
     m_gauge->Gauge().SetProgress(0);
@@ -166,7 +136,7 @@ void TStartUpAndShutdown::ShowProgressWindow(int minimum, int maximum, const QSt
     m_gauge->repaint();
 }
 
-void TStartUpAndShutdown::ShowProgress(int progress) {
+void TStartUpAndShutdown::Step(int progress) {
     if (m_gauge != nullptr) {
         m_gauge->Gauge().SetProgress(progress);
         m_gauge->repaint();
@@ -174,85 +144,14 @@ void TStartUpAndShutdown::ShowProgress(int progress) {
 }
 
 TSetup TStartUpAndShutdown::CurrentSetup() const {
-    TSetup setup;
-    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
-        setup.Parts[static_cast<std::size_t>(slot)] = m_window.PartSlots().Slot(slot).Data();
-    setup.MultiMode = m_window.buMulti->isChecked();
-    setup.ReverbType = m_window.cbRevType->currentIndex();
-    setup.ReverbOn = m_window.buReverb->isChecked();
-    setup.MasterVolume = m_window.knMaster->Value();
-    setup.ActivePart = m_window.ActivePartIndex();
-    return setup;
+    return m_window.Model().Setup();
 }
-
-namespace {
-
-// Each slot is loaded into the controls and sent as the start-up does; the active part goes
-// out as the mode makes it the edited one.
-class TWindowPartSender : public SetupStream::TPartSender {
-public:
-    TWindowPartSender(TFrmAkai &window, std::function<bool(int done)> beforeSlot)
-        : m_window(window), m_beforeSlot(std::move(beforeSlot)) {}
-    bool SendSlot(int done, int slot) override {
-        if (!m_beforeSlot(done))
-            return false;
-        m_window.ShowPart(m_window.PartSlots().Slot(slot));
-        return true;
-    }
-    void SendActivePart() override { m_window.ApplyMultiMode(); }
-
-private:
-    TFrmAkai &m_window;
-    std::function<bool(int done)> m_beforeSlot;
-};
-
-} // namespace
 
 void TStartUpAndShutdown::RecallSetup(const TSetup &setup) {
     const TBehindProgressWindow behind(*this);
-    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
-        m_window.PartSlots().Slot(slot).Data() = setup.Parts[static_cast<std::size_t>(slot)];
+    m_window.Model().ReplaceSetup(setup);
     m_slotInitialised.fill(true);
-    ShowModuleSettings(setup);
-
-    m_window.SetUpSending();
-    RunHandler([this] {
-        ShowProgressWindow(0, TPartSlotTable::SlotCount - 1, QLatin1String(InitializePartsText));
-    });
-    RunHandler([&] {
-        TWindowPartSender parts(m_window, [this](int done) {
-            ShowProgress(done);
-            return !m_window.m_encoder.StopRequested();
-        });
-        SetupStream::Send(m_window.m_catalogue, setup, parts);
-    });
-}
-
-void TStartUpAndShutdown::SendModeSwitch() {
-    const TBehindProgressWindow behind(*this);
-    const TSetup setup = CurrentSetup();
-    const std::vector<int> order = SetupStream::ModeSwitchSlotOrder(setup.MultiMode);
-    RunHandler([&] {
-        ShowProgressWindow(0, static_cast<int>(order.size()) - 1, QLatin1String(SendSetUpText));
-    });
-    RunHandler([&] {
-        TWindowPartSender parts(m_window, [this](int done) {
-            ShowProgress(done);
-            return !m_window.m_encoder.StopRequested();
-        });
-        SetupStream::SendModeSwitch(m_window.m_catalogue, setup, parts);
-    });
-}
-
-// The module-wide controls and the part strip take the set-up without sending anything.
-void TStartUpAndShutdown::ShowModuleSettings(const TSetup &setup) {
-    const QScopedValueRollback updating(m_window.m_updating, true);
-    m_window.buMulti->setChecked(setup.MultiMode);
-    m_window.SetActivePartIndex(setup.ActivePart);
-    m_window.paPartChange(&m_window);
-    m_window.cbRevType->setCurrentIndex(setup.ReverbType);
-    m_window.buReverb->setChecked(setup.ReverbOn);
-    m_window.knMaster->SetValue(setup.MasterVolume);
+    m_window.Sender().SendRecall();
 }
 
 void TStartUpAndShutdown::RestoreDevices() {
@@ -271,19 +170,19 @@ void TStartUpAndShutdown::RestoreDevices() {
 
 void TStartUpAndShutdown::RestoreMultiMode(bool storeOpen) {
     if (storeOpen)
-        m_window.buMulti->setChecked(StoredSetup::MultiMode(m_store));
-    m_window.m_catalogue.SendGmMode(m_window.MultiMode());
+        m_window.Model().LoadSetting(TModuleSetting::MultiMode, StoredSetup::MultiMode(m_store));
+    m_window.Sender().SendGmMode();
 }
 
 std::vector<int> TStartUpAndShutdown::SlotOrder(bool allParts) const {
     if (!allParts)
         return {m_window.ActivePartIndex()};
-    return SetupStream::SlotOrder(m_window.MultiMode());
+    return SetupStream::SlotOrder(m_window.Model().MultiMode());
 }
 
 void TStartUpAndShutdown::InitSlot(int slot, int progress, bool fromStore, bool storeOpen) {
-    ShowProgress(progress);
-    TSgPart &record = m_window.PartSlots().Slot(slot);
+    Step(progress);
+    TSetupModel &model = m_window.Model();
 
     // A slot whose stored value could not be read gets its defaults for this run, and its
     // stored value is not written over at shutdown.
@@ -294,24 +193,23 @@ void TStartUpAndShutdown::InitSlot(int slot, int progress, bool fromStore, bool 
             const std::optional<TSgPart::TBlock> stored = StoredSetup::PartBlock(m_store, slot);
             known = true;
             if (stored) {
-                record.Data() = *stored;
+                model.LoadPart(slot, *stored);
                 loaded = true;
             }
         });
     }
     if (!loaded)
-        m_window.PartSlots().Default(slot);
+        model.DefaultPart(slot);
     m_slotInitialised[static_cast<std::size_t>(slot)] = known;
 
-    RunHandler([&] { m_window.ShowPart(record); });
+    RunHandler([&] { m_window.Sender().SendPart(slot); });
 }
 
 void TStartUpAndShutdown::RestoreGlobalSettings() {
     using namespace SettingsKey;
-    const int partNr = StoredSetup::ActivePart(m_store);
-    m_window.SetActivePartIndex(partNr);
-    m_window.SetActivePart(m_window.MultiMode() ? partNr : TPartSlotTable::SingleModeSlot);
-    m_window.paPartChange(&m_window);
+    TSetupModel &model = m_window.Model();
+    model.SetActivePartIndex(StoredSetup::ActivePart(m_store));
+    model.SetActiveSlot(model.ModeSlot());
 
     // Placed at the size that the mode and the active part give the window. One that has not
     // been shown yet takes its size from its layout only when asked.
@@ -328,19 +226,16 @@ void TStartUpAndShutdown::RestoreGlobalSettings() {
     // A position kept from a screen that is gone would leave the window out of reach.
     MoveOntoScreens(m_window);
 
-    m_window.cbRevType->setCurrentIndex(StoredSetup::ReverbType(m_store));
-    m_window.buReverb->setChecked(StoredSetup::ReverbOn(m_store));
-    // The GM mode message at the start has reset the module's reverb, and setting these
-    // controls sent nothing: their handlers send what they show, ahead of the master volume
-    // as a set-up file's stream has them. A send that fails leaves the rest restored.
-    RunHandler([this] { m_window.cbRevTypeChange(m_window.cbRevType); });
-    RunHandler([this] { m_window.buReverbClick(m_window.buReverb); });
-    // The knob sends only when its value changes; a stored value equal to the knob's own
-    // would leave the module at the master volume the mode message set.
-    const int masterBefore = m_window.knMaster->Value();
-    m_window.knMaster->SetValue(StoredSetup::MasterVolume(m_store));
-    if (m_window.knMaster->Value() == masterBefore)
-        RunHandler([this] { m_window.knMasterValueChange(m_window.knMaster); });
+    model.LoadSetting(TModuleSetting::ReverbType, StoredSetup::ReverbType(m_store));
+    model.LoadSetting(TModuleSetting::ReverbOn, StoredSetup::ReverbOn(m_store) ? 1 : 0);
+    model.LoadSetting(TModuleSetting::MasterVolume, StoredSetup::MasterVolume(m_store));
+    // The GM mode message at the start has reset the module's reverb and master volume: they
+    // go out as a set-up file's stream has them. A send that fails leaves the rest restored.
+    TParameterCatalogue &catalogue = m_window.Sender().Catalogue();
+    if (model.ReverbType() != TSetup::NoReverbType)
+        RunHandler([&] { catalogue.SendReverbType(model.ReverbType()); });
+    RunHandler([&] { catalogue.SendReverbSwitch(model.ReverbOn()); });
+    RunHandler([&] { catalogue.SendMasterVolume(model.MasterVolume()); });
 }
 
 void TStartUpAndShutdown::StoreEverything() {
@@ -350,10 +245,11 @@ void TStartUpAndShutdown::StoreEverything() {
     m_store.BeginBatch();
     m_store.WriteString(Global, In, DeviceList::SelectedDevice(m_window.cbInDev));
     m_store.WriteString(Global, Out, DeviceList::SelectedDevice(m_window.cbOutDev));
-    m_store.WriteBool(Global, Multi, m_window.buMulti->isChecked());
-    m_store.WriteInteger(Global, RevNum, m_window.cbRevType->currentIndex());
-    m_store.WriteBool(Global, Reverb, m_window.buReverb->isChecked());
-    m_store.WriteInteger(Global, Master, m_window.knMaster->Value());
+    const TSetupModel &model = m_window.Model();
+    m_store.WriteBool(Global, Multi, model.MultiMode());
+    m_store.WriteInteger(Global, RevNum, model.ReverbType());
+    m_store.WriteBool(Global, Reverb, model.ReverbOn());
+    m_store.WriteInteger(Global, Master, model.MasterVolume());
     m_store.WriteInteger(Global, PartNr, m_window.ActivePartIndex());
     if (const std::optional<TMidiSystem> system = m_window.MidiSystemToStore())
         m_store.WriteString(Global, SettingsKey::MidiSystem, ::MidiSystem::Text(*system));
@@ -362,7 +258,6 @@ void TStartUpAndShutdown::StoreEverything() {
     m_window.m_midiMonitor->Store(m_store);
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
         if (m_slotInitialised[static_cast<std::size_t>(slot)])
-            m_store.WriteBlock(TSettingsStore::PartValueName(slot),
-                               m_window.PartSlots().Slot(slot).Data());
+            m_store.WriteBlock(TSettingsStore::PartValueName(slot), model.Part(slot).Data());
     m_store.CommitBatch();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SendProgress.h"
 #include "module/PartSlotTable.h"
 #include "module/Setup.h"
 #include "platform/MidiSystem.h"
@@ -17,7 +18,7 @@ class TSettingsStore;
 // The main window's start-up, its reset and the storing of its set-up: the initialisation of
 // the parts behind the progress window, from the store or from their defaults, and the
 // writing of the whole set-up when the window is destroyed.
-class TStartUpAndShutdown {
+class TStartUpAndShutdown final : public TSendProgress {
 public:
     // The store must outlive the window.
     TStartUpAndShutdown(TFrmAkai &window, TSettingsStore &store);
@@ -36,10 +37,6 @@ public:
     // mode, every slot in the start-up's order, the reverb type and switch, the master volume
     // and the active part twice. Nothing is read, stored or changed.
     void SendWholeSetUp();
-    // Sends what switching to the mode that the Multi button shows calls for, behind the
-    // progress window: the mode's GM message (which resets a GM module's parts), the parts of
-    // that mode, the reverb type and switch, the master volume, then the active part.
-    void SendModeSwitch();
     // Writes the module-wide settings, the window's position and the slots that were loaded or
     // defaulted, all at once or nothing.
     void StoreEverything();
@@ -59,12 +56,18 @@ public:
     // The progress window, once InitParts has created it.
     TFrmGauge *ProgressWindow() const { return m_gauge; }
 
+    // The window is hidden and the wait cursor shown from Begin to End.
+    void Begin() override;
+    void Show(int minimum, int maximum, const QString &activity) override;
+    void Step(int progress) override;
+    void End() override;
+
 private:
     // The window is hidden and the wait cursor shown for the unit's lifetime.
     class TBehindProgressWindow {
     public:
-        explicit TBehindProgressWindow(TStartUpAndShutdown &run);
-        ~TBehindProgressWindow();
+        explicit TBehindProgressWindow(TStartUpAndShutdown &run) : m_run(run) { m_run.Begin(); }
+        ~TBehindProgressWindow() { m_run.End(); }
         TBehindProgressWindow(const TBehindProgressWindow &) = delete;
         TBehindProgressWindow &operator=(const TBehindProgressWindow &) = delete;
 
@@ -72,9 +75,6 @@ private:
         TStartUpAndShutdown &m_run;
     };
 
-    void ShowProgressWindow(int minimum, int maximum, const QString &activity);
-    void ShowProgress(int progress);
-    void ShowModuleSettings(const TSetup &setup);
     void RestoreDevices();
     // Reads the stored multi mode when the store is open, and sends the mode's GM message.
     void RestoreMultiMode(bool storeOpen);

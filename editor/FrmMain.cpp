@@ -220,9 +220,14 @@ TPanel *Cell(QWidget *parent, const QString &name, int row, QRect bounds, TPanel
 
 TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store, QWidget *parent)
     : QMainWindow(parent), m_driver(driver), m_pump(pump), miMIDI(new TMidiInput(driver, this)),
-      moMIDI(new TMidiOutput(driver, this)), m_encoder(*this, *moMIDI, pump),
-      m_history(std::make_unique<TEditHistory>()),
+      moMIDI(new TMidiOutput(driver, this)), m_history(std::make_unique<TEditHistory>()),
       m_startUp(std::make_unique<TStartUpAndShutdown>(*this, store)) {
+    m_model.AddObserver(*this);
+    m_sender = std::make_unique<TSetupSender>(m_model, *moMIDI, pump);
+    m_sender->OutputSelected = [this] { return cbOutDev->currentIndex() >= 0; };
+    m_sender->OnActivity = [this] { m_routing->OutputActivity(); };
+    m_sender->OnWholeSetupBegins = [this] { SetUpSending(); };
+    m_sender->SetProgress(m_startUp.get());
     // The images live in a static library; without this reference the linker drops them.
     Q_INIT_RESOURCE(glyphs);
 
@@ -265,6 +270,7 @@ TFrmAkai::~TFrmAkai() {
     miMIDI->OnOverflow = nullptr;
     moMIDI->Onmidioutput = nullptr;
     m_driver.SetNotifications({});
+    m_model.RemoveObserver(*this);
 }
 
 void TFrmAkai::CreateControls() {
@@ -618,9 +624,9 @@ void TFrmAkai::CreateComponents() {
     moMIDI->Onmidioutput = BoundAtOnce(&TFrmAkai::moMIDImidioutput);
 
     m_routing = std::make_unique<TMidiRouting>(
-        *miMIDI, *moMIDI, m_driver, m_encoder,
+        *miMIDI, *moMIDI, m_driver, m_sender->Encoder(),
         TMidiRouting::TViews{cbInDev, cbOutDev, ledIn, ledOut, ftLED},
-        TMidiRouting::TWindowLinks{[this] { return PlayedPart().Get(PartField::Channel); },
+        TMidiRouting::TWindowLinks{[this] { return ActivePart().Get(PartField::Channel); },
                                    [this] { PassedOn(); }});
     WatchDevices();
     PassThroughChannelChanged();
@@ -701,47 +707,39 @@ void TFrmAkai::SetClientSize(int width, int height) {
     paBack->setFixedSize(width, height);
 }
 
-bool TFrmAkai::HasOutputSelected() const {
-    return cbOutDev->currentIndex() >= 0;
-}
-
-void TFrmAkai::OutputActivity() {
-    m_routing->OutputActivity();
-}
-
 void TFrmAkai::SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
                         const TMyMidiEvent *event) {
-    m_encoder.SendMidi(status, data1, data2, event);
+    m_sender->Encoder().SendMidi(status, data1, data2, event);
 }
 
 void TFrmAkai::SendSysEx(std::span<const std::uint8_t> messageTemplate, std::size_t length) {
-    m_encoder.SendSysEx(messageTemplate, length);
+    m_sender->Encoder().SendSysEx(messageTemplate, length);
 }
 
 void TFrmAkai::SendModuleParameter(std::uint8_t a, std::uint8_t b, std::uint8_t d) {
-    m_encoder.SendModuleParameter(a, b, d);
+    m_sender->Encoder().SendModuleParameter(a, b, d);
 }
 
 void TFrmAkai::SendGsDataSet(std::uint8_t a, std::uint8_t b, std::uint8_t d) {
-    m_encoder.SendGsDataSet(a, b, d);
+    m_sender->Encoder().SendGsDataSet(a, b, d);
 }
 
 void TFrmAkai::SendGmMode(bool on) {
-    m_encoder.SendGmMode(on);
+    m_sender->Encoder().SendGmMode(on);
 }
 
 void TFrmAkai::SendRPN(std::uint8_t channel, std::uint8_t msb, std::uint8_t lsb,
                        std::uint8_t value) {
-    m_encoder.SendRPN(channel, msb, lsb, value);
+    m_sender->Encoder().SendRPN(channel, msb, lsb, value);
 }
 
 void TFrmAkai::SendNRPN(std::uint8_t channel, std::uint8_t msb, std::uint8_t lsb,
                         std::uint8_t value) {
-    m_encoder.SendNRPN(channel, msb, lsb, value);
+    m_sender->Encoder().SendNRPN(channel, msb, lsb, value);
 }
 
 void TFrmAkai::PauseMs(std::uint32_t n) {
-    m_encoder.PauseMs(n);
+    m_sender->Encoder().PauseMs(n);
 }
 
 void TFrmAkai::FormCreate(QObject *) {

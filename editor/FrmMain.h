@@ -3,10 +3,11 @@
 #include "controls/MouseButtonEvent.h"
 #include "editor/EditStep.h"
 #include "editor/HandlerQueue.h"
+#include "model/SetupModel.h"
+#include "model/SetupObserver.h"
+#include "model/SetupSender.h"
 #include "module/Catalogue.h"
-#include "module/ModuleEncoder.h"
 #include "module/PartSlotTable.h"
-#include "module/SendGate.h"
 #include "platform/MidiSystem.h"
 #include "platform/NotifyEvent.h"
 
@@ -55,11 +56,12 @@ class TSpinEdit;
 class TSetupFileCommands;
 class TStartUpAndShutdown;
 
-// The editor's main window. It holds every control of the editor, named as the component
-// names that the editing code looks up, and binds each control event to the handler method of
-// the same name. It owns the MIDI ports, the message encoder, whose send gate it is, its MIDI
-// routing and the unit of its start-up and shutdown.
-class TFrmAkai : public QMainWindow, private TSendGate, private TStepPlayer {
+// The editor's main window: a view of the set-up model. It holds every control of the editor,
+// named as the component names that the editing code looks up, and binds each control event
+// to the handler method of the same name, which hands the edit to the model; what the model
+// tells of its changes is shown on the controls, and its sender sends it. It owns the MIDI
+// ports, the model and its sender, its MIDI routing and the unit of its start-up and shutdown.
+class TFrmAkai : public QMainWindow, private TSetupObserver, private TStepPlayer {
     Q_OBJECT
 public:
     // The LEDs tick 25 times a second, and only while one is lit.
@@ -222,7 +224,6 @@ private:
         QWidget *Control;
         THandler Handler;
     };
-    class TLoadSteps;
 
     void CreateControls();
     // Knobs centred under their value displays, on the catalogue's ranges and defaults.
@@ -233,8 +234,9 @@ private:
     void AddSoundControl(QWidget *control, THandler handler);
     const TSoundControl &SoundControlOf(const TSoundParameter &parameter) const;
     const TSoundControl &SoundControlOf(const QObject *control) const;
-    // Sets the control of a sound parameter to the value.
-    static void ShowSoundValue(const TSoundControl &control, int value);
+    // Sets the control of a sound parameter to the value; the portamento time can be edited
+    // only while portamento is on.
+    void ShowSoundValue(const TSoundControl &control, int value);
     void CreatePartStrip();
     void CreateMenus();
     void CreateProgramMenu();
@@ -266,7 +268,11 @@ private:
     TStepOrigin StepOrigin(std::optional<TStepKind> kind, QObject *sender) const;
     void RunEdit(const TStepOrigin &origin, const std::function<void()> &handler);
     void RecordStep(const TStepOrigin &origin, const TSetup &before);
+    static std::optional<TModuleSetting> ModuleSettingOf(TStepKind kind);
     int ModuleSetting(TStepKind kind) const;
+    // The change that a step of the kind makes to the record, as the hand edit tells it.
+    TPartNotice NoticeOf(TStepKind kind, const QObject *control, int slot,
+                         const TSgPart::TBlock &record) const;
     QString PartLabel(int slot) const;
     QString PartStepText(TStepKind kind, int slot, const QObject *control) const;
     // Selects the part on the strip as a click does, unless it is active or the mode does not
@@ -282,9 +288,13 @@ private:
     // fields that would take them for their own text.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    bool IsUpdating() const override { return m_updating; }
-    bool HasOutputSelected() const override;
-    void OutputActivity() override;
+    // What the model tells of its changes, shown on the controls and the part strip.
+    void PartChanged(const TPartNotice &notice) override;
+    void ModuleSettingChanged(TModuleSetting setting) override;
+    void ActivePartChanged() override;
+    void SetupReplaced() override;
+    void ShowModuleSettings();
+    void ShowStripRow(int row);
 
     void SetClientSize(int width, int height);
 
@@ -299,8 +309,11 @@ private:
     // Created before the encoder, which sends through moMIDI.
     TMidiInput *miMIDI;
     TMidiOutput *moMIDI;
-    TModuleEncoder m_encoder;
-    THandlerQueue m_handlers{[this] { return m_encoder.IsWaiting(); }};
+    TSetupModel m_model;
+    // Created once the window observes the model, so that the controls show a change before
+    // it goes out.
+    std::unique_ptr<TSetupSender> m_sender;
+    THandlerQueue m_handlers{[this] { return m_sender->IsWaiting(); }};
     // Set while a kept edit gives its control back what it showed; the control's report of
     // that is no edit.
     bool m_restoringControl = false;
@@ -466,75 +479,62 @@ private:
     QLabel *laDesign = nullptr;
     QLabel *imLogo = nullptr;
 
-    // Editing behaviour: the part records, the active part and the routines that show a part
-    // in the controls and send it.
+    // Editing behaviour: the model's records, the active part and the routines that show a
+    // part in the controls.
 public:
-    TPartSlotTable &PartSlots() { return m_parts; }
-    const TPartSlotTable &PartSlots() const { return m_parts; }
-    // The record that the controls show and edit.
-    TSgPart &ActivePart() { return *m_activePart; }
-    const TSgPart &ActivePart() const { return *m_activePart; }
-    // The part that the input plays: the active part, also while another part is being shown
-    // and sent (at the start, a reset, a whole set-up), which makes that one active meanwhile.
-    const TSgPart &PlayedPart() const {
-        return m_partsBeingShown > 0 ? *m_playedPart : *m_activePart;
-    }
+    TSetupModel &Model() { return m_model; }
+    const TSetupModel &Model() const { return m_model; }
+    TSetupSender &Sender() { return *m_sender; }
+    TPartSlotTable &PartSlots() { return m_model.PartSlots(); }
+    const TPartSlotTable &PartSlots() const { return m_model.PartSlots(); }
+    // The record that the controls show and edit, and that the input plays.
+    TSgPart &ActivePart() { return m_model.ActivePart(); }
+    const TSgPart &ActivePart() const { return m_model.ActivePart(); }
     // The part selected on the part strip, 0..15; any other index throws std::out_of_range.
     // Setting it changes neither the active part nor the strip's colours.
-    int ActivePartIndex() const { return m_activePartIndex; }
-    void SetActivePartIndex(int index);
-    // Makes the record of slot 0..16 the active part, without showing it.
-    void SetActivePart(int slot);
+    int ActivePartIndex() const { return m_model.ActivePartIndex(); }
+    void SetActivePartIndex(int index) { m_model.SetActivePartIndex(index); }
+    // Makes the record of slot 0..16 the active part, without sending it.
+    void SetActivePart(int slot) { m_model.SetActiveSlot(slot); }
     // Until set, paPartChange leaves the active part as it is.
     bool WindowReady() const { return m_windowReady; }
     void SetWindowReady(bool ready) { m_windowReady = ready; }
 
     // Group visibility and client size for the active part and the multi mode.
     void UpdateGroups();
-    // Loads one record of the slot table into the controls and sends it whole; the active part
-    // is the same afterwards. Values outside the controls' ranges are first brought into them.
-    void ShowPart(TSgPart &part);
+    // Shows one record of the slot table in the controls; values outside the controls' ranges
+    // show at the nearest end of them.
+    void ShowPart(const TSgPart &part);
     void ShowActivePart();
-    // Makes the part of the multi button's mode the active part, shows or hides the part
-    // strip and loads the active part; sends no GM mode message.
+    // Makes the part of the model's mode the active part, shows or hides the part strip and
+    // sends the active part whole; sends no GM mode message.
     void ApplyMultiMode();
 
 private:
-    static TPartSlotTable DefaultedPartSlots();
     static TPanel *StripCell(const std::array<TPanel *, TPartSlotTable::PartCount> &cells,
                              const TSgPart &part);
-    bool MultiMode() const;
-    int SlotOf(const TSgPart &part) const;
+    bool MultiMode() const { return m_model.MultiMode(); }
+    int SlotOf(const TSgPart &part) const { return m_model.SlotOf(part); }
     // The row of a strip cell that sent an event; none for the window itself or no sender.
     std::optional<int> StripRowOf(QObject *sender) const;
     // The drum knobs with the field of the entry that each edits.
     std::array<std::pair<TDrumField, TKnob *>, 4> DrumKnobs() const;
-    // What follows a change of the part's drum mode: its program, the groups and the drum note.
-    void ShowDrumModeChange(TSgPart &part);
-    void ShowChannel(TSgPart &part);
-    void ShowLevel(TSgPart &part);
-    void ShowReverb(TSgPart &part);
-    void ShowProgram(TSgPart &part);
-    // Checks the drum box of the part's drum mode, and only that one, under the updating guard.
+    void ShowChannel(const TSgPart &part);
+    void ShowLevel(const TSgPart &part);
+    void ShowReverb(const TSgPart &part);
+    void ShowProgram(const TSgPart &part);
+    // Checks the drum box of the part's drum mode, and only that one.
     void ShowDrumMode(const TSgPart &part);
-    // note -1 is the part's DrumNote; store writes the drum knobs into the entry, otherwise the
-    // entry is shown on them.
-    void DrumEntry(TSgPart &part, int note, bool store);
+    // The drum editor on the entry of the note (-1: the part's DrumNote) and the note's name.
+    void ShowDrumEntry(const TSgPart &part, int note);
+    void ShowDrumNote(const TSgPart &part);
     void StoreAndSend(TPartField field, int value);
 
-    TParameterCatalogue m_catalogue{m_encoder};
     // In the catalogue's order.
     std::vector<TSoundControl> m_soundControls;
-    TPartSlotTable m_parts = DefaultedPartSlots();
-    TSgPart *m_activePart = &m_parts.Slot(0);
-    // While ShowPart runs (it may run inside itself): the active part when the outermost began.
-    int m_partsBeingShown = 0;
-    const TSgPart *m_playedPart = m_activePart;
-    int m_activePartIndex = 0;
-    bool m_drumEditorBusy = false;
     bool m_windowReady = false;
     // The part whose program cell opened the program pop-up.
-    TSgPart *m_popUpTarget = nullptr;
+    int m_popUpSlot = -1;
 
     // Start-up and shutdown, carried out by their own unit: the initialisation of the parts
     // behind the progress window, and the storing of the whole set-up when the window is

@@ -1,7 +1,6 @@
 #include "editor/FrmMain.h"
 
 #include "about/AkaiAbout.h"
-#include "app/StartUpAndShutdown.h"
 #include "controls/GlyphButton.h"
 #include "controls/Knob.h"
 #include "controls/Panel.h"
@@ -75,16 +74,6 @@ std::optional<int> RangeValue(const TSpinEdit &spin) {
     return Truncated(spin.Value());
 }
 
-void ClampField(TSgPart &part, TPartField field, int minimum, int maximum) {
-    part.Set(field, std::clamp(part.Get(field), minimum, maximum));
-}
-
-// A field held lower by shownOffset than the spin edit that shows it.
-void ClampToSpin(TSgPart &part, TPartField field, const TSpinEdit &spin, int shownOffset = 0) {
-    ClampField(part, field, Truncated(spin.Minimum()) - shownOffset,
-               Truncated(spin.Maximum()) - shownOffset);
-}
-
 int Wrapped(int value, int minimum, int maximum) {
     if (value > maximum)
         return minimum;
@@ -106,35 +95,6 @@ int StepOf(Qt::MouseButton button) {
 }
 
 } // namespace
-
-TPartSlotTable TFrmAkai::DefaultedPartSlots() {
-    TPartSlotTable table;
-    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
-        table.Default(slot);
-    return table;
-}
-
-void TFrmAkai::SetActivePartIndex(int index) {
-    if (index < 0 || index >= TPartSlotTable::PartCount)
-        throw std::out_of_range("Part index " + std::to_string(index) + " is not one of 0..15");
-    m_activePartIndex = index;
-}
-
-void TFrmAkai::SetActivePart(int slot) {
-    m_activePart = &m_parts.Slot(slot);
-    PassThroughChannelChanged();
-}
-
-bool TFrmAkai::MultiMode() const {
-    return buMulti->isChecked();
-}
-
-int TFrmAkai::SlotOf(const TSgPart &part) const {
-    for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
-        if (&m_parts.Slot(slot) == &part)
-            return slot;
-    throw std::invalid_argument("The part shown is not a record of the part slot table");
-}
 
 std::optional<int> TFrmAkai::StripRowOf(QObject *sender) const {
     if (sender == nullptr || sender == this)
@@ -183,132 +143,84 @@ void TFrmAkai::UpdateGroups() {
     gbWhat->setVisible(QRect(QPoint(0, 0), client).contains(gbWhat->geometry()));
 }
 
-// Loads the part into the controls in the order that the catalogue sends a whole part. Each
-// sound control is set under the updating guard, so its own change report is no edit; the run
-// of its handler that follows stores and sends it once. The controls of one group
-// that follow each other are set before their handlers run, the knobs apart from the others.
-class TFrmAkai::TLoadSteps final : public TPartSteps {
-public:
-    TLoadSteps(TFrmAkai &window, TSgPart &part) : m_window(window), m_part(part) {}
-
-    void PartChannel() override { m_window.ShowChannel(m_part); }
-    void Program() override { m_window.ShowProgram(m_part); }
-    void PartLevel() override { m_window.ShowLevel(m_part); }
-    void ReverbSend() override {
-        m_window.ShowReverb(m_part);
-        // The drum boxes already show the part's drum mode: set again, they raise no click.
-        m_window.ShowDrumMode(m_part);
-    }
-    void SoundParameter(const TSoundParameter &parameter) override {
-        const TSoundControl &control = m_window.SoundControlOf(parameter);
-        if (!m_set.empty() && !SetTogether(*m_set.back(), control))
-            RunHandlersOfSet();
-        {
-            TFlagHold updating(m_window.m_updating);
-            ShowSoundValue(control, m_part.Get(parameter.Field));
-        }
-        m_set.push_back(&control);
-    }
-    void DrumNote(int note) override { m_window.DrumEntry(m_part, note, false); }
-    void CurrentDrumNote() override {
-        {
-            TFlagHold updating(m_window.m_updating);
-            m_window.seDrNote->SetValue(m_part.Get(PartField::DrumNote));
-        }
-        m_window.seDrNoteChange(m_window.seDrNote);
-    }
-
-    void RunHandlersOfSet() {
-        for (const TSoundControl *control : std::exchange(m_set, {}))
-            (m_window.*control->Handler)(control->Control);
-    }
-
-private:
-    static bool IsKnob(const QWidget *control) {
-        return qobject_cast<const TKnob *>(control) != nullptr;
-    }
-    static bool SetTogether(const TSoundControl &a, const TSoundControl &b) {
-        return a.Control->parentWidget() == b.Control->parentWidget() &&
-               IsKnob(a.Control) == IsKnob(b.Control);
-    }
-
-    TFrmAkai &m_window;
-    TSgPart &m_part;
-    // Controls set whose handlers are still to run.
-    std::vector<const TSoundControl *> m_set;
-};
-
 // A toggle button is down for any value but 0.
 void TFrmAkai::ShowSoundValue(const TSoundControl &control, int value) {
+    const TFlagHold updating(m_updating);
     if (auto *knob = qobject_cast<TKnob *>(control.Control))
         knob->SetValue(value);
     else if (auto *spin = qobject_cast<TSpinEdit *>(control.Control))
         spin->SetValue(value);
     else if (auto *button = qobject_cast<QAbstractButton *>(control.Control))
         button->setChecked(value != 0);
+    if (control.Control == buPorta)
+        sePorta->setEnabled(buPorta->isChecked());
 }
 
-void TFrmAkai::ShowPart(TSgPart &part) {
-    PartRange::BringIntoRange(part, SlotOf(part));
-
-    struct TRestore {
-        TFrmAkai &Window;
-        TSgPart *Active;
-        ~TRestore() {
-            Window.m_activePart = Active;
-            Window.m_updating = false;
-            --Window.m_partsBeingShown;
-            Window.PassThroughChannelChanged();
-        }
-    } restore{*this, m_activePart};
-    if (m_partsBeingShown++ == 0)
-        m_playedPart = m_activePart;
-    m_updating = false;
-    m_activePart = &part;
-
-    UpdateGroups();
-    TLoadSteps steps(*this, part);
-    TParameterCatalogue::WalkPart(part, steps);
-    steps.RunHandlersOfSet();
+void TFrmAkai::ShowPart(const TSgPart &part) {
+    const TFlagHold updating(m_updating);
+    ShowChannel(part);
+    ShowProgram(part);
+    ShowLevel(part);
+    ShowReverb(part);
+    ShowDrumMode(part);
+    for (const TSoundControl &control : m_soundControls)
+        ShowSoundValue(control, part.Get(control.Parameter->Field));
+    if (part.Get(PartField::DrumMode) != 0) {
+        seDrNote->SetValue(part.Get(PartField::DrumNote));
+        ShowDrumEntry(part, CurrentDrumNote);
+    } else {
+        laNote->setText(AkaiData::NoteLabel(part.Get(PartField::DrumNote)));
+    }
 }
 
 void TFrmAkai::ShowActivePart() {
+    UpdateGroups();
     ShowPart(ActivePart());
 }
 
-void TFrmAkai::ShowChannel(TSgPart &part) {
+void TFrmAkai::ShowStripRow(int row) {
+    const TSgPart &part = m_model.Part(row);
+    const bool muted = part.Get(PartField::Muted) != 0;
+    if (TPanel *mute = StripCell(paMute, part))
+        mute->SetFontColor(muted ? MutedMuteColour : SoundingMuteColour);
+    if (TPanel *channel = StripCell(paChan, part))
+        channel->SetCaption(QString::number(part.Get(PartField::Channel) + ShownOffset));
+    if (TPanel *level = StripCell(paLevel, part))
+        level->SetCaption(QString::number(part.Get(PartField::Level)));
+    if (TPanel *program = StripCell(paProg, part))
+        program->SetCaption(AkaiData::ProgramCellCaption(part));
+}
+
+void TFrmAkai::ShowChannel(const TSgPart &part) {
     const bool muted = part.Get(PartField::Muted) != 0;
     if (TPanel *mute = StripCell(paMute, part))
         mute->SetFontColor(muted ? MutedMuteColour : SoundingMuteColour);
     if (TPanel *channel = StripCell(paChan, part))
         channel->SetCaption(QString::number(part.Get(PartField::Channel) + ShownOffset));
     PassThroughChannelChanged();
-    m_catalogue.SendPartChannel(part);
 
     TFlagHold updating(m_updating);
     seChannel->SetValue(ActivePart().Get(PartField::Channel) + ShownOffset);
 }
 
-void TFrmAkai::ShowLevel(TSgPart &part) {
+void TFrmAkai::ShowLevel(const TSgPart &part) {
     if (TPanel *level = StripCell(paLevel, part))
         level->SetCaption(QString::number(part.Get(PartField::Level)));
-    m_catalogue.SendPartLevel(part);
 
     TFlagHold updating(m_updating);
     knLevel->SetValue(ActivePart().Get(PartField::Level));
 }
 
-void TFrmAkai::ShowReverb(TSgPart &part) {
-    m_catalogue.SendReverbSend(part);
-
+void TFrmAkai::ShowReverb(const TSgPart &part) {
+    if (&part != &ActivePart())
+        return;
     TFlagHold updating(m_updating);
     knReverb->SetValue(part.Get(PartField::ReverbSend));
 }
 
-void TFrmAkai::ShowProgram(TSgPart &part) {
+void TFrmAkai::ShowProgram(const TSgPart &part) {
     if (TPanel *program = StripCell(paProg, part))
         program->SetCaption(AkaiData::ProgramCellCaption(part));
-    m_catalogue.SendProgram(part, MultiMode());
 
     if (part.Get(PartField::DrumMode) == 0) {
         TFlagHold updating(m_updating);
@@ -324,201 +236,245 @@ void TFrmAkai::ShowDrumMode(const TSgPart &part) {
     cbDrum2->setChecked(part.Get(PartField::DrumMode) == 2);
 }
 
-void TFrmAkai::DrumEntry(TSgPart &part, int note, bool store) {
-    if (m_drumEditorBusy)
-        return;
-    TFlagHold busy(m_drumEditorBusy);
-
+void TFrmAkai::ShowDrumEntry(const TSgPart &part, int note) {
     if (note == CurrentDrumNote)
         note = part.Get(PartField::DrumNote);
     if (TParameterCatalogue::HasDrumNrpns(part, note)) {
+        const TFlagHold updating(m_updating);
         const int kit = part.Get(PartField::DrumMode);
-        if (store) {
-            part.SetDrum(kit, note, TDrumField::Pitch, knDrPitch->Value());
-            part.SetDrum(kit, note, TDrumField::Volume, knDrVol->Value());
-            part.SetDrum(kit, note, TDrumField::Pan, knDrPan->Value());
-            part.SetDrum(kit, note, TDrumField::ReverbSend, knDrRev->Value());
-        } else {
-            // An entry of the kit that was not in use when the part was loaded may hold
-            // stored values outside the knobs' ranges.
-            PartRange::ClampDrumEntry(part, kit, note);
-            knDrPitch->SetValue(part.GetDrum(kit, note, TDrumField::Pitch));
-            knDrVol->SetValue(part.GetDrum(kit, note, TDrumField::Volume));
-            knDrPan->SetValue(part.GetDrum(kit, note, TDrumField::Pan));
-            knDrRev->SetValue(part.GetDrum(kit, note, TDrumField::ReverbSend));
-        }
-        m_catalogue.SendDrumNote(part, note);
+        for (const auto &[field, knob] : DrumKnobs())
+            knob->SetValue(part.GetDrum(kit, note, field));
     }
     laNote->setText(AkaiData::NoteLabel(note));
 }
 
+void TFrmAkai::ShowDrumNote(const TSgPart &part) {
+    const int kit = part.Get(PartField::DrumMode);
+    const int note = part.Get(PartField::DrumNote);
+    if (kit != 0) {
+        const TFlagHold updating(m_updating);
+        // A note typed on the way to another one stays as it is typed.
+        if (seDrNote->Value() != note)
+            seDrNote->SetValue(note);
+        if (note >= TSgPart::FirstDrumNote && note <= TSgPart::LastDrumNote)
+            for (const auto &[field, knob] : DrumKnobs())
+                knob->SetValue(part.GetDrum(kit, note, field));
+    }
+    laNote->setText(AkaiData::NoteLabel(note));
+}
+
+void TFrmAkai::PartChanged(const TPartNotice &notice) {
+    const TSgPart &part = m_model.Part(notice.Slot);
+    const bool active = notice.Slot == m_model.ActiveSlot();
+    switch (notice.Change) {
+    case TPartChange::Channel:
+        ShowChannel(part);
+        return;
+    case TPartChange::Level:
+        ShowLevel(part);
+        return;
+    case TPartChange::ReverbSend:
+        ShowReverb(part);
+        return;
+    case TPartChange::Program:
+        ShowProgram(part);
+        return;
+    case TPartChange::DrumMode:
+        ShowProgram(part);
+        UpdateGroups();
+        if (active)
+            ShowDrumEntry(part, CurrentDrumNote);
+        return;
+    case TPartChange::SoundParameter:
+        if (active) {
+            const TSoundParameter &parameter = TParameterCatalogue::SoundParameterOf(notice.Field);
+            ShowSoundValue(SoundControlOf(parameter), part.Get(parameter.Field));
+        }
+        return;
+    case TPartChange::DrumNote:
+        if (active)
+            ShowDrumNote(part);
+        return;
+    case TPartChange::DrumEntry:
+        if (active && notice.DrumNote == part.Get(PartField::DrumNote))
+            ShowDrumEntry(part, notice.DrumNote);
+        return;
+    case TPartChange::Whole:
+        if (notice.Slot < TPartSlotTable::PartCount)
+            ShowStripRow(notice.Slot);
+        if (active)
+            ShowActivePart();
+        return;
+    }
+}
+
+void TFrmAkai::ActivePartChanged() {
+    for (TPanel *cell : paPart)
+        cell->SetColor(UnselectedPartColour);
+    paPart[static_cast<std::size_t>(m_model.ActivePartIndex())]->SetColor(SelectedPartColour);
+    ShowActivePart();
+    PassThroughChannelChanged();
+}
+
+void TFrmAkai::ModuleSettingChanged(TModuleSetting) {
+    ShowModuleSettings();
+    UpdateGroups();
+}
+
+void TFrmAkai::ShowModuleSettings() {
+    const TFlagHold updating(m_updating);
+    buMulti->setChecked(m_model.MultiMode());
+    cbRevType->setCurrentIndex(m_model.ReverbType());
+    buReverb->setChecked(m_model.ReverbOn());
+    knMaster->SetValue(m_model.MasterVolume());
+}
+
+void TFrmAkai::SetupReplaced() {
+    ShowModuleSettings();
+    for (int row = 0; row < TPartSlotTable::PartCount; ++row)
+        ShowStripRow(row);
+    ActivePartChanged();
+}
+
 void TFrmAkai::StoreAndSend(TPartField field, int value) {
-    ActivePart().Set(field, value);
-    m_catalogue.SendSoundParameter(ActivePart(), field);
+    m_model.SetPartValue(m_model.ActiveSlot(), field, value);
 }
 
 void TFrmAkai::paPartChange(QObject *sender) {
-    for (TPanel *cell : paPart)
-        cell->SetColor(UnselectedPartColour);
     const std::optional<int> row = StripRowOf(sender);
-    if (row)
-        m_activePartIndex = *row;
-    paPart[static_cast<std::size_t>(m_activePartIndex)]->SetColor(SelectedPartColour);
-    if (m_windowReady) {
-        m_activePart = &m_parts.Slot(m_activePartIndex);
-        PassThroughChannelChanged();
+    if (!row) {
+        // From the window itself: the strip shows the selected part, which is the edited one
+        // once the window is ready; nothing is sent.
+        if (m_windowReady)
+            m_model.SetActiveSlot(m_model.ActivePartIndex());
+        else
+            ActivePartChanged();
+        return;
     }
-    if (row)
-        ShowActivePart();
+    if (m_windowReady) {
+        m_model.SelectPart(*row);
+    } else {
+        m_model.SetActivePartIndex(*row);
+        m_sender->SendActivePart();
+    }
 }
 
 void TFrmAkai::paMuteClick(QObject *sender) {
     const std::optional<int> row = StripRowOf(sender);
     if (!row)
         return;
-    TSgPart &part = m_parts.Slot(*row);
-    part.Set(PartField::Muted, part.Get(PartField::Muted) != 0 ? 0 : 1);
-    ShowChannel(part);
+    const TSgPart &part = m_model.Part(*row);
+    m_model.SetPartValue(*row, PartField::Muted, part.Get(PartField::Muted) != 0 ? 0 : 1);
 }
 
 void TFrmAkai::paChannelMouseDown(QObject *sender, Qt::MouseButton button) {
     const std::optional<int> row = StripRowOf(sender);
     if (!row)
         return;
-    TSgPart &part = m_parts.Slot(*row);
-    part.Set(PartField::Channel, Wrapped(part.Get(PartField::Channel) + StepOf(button),
-                                         Truncated(seChannel->Minimum()) - ShownOffset,
-                                         Truncated(seChannel->Maximum()) - ShownOffset));
-    ShowChannel(part);
+    const TSgPart &part = m_model.Part(*row);
+    m_model.SetPartValue(*row, PartField::Channel,
+                         Wrapped(part.Get(PartField::Channel) + StepOf(button),
+                                 Truncated(seChannel->Minimum()) - ShownOffset,
+                                 Truncated(seChannel->Maximum()) - ShownOffset));
 }
 
 void TFrmAkai::paLevelMouseDown(QObject *sender, Qt::MouseButton button) {
     const std::optional<int> row = StripRowOf(sender);
     if (!row)
         return;
-    TSgPart &part = m_parts.Slot(*row);
-    part.Set(PartField::Level, Wrapped(part.Get(PartField::Level) + StepOf(button),
-                                       knLevel->Minimum(), knLevel->Maximum()));
-    ShowLevel(part);
+    const TSgPart &part = m_model.Part(*row);
+    m_model.SetPartValue(*row, PartField::Level,
+                         Wrapped(part.Get(PartField::Level) + StepOf(button), knLevel->Minimum(),
+                                 knLevel->Maximum()));
 }
 
 void TFrmAkai::paProgClick(QObject *sender) {
     const std::optional<int> row = StripRowOf(sender);
     if (!row)
         return;
-    m_popUpTarget = &m_parts.Slot(*row);
+    m_popUpSlot = *row;
     const TPanel *cell = paProg[static_cast<std::size_t>(*row)];
     pmProgram->popup(cell->mapToGlobal(QPoint(PopUpLeft, cell->height() / 2)));
 }
 
 void TFrmAkai::SetPrgByMenu(QObject *sender) {
-    if (m_popUpTarget == nullptr)
+    if (m_popUpSlot < 0)
         return;
     const auto *item = qobject_cast<const QAction *>(sender);
     const int tag = item != nullptr ? item->data().toInt() : AkaiData::NoTag;
     if (tag <= AkaiData::NoTag)
         return;
-    TSgPart &target = *m_popUpTarget;
-    if (!AkaiData::ApplyTag(tag, target))
+    if (!AkaiData::DecodeTag(tag))
         return;
     // Forgotten before anything is sent, so that no later choice reaches it without a new opening.
-    m_popUpTarget = nullptr;
-    ShowProgram(target);
+    m_model.ApplyProgramTag(std::exchange(m_popUpSlot, -1), tag);
 }
 
 void TFrmAkai::buMultiClick(QObject *) {
-    m_startUp->SendModeSwitch();
+    m_model.SetSetting(TModuleSetting::MultiMode, buMulti->isChecked() ? 1 : 0);
 }
 
 void TFrmAkai::ApplyMultiMode() {
-    const bool multi = MultiMode();
-    m_activePart = &m_parts.Slot(multi ? m_activePartIndex : TPartSlotTable::SingleModeSlot);
-    gbAllParts->setVisible(multi);
-    ShowActivePart();
-    UpdateGroups();
+    m_model.SetActiveSlot(m_model.ModeSlot());
+    m_sender->SendActivePart();
 }
 
 void TFrmAkai::cbDrumModeClick(QObject *sender) {
     if (m_updating)
         return;
-    TSgPart &part = ActivePart();
+    int mode = 0;
     // The other box is unchecked without reporting it, so its handler does not run for it.
     if (sender == cbDrum1) {
         const QSignalBlocker detached(cbDrum2);
         cbDrum2->setChecked(false);
-        part.Set(PartField::DrumMode, cbDrum1->isChecked() ? 1 : 0);
+        mode = cbDrum1->isChecked() ? 1 : 0;
     } else if (sender == cbDrum2) {
         const QSignalBlocker detached(cbDrum1);
         cbDrum1->setChecked(false);
-        part.Set(PartField::DrumMode, cbDrum2->isChecked() ? 2 : 0);
+        mode = cbDrum2->isChecked() ? 2 : 0;
+    } else {
+        return;
     }
     // A melodic part keeps its stored drum note as it is; once a drum part, it is shown.
-    if (part.Get(PartField::DrumMode) != 0)
-        ClampToSpin(part, PartField::DrumNote, *seDrNote);
-    ShowDrumModeChange(part);
-}
-
-void TFrmAkai::ShowDrumModeChange(TSgPart &part) {
-    ShowProgram(part);
-    UpdateGroups();
-    DrumEntry(part, CurrentDrumNote, false);
+    m_model.SetPartValue(m_model.ActiveSlot(), PartField::DrumMode, mode);
 }
 
 void TFrmAkai::seDrNoteChange(QObject *) {
-    TSgPart &part = ActivePart();
-    const int kit = part.Get(PartField::DrumMode);
-    if (kit != 0) {
-        part.Set(PartField::DrumNote, Truncated(seDrNote->Value()));
-        const int note = part.Get(PartField::DrumNote);
-        if (note >= TSgPart::FirstDrumNote && note <= TSgPart::LastDrumNote) {
-            TFlagHold busy(m_drumEditorBusy);
-            knDrPitch->SetValue(part.GetDrum(kit, note, TDrumField::Pitch));
-            knDrVol->SetValue(part.GetDrum(kit, note, TDrumField::Volume));
-            knDrPan->SetValue(part.GetDrum(kit, note, TDrumField::Pan));
-            knDrRev->SetValue(part.GetDrum(kit, note, TDrumField::ReverbSend));
-        }
-        knDrumValueChange(seDrNote);
-    }
-    laNote->setText(AkaiData::NoteLabel(ActivePart().Get(PartField::DrumNote)));
+    if (ActivePart().Get(PartField::DrumMode) != 0)
+        m_model.SetPartValue(m_model.ActiveSlot(), PartField::DrumNote,
+                             Truncated(seDrNote->Value()));
+    else
+        laNote->setText(AkaiData::NoteLabel(ActivePart().Get(PartField::DrumNote)));
 }
 
 void TFrmAkai::knDrumValueChange(QObject *) {
     if (ActivePart().Get(PartField::DrumMode) != 0)
-        DrumEntry(ActivePart(), CurrentDrumNote, true);
+        m_model.SetDrumEntry(
+            m_model.ActiveSlot(), ActivePart().Get(PartField::DrumNote),
+            {knDrPitch->Value(), knDrVol->Value(), knDrPan->Value(), knDrRev->Value()});
 }
 
 void TFrmAkai::seChannelChange(QObject *) {
-    const std::optional<int> shown = RangeValue(*seChannel);
-    if (!shown)
-        return;
-    ActivePart().Set(PartField::Channel, *shown - ShownOffset);
-    ShowChannel(ActivePart());
+    if (const std::optional<int> shown = RangeValue(*seChannel))
+        StoreAndSend(PartField::Channel, *shown - ShownOffset);
 }
 
 void TFrmAkai::seBankChange(QObject *) {
-    const std::optional<int> bank = RangeValue(*seBank);
-    if (!bank)
-        return;
-    ActivePart().Set(PartField::Bank, *bank);
-    ShowProgram(ActivePart());
+    if (const std::optional<int> bank = RangeValue(*seBank))
+        StoreAndSend(PartField::Bank, *bank);
 }
 
 void TFrmAkai::seProgNrChange(QObject *) {
-    const std::optional<int> shown = RangeValue(*seProgNr);
-    if (!shown)
-        return;
-    ActivePart().Set(PartField::Program, *shown - ShownOffset);
-    ShowProgram(ActivePart());
+    if (const std::optional<int> shown = RangeValue(*seProgNr))
+        StoreAndSend(PartField::Program, *shown - ShownOffset);
 }
 
 void TFrmAkai::knLevelValueChange(QObject *) {
-    ActivePart().Set(PartField::Level, knLevel->Value());
-    ShowLevel(ActivePart());
+    StoreAndSend(PartField::Level, knLevel->Value());
 }
 
 void TFrmAkai::knReverbValueChange(QObject *) {
-    ActivePart().Set(PartField::ReverbSend, knReverb->Value());
-    ShowReverb(ActivePart());
+    StoreAndSend(PartField::ReverbSend, knReverb->Value());
 }
 
 void TFrmAkai::knShapeValueChange(QObject *) {
@@ -590,16 +546,15 @@ void TFrmAkai::knResoValueChange(QObject *) {
 }
 
 void TFrmAkai::knMasterValueChange(QObject *) {
-    m_catalogue.SendMasterVolume(knMaster->Value());
+    m_model.SetSetting(TModuleSetting::MasterVolume, knMaster->Value());
 }
 
 void TFrmAkai::buReverbClick(QObject *) {
-    m_catalogue.SendReverbSwitch(buReverb->isChecked());
+    m_model.SetSetting(TModuleSetting::ReverbOn, buReverb->isChecked() ? 1 : 0);
 }
 
 void TFrmAkai::cbRevTypeChange(QObject *) {
-    if (cbRevType->currentIndex() >= 0)
-        m_catalogue.SendReverbType(cbRevType->currentIndex());
+    m_model.SetSetting(TModuleSetting::ReverbType, cbRevType->currentIndex());
 }
 
 void TFrmAkai::mnQuitClick(QObject *) {

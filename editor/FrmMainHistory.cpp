@@ -142,7 +142,7 @@ TFrmAkai::TStepOrigin TFrmAkai::StepOrigin(std::optional<TStepKind> kind, QObjec
     TStepOrigin origin;
     // A report while a handler runs and no send waits comes from a control that the handler
     // set itself.
-    if (!kind || (m_handlers.Running() && !m_encoder.IsWaiting()))
+    if (!kind || (m_handlers.Running() && !m_sender->IsWaiting()))
         return origin;
     origin.Kind = kind;
     origin.Gesture.Control = sender;
@@ -172,7 +172,7 @@ void TFrmAkai::RunEdit(const TStepOrigin &origin, const std::function<void()> &h
         return;
     }
     const QScopedValueRollback inStep(m_inStep, true);
-    const TSetup before = m_startUp->CurrentSetup();
+    const TSetup before = m_model.Setup();
     // A send that fails ends the edit, whose values stay: the step is kept all the same.
     try {
         handler();
@@ -191,8 +191,8 @@ void TFrmAkai::RecordStep(const TStepOrigin &origin, const TSetup &before) {
         std::vector<TSlotChange> changes;
         for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot) {
             const TSgPart::TBlock &was = before.Parts[static_cast<std::size_t>(slot)];
-            if (was != m_parts.Slot(slot).Data())
-                changes.push_back({slot, was, m_parts.Slot(slot).Data()});
+            if (was != m_model.Part(slot).Data())
+                changes.push_back({slot, was, m_model.Part(slot).Data()});
         }
         if (changes.empty())
             return;
@@ -210,7 +210,7 @@ void TFrmAkai::RecordStep(const TStepOrigin &origin, const TSetup &before) {
         return;
     }
     case TStepScope::Setup: {
-        const TSetup after = m_startUp->CurrentSetup();
+        const TSetup after = m_model.Setup();
         if (after == before)
             return;
         // The set-up opened replaces the one that the older steps were made on.
@@ -225,19 +225,26 @@ void TFrmAkai::RecordStep(const TStepOrigin &origin, const TSetup &before) {
     }
 }
 
-int TFrmAkai::ModuleSetting(TStepKind kind) const {
+std::optional<TModuleSetting> TFrmAkai::ModuleSettingOf(TStepKind kind) {
     switch (kind) {
     case TStepKind::MasterVolume:
-        return knMaster->Value();
+        return TModuleSetting::MasterVolume;
     case TStepKind::ReverbSwitch:
-        return buReverb->isChecked() ? 1 : 0;
+        return TModuleSetting::ReverbOn;
     case TStepKind::ReverbType:
-        return cbRevType->currentIndex();
+        return TModuleSetting::ReverbType;
     case TStepKind::MultiMode:
-        return buMulti->isChecked() ? 1 : 0;
+        return TModuleSetting::MultiMode;
     default:
-        throw std::invalid_argument("The step is no module-wide setting");
+        return std::nullopt;
     }
+}
+
+int TFrmAkai::ModuleSetting(TStepKind kind) const {
+    const std::optional<TModuleSetting> setting = ModuleSettingOf(kind);
+    if (!setting)
+        throw std::invalid_argument("The step is no module-wide setting");
+    return m_model.Setting(*setting);
 }
 
 QString TFrmAkai::PartLabel(int slot) const {
@@ -274,7 +281,7 @@ QString TFrmAkai::PartStepText(TStepKind kind, int slot, const QObject *control)
     case TStepKind::DrumEntry: {
         QString what = QStringLiteral("%1 %2").arg(
             QLatin1String(Name::DrumNote),
-            AkaiData::NoteWord(m_parts.Slot(slot).Get(PartField::DrumNote)));
+            AkaiData::NoteWord(m_model.Part(slot).Get(PartField::DrumNote)));
         for (const auto &[field, knob] : DrumKnobs())
             if (knob == control)
                 for (const CatalogueMessage::TDrumNrpn &nrpn : DrumNrpns)
@@ -290,102 +297,71 @@ QString TFrmAkai::PartStepText(TStepKind kind, int slot, const QObject *control)
 }
 
 bool TFrmAkai::MakeActive(int slot) {
-    if (&ActivePart() == &m_parts.Slot(slot) || slot >= TPartSlotTable::PartCount || !MultiMode())
+    if (slot == m_model.ActiveSlot() || slot >= TPartSlotTable::PartCount || !MultiMode())
         return false;
     paPartChange(paPart[static_cast<std::size_t>(slot)]);
     return true;
 }
 
-// Each kind is played back through the routine that its hand edit runs, so that the same
-// messages go out in the same order, with the same pauses.
-void TFrmAkai::PlayPart(TStepKind kind, const QObject *control, int slot,
-                        const TSgPart::TBlock &record) {
-    TSgPart &part = m_parts.Slot(slot);
-    if (kind == TStepKind::ResetPart) {
-        part.Data() = record;
-        // Selecting the part sends it whole; a part that the mode does not show goes out as the
-        // reset sends it, and then the active part.
-        if (!MakeActive(slot)) {
-            ShowPart(part);
-            if (&part != &ActivePart())
-                ShowActivePart();
-        }
-        return;
-    }
-    if (ShownOnActivePart(kind))
-        MakeActive(slot);
-    part.Data() = record;
+TPartNotice TFrmAkai::NoticeOf(TStepKind kind, const QObject *control, int slot,
+                               const TSgPart::TBlock &record) const {
     switch (kind) {
-    case TStepKind::SoundParameter: {
-        const TSoundControl &sound = SoundControlOf(control);
-        {
-            const QScopedValueRollback updating(m_updating, true);
-            ShowSoundValue(sound, part.Get(sound.Parameter->Field));
-        }
-        (this->*sound.Handler)(sound.Control);
-        break;
-    }
+    case TStepKind::SoundParameter:
+        return {slot, TPartChange::SoundParameter, SoundControlOf(control).Parameter->Field};
     case TStepKind::Channel:
     case TStepKind::MuteCell:
     case TStepKind::ChannelCell:
-        ShowChannel(part);
-        break;
+        return {slot, TPartChange::Channel};
     case TStepKind::Level:
     case TStepKind::LevelCell:
-        ShowLevel(part);
-        break;
+        return {slot, TPartChange::Level};
     case TStepKind::ReverbSend:
-        ShowReverb(part);
-        break;
+        return {slot, TPartChange::ReverbSend};
     case TStepKind::Bank:
     case TStepKind::Program:
     case TStepKind::ProgramChoice:
-        ShowProgram(part);
-        break;
+        return {slot, TPartChange::Program};
     case TStepKind::DrumMode:
-        ShowDrumModeChange(part);
-        break;
-    case TStepKind::DrumNote: {
-        {
-            const QScopedValueRollback updating(m_updating, true);
-            seDrNote->SetValue(part.Get(PartField::DrumNote));
-        }
-        seDrNoteChange(seDrNote);
-        break;
+        return {slot, TPartChange::DrumMode};
+    case TStepKind::DrumNote:
+        return {slot, TPartChange::DrumNote};
+    case TStepKind::DrumEntry: {
+        TSgPart part;
+        part.Data() = record;
+        return {slot, TPartChange::DrumEntry, {}, part.Get(PartField::DrumNote)};
     }
-    case TStepKind::DrumEntry:
-        DrumEntry(part, part.Get(PartField::DrumNote), false);
-        break;
     default:
         throw std::invalid_argument("The step changes no part record");
     }
 }
 
-void TFrmAkai::PlayModuleSetting(TStepKind kind, int value) {
-    switch (kind) {
-    case TStepKind::MasterVolume: {
-        {
-            const QScopedValueRollback updating(m_updating, true);
-            knMaster->SetValue(value);
+// Each kind is told to the model as the change that its hand edit makes, so that the sender
+// sends the same messages in the same order, with the same pauses.
+void TFrmAkai::PlayPart(TStepKind kind, const QObject *control, int slot,
+                        const TSgPart::TBlock &record) {
+    if (kind == TStepKind::ResetPart) {
+        // Selecting the part sends it whole; a part that the mode does not show goes out as the
+        // reset sends it, and then the active part.
+        if (slot != m_model.ActiveSlot() && slot < TPartSlotTable::PartCount && MultiMode()) {
+            m_model.LoadPart(slot, record);
+            MakeActive(slot);
+            return;
         }
-        knMasterValueChange(knMaster);
-        break;
+        m_model.RestorePart({slot, TPartChange::Whole}, record);
+        if (slot != m_model.ActiveSlot())
+            m_sender->SendActivePart();
+        return;
     }
-    case TStepKind::ReverbSwitch:
-        buReverb->setChecked(value != 0);
-        buReverbClick(buReverb);
-        break;
-    case TStepKind::ReverbType:
-        cbRevType->setCurrentIndex(value);
-        cbRevTypeChange(cbRevType);
-        break;
-    case TStepKind::MultiMode:
-        buMulti->setChecked(value != 0);
-        buMultiClick(buMulti);
-        break;
-    default:
+    if (ShownOnActivePart(kind))
+        MakeActive(slot);
+    m_model.RestorePart(NoticeOf(kind, control, slot, record), record);
+}
+
+void TFrmAkai::PlayModuleSetting(TStepKind kind, int value) {
+    const std::optional<TModuleSetting> setting = ModuleSettingOf(kind);
+    if (!setting)
         throw std::invalid_argument("The step is no module-wide setting");
-    }
+    m_model.SetSetting(*setting, value);
 }
 
 void TFrmAkai::PlaySetup(TStepKind kind, const TSetup &setup, bool forward) {

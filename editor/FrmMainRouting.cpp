@@ -44,7 +44,7 @@ void TFrmAkai::miMIDIOverflow(QObject *) {
 }
 
 void TFrmAkai::moMIDImidioutput(QObject *) {
-    m_encoder.OutputDone();
+    m_sender->Encoder().OutputDone();
 }
 
 void TFrmAkai::ftLEDTimer(QObject *) {
@@ -64,8 +64,8 @@ void TFrmAkai::buTestMouseUp(QObject *, Qt::MouseButton) {
 }
 
 void TFrmAkai::PassedOn() {
-    if (!IsUpdating() && HasOutputSelected())
-        OutputActivity();
+    if (cbOutDev->currentIndex() >= 0)
+        m_routing->OutputActivity();
 }
 
 void TFrmAkai::PassThroughChannelChanged() {

@@ -4,7 +4,7 @@
 #include "platform/HandlerErrors.h"
 
 void TFrmAkai::buResetAllClick(QObject *) {
-    m_catalogue.SendReset();
+    m_sender->SendReset();
     m_startUp->InitParts(true, false);
 }
 

@@ -275,7 +275,8 @@ void TstEditorBehaviourStrip::selectingAPart() {
     StartEditing(rig, true, 0);
     TFrmAkai &window = rig.Window();
 
-    // From the window itself: the strip is coloured, nothing is loaded or sent.
+    // From the window itself: the strip is coloured and the controls show the part that is now
+    // the edited one; nothing is sent.
     window.SetActivePartIndex(7);
     window.paPartChange(&window);
     for (int row = 0; row < 16; ++row)
@@ -283,7 +284,7 @@ void TstEditorBehaviourStrip::selectingAPart() {
                  row == 7 ? Maroon : Grey);
     QCOMPARE(rig.Sent(), QStringList());
     QCOMPARE(&window.ActivePart(), &window.PartSlots().Slot(7));
-    QCOMPARE(rig.Find<TSpinEdit>("seChannel")->Text(), QStringLiteral("1"));
+    QCOMPARE(rig.Find<TSpinEdit>("seChannel")->Text(), QStringLiteral("8"));
 
     // A click on a part cell selects and loads that part.
     Click(rig, "paPart12");

@@ -369,8 +369,13 @@ void TstStartUp::secondStartReadsEverythingBack() {
     QTest::mouseClick(rig.Find<TPanel>(QStringLiteral("paPart4")), Qt::LeftButton);
     rig.Find<TKnob>(QStringLiteral("knShape"))->SetValue(-10);
     rig.Find<TKnob>(QStringLiteral("knMaster"))->SetValue(90);
-    rig.Find<QComboBox>(QStringLiteral("cbRevType"))->setCurrentIndex(20);
-    rig.Find<TGlyphButton>(QStringLiteral("buReverb"))->setChecked(false);
+    // Chosen in the list as the user chooses, and switched off by a click.
+    auto *reverbTypes = rig.Find<QComboBox>(QStringLiteral("cbRevType"));
+    reverbTypes->setCurrentIndex(20);
+    Q_EMIT reverbTypes->activated(20);
+    QTest::mouseClick(rig.Find<TGlyphButton>(QStringLiteral("buReverb")), Qt::LeftButton);
+    // A list's choice is taken once the event that made it is over.
+    QTRY_COMPARE(rig.Window().Model().ReverbType(), 20);
     rig.Window().move(40, 30);
     QCOMPARE(rig.Window().PartSlots().Slot(4).Get(PartField::Shape), -10);
 
