@@ -1,8 +1,8 @@
 #include "about/AkaiAbout.h"
 
 #include "about/verslab.h"
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,5 @@
 #include "app/SetupFileCommands.h"
 
-#include "app/SettingsStore.h"
 #include "app/StartUpAndShutdown.h"
 #include "editor/FileDialogs.h"
 #include "editor/FrmMain.h"
@@ -8,6 +7,7 @@
 #include "module/SetupStreamRecorder.h"
 #include "module/StandardMidiFile.h"
 #include "platform/HandlerErrors.h"
+#include "settings/SettingsStore.h"
 
 #include <QAction>
 #include <QApplication>

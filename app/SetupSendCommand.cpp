@@ -1,8 +1,6 @@
 #include "app/SetupSendCommand.h"
 
 #include "app/CommandLine.h"
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
 #include "app/StoredSetup.h"
 #include "module/Catalogue.h"
 #include "module/ModuleEncoder.h"
@@ -12,6 +10,8 @@
 #include "platform/EventPump.h"
 #include "platform/MidiDriver.h"
 #include "platform/MidiOut.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
 
 #include <cstdint>
 #include <cstdio>

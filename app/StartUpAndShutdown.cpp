@@ -2,8 +2,6 @@
 
 #include "app/AkaiGauge.h"
 #include "app/Gauge.h"
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
 #include "app/StoredSetup.h"
 #include "controls/GlyphButton.h"
 #include "controls/Knob.h"
@@ -16,6 +14,8 @@
 #include "platform/HandlerErrors.h"
 #include "platform/MidiOut.h"
 #include "platform/MidiSystemError.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
 #include "app/StoredSetup.h"
 
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
 #include "module/AkaiData.h"
 #include "module/Catalogue.h"
 #include "module/PartRange.h"
 #include "module/PartSlotTable.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
 
 #include <algorithm>
 

@@ -3,10 +3,8 @@
 #include "app/CommandLine.h"
 #include "app/ErrorFloodLimiter.h"
 #include "app/MessageBoxErrorDisplay.h"
-#include "app/QSettingsBackend.h"
 #include "app/QuitRequest.h"
 #include "app/QuitSignals.h"
-#include "app/SettingsStore.h"
 #include "app/SetupSendCommand.h"
 #include "app/StandardErrorDisplay.h"
 #include "app/StartUpAndShutdown.h"
@@ -16,6 +14,8 @@
 #include "platform/SwitchableMidiDriver.h"
 #include "platform/SystemMidiDriver.h"
 #include "platform/TableVersionSource.h"
+#include "settings/QSettingsBackend.h"
+#include "settings/SettingsStore.h"
 
 #include <QtGlobal>
 

@@ -8,7 +8,7 @@ if(NOT EXISTS "${CLANG_FORMAT}")
 endif()
 
 set(sources)
-foreach(folder platform module model controls editor about app tests bench tools)
+foreach(folder platform module model settings controls editor about app tests bench tools)
   file(GLOB_RECURSE folder_sources ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)
   list(APPEND sources ${folder_sources})
 endforeach()

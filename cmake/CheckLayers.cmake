@@ -4,19 +4,21 @@
 # cmake -DSOURCE_DIR=<source dir> -P CheckLayers.cmake.
 cmake_minimum_required(VERSION 3.25)
 
-set(layers platform module model controls editor about app)
+set(layers platform module model settings controls about editor app)
 
 set(allowed_platform platform)
 set(allowed_module module platform)
 set(allowed_model model module platform)
+set(allowed_settings settings)
 set(allowed_controls controls platform)
-set(window_layer editor about app model module controls platform)
-set(allowed_editor ${window_layer})
-set(allowed_about ${window_layer})
-set(allowed_app ${window_layer})
+set(allowed_about about controls settings platform)
+# The main window and the application are still one library and use each other.
+set(main_window_layer editor app about model module settings controls platform)
+set(allowed_editor ${main_window_layer})
+set(allowed_app ${main_window_layer})
 
 # The layers below the windows may use QtCore only.
-set(core_only_layers platform module model)
+set(core_only_layers platform module model settings)
 set(gui_qt_modules Gui Widgets OpenGL OpenGLWidgets PrintSupport Svg SvgWidgets Quick Qml Test)
 list(JOIN gui_qt_modules "|" gui_qt_alternatives)
 

@@ -1,5 +1,5 @@
 # The layer check's own test: on a copy of the layer folders with one bad file planted in each
-# of two layers, the check must fail and name every wrong include and no allowed one; on the
+# of four layers, the check must fail and name every wrong include and no allowed one; on the
 # real tree it must pass. Run as
 # cmake -DSOURCE_DIR=<source dir> -DWORK_DIR=<scratch folder> -P TestCheckLayers.cmake.
 cmake_minimum_required(VERSION 3.25)
@@ -19,13 +19,13 @@ if(NOT result EQUAL 0)
 endif()
 
 file(REMOVE_RECURSE ${WORK_DIR})
-foreach(layer platform module controls editor about app)
+foreach(layer platform module settings controls about editor app)
   file(COPY ${SOURCE_DIR}/${layer} DESTINATION ${WORK_DIR})
 endforeach()
 
 set(wrong_in_module
   "#include <QtWidgets/QWidget>"
-  "#include <app/SettingsKeys.h>"
+  "#include <settings/SettingsKeys.h>"
   "  #include \"editor/FrmMain.h\""
   "# include \"controls/Knob.h\""
   "#include <QtGui>"
@@ -39,9 +39,28 @@ set(allowed_in_module
   "// #include \"editor/FrmMain.h\" in a comment is no include")
 set(wrong_in_platform "  #  include \"module/Catalogue.h\"")
 set(allowed_in_platform "#include <platform/MidiBytes.h>")
+set(wrong_in_settings
+  "#include \"editor/DeviceList.h\""
+  "#include <module/SgPart.h>"
+  "#include \"platform/MidiBytes.h\""
+  "#include <QtWidgets/QWidget>")
+set(allowed_in_settings
+  "#include \"settings/SettingsKeys.h\""
+  "#include <QtCore/QSettings>")
+set(wrong_in_about
+  "#include \"editor/FrmMain.h\""
+  "#include <app/StoredSetup.h>"
+  "#include \"module/Catalogue.h\"")
+set(allowed_in_about
+  "#include \"about/verslab.h\""
+  "#include \"controls/Led.h\""
+  "#include <settings/SettingsStore.h>"
+  "#include \"platform/VersionSource.h\""
+  "#include <QtWidgets/QDialog>")
+set(planted_layers module platform settings about)
 
 set(expected)
-foreach(layer module platform)
+foreach(layer IN LISTS planted_layers)
   list(JOIN wrong_in_${layer} "\n" wrong_lines)
   list(JOIN allowed_in_${layer} "\n" allowed_lines)
   file(WRITE ${WORK_DIR}/${layer}/PlantedLayerProbe.cpp "${allowed_lines}\n${wrong_lines}\n")
@@ -52,7 +71,7 @@ set(faults)
 if(result EQUAL 0)
   list(APPEND faults "the check passed")
 endif()
-foreach(layer module platform)
+foreach(layer IN LISTS planted_layers)
   foreach(line IN LISTS wrong_in_${layer})
     string(STRIP "${line}" line)
     string(FIND "${output}" "${layer}/PlantedLayerProbe.cpp: ${line}" at)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/SettingsKeys.h"
+
 #include <QString>
 
 class QComboBox;
@@ -9,8 +11,9 @@ class QComboBox;
 // and the device is opened at a later start once it is back.
 namespace DeviceList {
 
-// The entry of a device list that stands for no device; the last one.
-inline constexpr QLatin1String NoDevice{"[None]"};
+// The entry of a device list that stands for no device; the last one. Its text is what the
+// settings store holds for that choice.
+inline constexpr QLatin1String NoDevice = SettingsValue::NoDevice;
 
 // The mark after the name of a device that is not there.
 inline constexpr char MissingMark[] = " (not available)";

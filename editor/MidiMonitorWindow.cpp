@@ -1,6 +1,5 @@
 #include "editor/MidiMonitorWindow.h"
 
-#include "app/SettingsStore.h"
 #include "editor/FileDialogs.h"
 #include "editor/GlyphRunBuilder.h"
 #include "editor/MidiMonitorModel.h"
@@ -9,6 +8,7 @@
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
 #include "platform/WholeFile.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QCheckBox>

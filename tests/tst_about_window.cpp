@@ -1,11 +1,11 @@
 #include "about/AkaiAbout.h"
 #include "about/verslab.h"
-#include "app/QSettingsBackend.h"
-#include "app/SettingsStore.h"
-#include "app/SettingsWriteError.h"
 #include "harness/MemorySettingsBackend.h"
 #include "harness/TestMain.h"
 #include "platform/TableVersionSource.h"
+#include "settings/QSettingsBackend.h"
+#include "settings/SettingsStore.h"
+#include "settings/SettingsWriteError.h"
 
 #include <QFile>
 #include <QLabel>

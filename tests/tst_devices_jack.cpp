@@ -1,5 +1,4 @@
 #include "app/AkaiGauge.h"
-#include "app/SettingsStore.h"
 #include "app/StartUpAndShutdown.h"
 #include "controls/Led.h"
 #include "editor/FrmMain.h"
@@ -17,6 +16,7 @@
 #include "platform/MidiOut.h"
 #include "platform/QtEventPump.h"
 #include "platform/SwitchableMidiDriver.h"
+#include "settings/SettingsStore.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>

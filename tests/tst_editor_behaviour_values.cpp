@@ -1,5 +1,4 @@
 #include "about/AkaiAbout.h"
-#include "app/SettingsStore.h"
 #include "controls/GlyphButton.h"
 #include "controls/Knob.h"
 #include "controls/Panel.h"
@@ -10,6 +9,7 @@
 #include "harness/PartFields.h"
 #include "harness/TestMain.h"
 #include "platform/TableVersionSource.h"
+#include "settings/SettingsStore.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,3 @@
-#include "app/SettingsStore.h"
 #include "controls/FastTime.h"
 #include "controls/GlyphButton.h"
 #include "controls/Knob.h"
@@ -11,6 +10,7 @@
 #include "harness/HandlerCalls.h"
 #include "harness/MemorySettingsBackend.h"
 #include "harness/TestMain.h"
+#include "settings/SettingsStore.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,3 @@
-#include "app/SettingsStore.h"
 #include "controls/FastTime.h"
 #include "controls/GlyphButton.h"
 #include "controls/Led.h"
@@ -19,6 +18,7 @@
 #include "platform/MidiOutputError.h"
 #include "platform/MidiSystemError.h"
 #include "platform/SwitchableMidiDriver.h"
+#include "settings/SettingsStore.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -1,11 +1,12 @@
-#include "app/QSettingsBackend.h"
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
-#include "app/SettingsWriteError.h"
 #include "harness/MemorySettingsBackend.h"
 #include "harness/TestMain.h"
+#include "module/SgPart.h"
+#include "settings/QSettingsBackend.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+#include "settings/SettingsWriteError.h"
 
-#include "app/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,6 @@
 #include "app/ErrorFloodLimiter.h"
-#include "app/QSettingsBackend.h"
 #include "app/QuitRequest.h"
 #include "app/QuitSignals.h"
-#include "app/SettingsStore.h"
 #include "app/StandardErrorDisplay.h"
 #include "editor/FrmMain.h"
 #include "harness/DefaultParts.h"
@@ -12,6 +10,8 @@
 #include "harness/ProgramHome.h"
 #include "harness/TestMain.h"
 #include "platform/QtEventPump.h"
+#include "settings/QSettingsBackend.h"
+#include "settings/SettingsStore.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,7 +1,6 @@
 #include "about/AkaiAbout.h"
 #include "app/AkaiGauge.h"
 #include "app/Gauge.h"
-#include "app/SettingsStore.h"
 #include "controls/GlyphButton.h"
 #include "controls/Knob.h"
 #include "controls/Panel.h"
@@ -14,6 +13,7 @@
 #include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
 #include "platform/TableVersionSource.h"
+#include "settings/SettingsStore.h"
 
 #include <QAction>
 #include <QComboBox>

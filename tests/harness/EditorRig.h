@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/SettingsStore.h"
 #include "editor/FrmMain.h"
 #include "harness/FakeEventPump.h"
 #include "harness/FakeMidiDriver.h"
 #include "harness/FindControl.h"
 #include "harness/MemorySettingsBackend.h"
+#include "settings/SettingsStore.h"
 
 #include <QStringList>
 

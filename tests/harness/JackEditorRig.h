@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/SettingsStore.h"
 #include "editor/FrmMain.h"
 #include "harness/FindControl.h"
 #include "harness/MemorySettingsBackend.h"
 #include "platform/JackMidiDriver.h"
 #include "platform/QtEventPump.h"
+#include "settings/SettingsStore.h"
 
 #include <QMap>
 #include <QString>

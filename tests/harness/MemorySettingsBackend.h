@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SettingsBackend.h"
+#include "settings/SettingsBackend.h"
 
 #include <QMap>
 #include <QStringList>

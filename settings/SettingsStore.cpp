@@ -1,7 +1,7 @@
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
-#include "app/SettingsBackend.h"
-#include "app/SettingsWriteError.h"
+#include "settings/SettingsBackend.h"
+#include "settings/SettingsWriteError.h"
 
 #include <algorithm>
 #include <charconv>
@@ -97,8 +97,7 @@ void TSettingsStore::WriteBool(const QString &section, const QString &name, bool
     WriteString(section, name, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-std::size_t TSettingsStore::ReadBlock(const QString &name,
-                                      std::span<std::uint8_t, TSgPart::BlockSize> buffer) {
+std::size_t TSettingsStore::ReadBlock(const QString &name, std::span<std::uint8_t> buffer) {
     const std::optional<QByteArray> bytes = Backend().ReadBytes(name);
     if (!bytes || static_cast<std::size_t>(bytes->size()) > buffer.size())
         return 0;
@@ -106,8 +105,7 @@ std::size_t TSettingsStore::ReadBlock(const QString &name,
     return static_cast<std::size_t>(bytes->size());
 }
 
-void TSettingsStore::WriteBlock(const QString &name,
-                                std::span<const std::uint8_t, TSgPart::BlockSize> block) {
+void TSettingsStore::WriteBlock(const QString &name, std::span<const std::uint8_t> block) {
     const QByteArray bytes(reinterpret_cast<const char *>(block.data()),
                            static_cast<qsizetype>(block.size()));
     if (!Backend().WriteBytes(name, bytes))

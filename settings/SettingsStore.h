@@ -1,7 +1,5 @@
 #pragma once
 
-#include "module/SgPart.h"
-
 #include <QString>
 
 #include <cstddef>
@@ -41,10 +39,11 @@ public:
     bool ReadBool(const QString &section, const QString &name, bool defaultValue);
     void WriteBool(const QString &section, const QString &name, bool value);
 
-    // The number of bytes read into buffer: 0 when the value is missing, not raw bytes, or
-    // longer than the buffer (then the buffer is left alone).
-    std::size_t ReadBlock(const QString &name, std::span<std::uint8_t, TSgPart::BlockSize> buffer);
-    void WriteBlock(const QString &name, std::span<const std::uint8_t, TSgPart::BlockSize> block);
+    // Raw byte values, such as a part's data block; the caller knows their size. The number of
+    // bytes read into buffer: 0 when the value is missing, not raw bytes, or longer than the
+    // buffer (then the buffer is left alone).
+    std::size_t ReadBlock(const QString &name, std::span<std::uint8_t> buffer);
+    void WriteBlock(const QString &name, std::span<const std::uint8_t> block);
 
     // "Part00" ... "Part16".
     static QString PartValueName(int slot);

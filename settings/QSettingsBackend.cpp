@@ -1,6 +1,6 @@
-#include "app/QSettingsBackend.h"
+#include "settings/QSettingsBackend.h"
 
-#include "app/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "app/SettingsWriteError.h"
+#include "settings/SettingsWriteError.h"
 
 namespace {
 std::string Message(const QString &section, const QString &name, const QString &reason) {

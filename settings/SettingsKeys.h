@@ -1,7 +1,5 @@
 #pragma once
 
-#include "editor/DeviceList.h"
-
 #include <QLatin1String>
 
 // Sections and value names of the settings store, and the defaults of the values whose
@@ -24,8 +22,14 @@ inline constexpr QLatin1String FirstStart{"First start"};
 inline constexpr QLatin1String MidiSystem{"MidiSystem"};
 } // namespace SettingsKey
 
+// The stored text of a device choice that stands for no device; also the device lists' entry
+// for it, so that a stored choice finds its entry again.
+namespace SettingsValue {
+inline constexpr QLatin1String NoDevice{"[None]"};
+} // namespace SettingsValue
+
 namespace SettingsDefault {
-inline constexpr QLatin1String Device = DeviceList::NoDevice;
+inline constexpr QLatin1String Device = SettingsValue::NoDevice;
 inline constexpr bool Multi = true;
 inline constexpr int RevNum = 0;
 inline constexpr bool Reverb = true;
