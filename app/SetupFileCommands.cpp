@@ -2,7 +2,6 @@
 
 #include "app/StartUpAndShutdown.h"
 #include "editor/FileDialogs.h"
-#include "editor/FrmMain.h"
 #include "module/SetupFile.h"
 #include "module/SetupStreamRecorder.h"
 #include "module/StandardMidiFile.h"
@@ -46,10 +45,10 @@ QString MenuText(QString path) {
 
 } // namespace
 
-TSetupFileCommands::TSetupFileCommands(TFrmAkai &window, TStartUpAndShutdown &startUp,
+TSetupFileCommands::TSetupFileCommands(QWidget &dialogParent, TStartUpAndShutdown &startUp,
                                        TSettingsStore &store, QMenu *recentMenu,
                                        TNotifyEvent recentChosen)
-    : m_window(window), m_startUp(startUp), m_store(store), m_recentMenu(recentMenu),
+    : m_dialogParent(dialogParent), m_startUp(startUp), m_store(store), m_recentMenu(recentMenu),
       m_recentChosen(std::move(recentChosen)) {
     RunHandler([this] { ReadRecent(); });
     ShowRecent();
@@ -81,7 +80,7 @@ bool TSetupFileCommands::AskToRemove(const QString &error) const {
     if (m_removalQuestion)
         return m_removalQuestion(error);
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), error,
-                    QMessageBox::NoButton, &m_window);
+                    QMessageBox::NoButton, &m_dialogParent);
     const QPushButton *remove =
         box.addButton(QStringLiteral("Remove from list"), QMessageBox::DestructiveRole);
     box.setDefaultButton(box.addButton(QStringLiteral("Keep"), QMessageBox::RejectRole));
@@ -113,12 +112,13 @@ QString TSetupFileCommands::AskPath(TPathKind kind) const {
     const QString folder = LastFolder(kind);
     switch (kind) {
     case TPathKind::OpenSetup:
-        return FileDialogs::AskOpen(&m_window, QStringLiteral("Open set-up"), folder, SetupFilter);
+        return FileDialogs::AskOpen(&m_dialogParent, QStringLiteral("Open set-up"), folder,
+                                    SetupFilter);
     case TPathKind::SaveSetup:
-        return FileDialogs::AskSave(&m_window, QStringLiteral("Save set-up as"), folder,
+        return FileDialogs::AskSave(&m_dialogParent, QStringLiteral("Save set-up as"), folder,
                                     SetupFilter, SetupSuffix);
     case TPathKind::ExportMidiFile:
-        return FileDialogs::AskSave(&m_window, QStringLiteral("Export as MIDI file"), folder,
+        return FileDialogs::AskSave(&m_dialogParent, QStringLiteral("Export as MIDI file"), folder,
                                     MidiFileFilter, MidiFileSuffix);
     }
     return {};

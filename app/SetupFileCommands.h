@@ -8,7 +8,7 @@
 #include <functional>
 
 class QMenu;
-class TFrmAkai;
+class QWidget;
 class TSettingsStore;
 class TStartUpAndShutdown;
 
@@ -26,7 +26,8 @@ public:
 
     // recentMenu lists the recent files; choosing one reports its action to recentChosen,
     // with the file's path as the action's data.
-    TSetupFileCommands(TFrmAkai &window, TStartUpAndShutdown &startUp, TSettingsStore &store,
+    // dialogParent is the window that the dialogs open over.
+    TSetupFileCommands(QWidget &dialogParent, TStartUpAndShutdown &startUp, TSettingsStore &store,
                        QMenu *recentMenu, TNotifyEvent recentChosen);
 
     // Asks with file dialogs unless replaced.
@@ -57,7 +58,7 @@ private:
     void StoreRecent();
     void ShowRecent();
 
-    TFrmAkai &m_window;
+    QWidget &m_dialogParent;
     TStartUpAndShutdown &m_startUp;
     TSettingsStore &m_store;
     QMenu *m_recentMenu;

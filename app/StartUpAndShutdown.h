@@ -11,17 +11,19 @@
 #include <exception>
 #include <vector>
 
-class TFrmAkai;
-class TFrmGauge;
+class TSessionView;
 class TSettingsStore;
+class TSetupModel;
+class TSetupSender;
 
 // The main window's start-up, its reset and the storing of its set-up: the initialisation of
 // the parts behind the progress window, from the store or from their defaults, and the
 // writing of the whole set-up when the window is destroyed.
-class TStartUpAndShutdown final : public TSendProgress {
+class TStartUpAndShutdown {
 public:
-    // The store must outlive the window.
-    TStartUpAndShutdown(TFrmAkai &window, TSettingsStore &store);
+    // All must outlive the unit.
+    TStartUpAndShutdown(TSessionView &view, TSetupModel &model, TSetupSender &sender,
+                        TSettingsStore &store);
 
     // The creation's steps after the layout: the part records, their initialisation from the
     // store, the stored multi mode; then the window is ready, and the device errors of the
@@ -53,26 +55,19 @@ public:
     // start-up's order; every slot is stored at shutdown.
     void RecallSetup(const TSetup &setup);
 
-    // The progress window, once InitParts has created it.
-    TFrmGauge *ProgressWindow() const { return m_gauge; }
-
-    // The window is hidden and the wait cursor shown from Begin to End.
-    void Begin() override;
-    void Show(int minimum, int maximum, const QString &activity) override;
-    void Step(int progress) override;
-    void End() override;
-
 private:
     // The window is hidden and the wait cursor shown for the unit's lifetime.
     class TBehindProgressWindow {
     public:
-        explicit TBehindProgressWindow(TStartUpAndShutdown &run) : m_run(run) { m_run.Begin(); }
-        ~TBehindProgressWindow() { m_run.End(); }
+        explicit TBehindProgressWindow(TSendProgress &progress) : m_progress(progress) {
+            m_progress.Begin();
+        }
+        ~TBehindProgressWindow() { m_progress.End(); }
         TBehindProgressWindow(const TBehindProgressWindow &) = delete;
         TBehindProgressWindow &operator=(const TBehindProgressWindow &) = delete;
 
     private:
-        TStartUpAndShutdown &m_run;
+        TSendProgress &m_progress;
     };
 
     void RestoreDevices();
@@ -84,12 +79,13 @@ private:
     void InitSlot(int slot, int progress, bool fromStore, bool storeOpen);
     void RestoreGlobalSettings();
 
-    TFrmAkai &m_window;
+    TSessionView &m_view;
+    TSetupModel &m_model;
+    TSetupSender &m_sender;
     TSettingsStore &m_store;
 
     // Device errors of the start-up, shown once the window is up.
     std::vector<std::exception_ptr> m_startUpErrors;
-    TFrmGauge *m_gauge = nullptr;
     // The slots whose records were loaded or defaulted; only these are stored at shutdown, so
     // that a slot whose stored value could not be read keeps it.
     std::array<bool, TPartSlotTable::SlotCount> m_slotInitialised{};

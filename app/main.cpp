@@ -1,6 +1,7 @@
 #include "about/AkaiAbout.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/EditorProgram.h"
 #include "app/ErrorFloodLimiter.h"
 #include "app/MessageBoxErrorDisplay.h"
 #include "app/QuitRequest.h"
@@ -73,7 +74,7 @@ int main(int argc, char **argv) {
         } catch (const EMidiSystemError &) {
             app.ShowException(std::current_exception());
         }
-        std::unique_ptr<TFrmAkai> window;
+        std::unique_ptr<TEditorProgram> program;
         std::unique_ptr<TFrmAbout> about;
 
         // Signals and the end of the session close the program as its Quit command does, so
@@ -82,11 +83,12 @@ int main(int argc, char **argv) {
         TQuitRequest quitRequest(pump, errorDisplay, standardError);
         TQuitSignals quitSignals([&] { quitRequest.Request(); });
 
-        window = std::make_unique<TFrmAkai>(driver, pump, store);
+        program = std::make_unique<TEditorProgram>(driver, pump, store);
+        TFrmAkai *window = &program->Window();
         bool storeFailed = false;
         window->OnStoreFailed = [&storeFailed](QObject *) { storeFailed = true; };
         window->SetMidiSystems(&driver);
-        quitRequest.SetWindow(window.get());
+        quitRequest.SetWindow(window);
         try {
             about = std::make_unique<TFrmAbout>(store, versions, [&](TFrmAbout &shown) {
                 if (!quitRequest.Requested())
@@ -105,7 +107,7 @@ int main(int argc, char **argv) {
         quitRequest.SetWindow(nullptr);
         window->SetAboutWindow(nullptr);
         about.reset();
-        window.reset();
+        program.reset();
         // The set-up of this run is lost: a caller (a session manager, a script) must know.
         return storeFailed ? 1 : 0;
     } catch (const std::exception &) {

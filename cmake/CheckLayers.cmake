@@ -12,10 +12,8 @@ set(allowed_model model module platform)
 set(allowed_settings settings)
 set(allowed_controls controls platform)
 set(allowed_about about controls settings platform)
-# The main window and the application are still one library and use each other.
-set(main_window_layer editor app about model module settings controls platform)
-set(allowed_editor ${main_window_layer})
-set(allowed_app ${main_window_layer})
+set(allowed_editor editor about model module settings controls platform)
+set(allowed_app app editor about model module settings controls platform)
 
 # The layers below the windows may use QtCore only.
 set(core_only_layers platform module model settings)

@@ -1,7 +1,5 @@
 #include "editor/FrmMain.h"
 
-#include "app/SetupFileCommands.h"
-#include "app/StartUpAndShutdown.h"
 #include "controls/FastTime.h"
 #include "controls/GlyphButton.h"
 #include "controls/GroupBox.h"
@@ -15,6 +13,7 @@
 #include "editor/EditHistory.h"
 #include "editor/MidiMonitorWindow.h"
 #include "editor/MidiRouting.h"
+#include "editor/SessionCommands.h"
 #include "module/AkaiData.h"
 #include "platform/HandlerErrors.h"
 #include "platform/MidiIn.h"
@@ -218,16 +217,15 @@ TPanel *Cell(QWidget *parent, const QString &name, int row, QRect bounds, TPanel
 
 } // namespace
 
-TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store, QWidget *parent)
+TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, QWidget *parent)
     : QMainWindow(parent), m_driver(driver), m_pump(pump), miMIDI(new TMidiInput(driver, this)),
-      moMIDI(new TMidiOutput(driver, this)), m_history(std::make_unique<TEditHistory>()),
-      m_startUp(std::make_unique<TStartUpAndShutdown>(*this, store)) {
+      moMIDI(new TMidiOutput(driver, this)), m_history(std::make_unique<TEditHistory>()) {
     m_model.AddObserver(*this);
     m_sender = std::make_unique<TSetupSender>(m_model, *moMIDI, pump);
     m_sender->OutputSelected = [this] { return cbOutDev->currentIndex() >= 0; };
     m_sender->OnActivity = [this] { m_routing->OutputActivity(); };
     m_sender->OnWholeSetupBegins = [this] { SetUpSending(); };
-    m_sender->SetProgress(m_startUp.get());
+    m_sender->SetProgress(this);
     // The images live in a static library; without this reference the linker drops them.
     Q_INIT_RESOURCE(glyphs);
 
@@ -257,8 +255,6 @@ TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store,
     for (TSpinEdit *spin : paBack->findChildren<TSpinEdit *>())
         spin->installEventFilter(this);
     cbRevType->installEventFilter(this);
-
-    FormCreate(this);
 }
 
 TFrmAkai::~TFrmAkai() {
@@ -498,9 +494,6 @@ void TFrmAkai::CreateMenus() {
     mnRecentSetups->setObjectName(QStringLiteral("mnRecentSetups"));
     addFileEntry(mnExportMidi, "mnExportMidi", QStringLiteral("&Export as MIDI file..."), {},
                  &TFrmAkai::mnExportMidiClick);
-    m_setupFiles =
-        std::make_unique<TSetupFileCommands>(*this, *m_startUp, m_startUp->Store(), mnRecentSetups,
-                                             Bound(&TFrmAkai::mnRecentSetupClick));
     mnSendSetUp = mnFile->addAction(QStringLiteral("&Send set-up"));
     mnSendSetUp->setObjectName(QStringLiteral("mnSendSetUp"));
     mnSendSetUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
@@ -749,5 +742,8 @@ void TFrmAkai::FormCreate(QObject *) {
     FillDeviceLists();
     m_deviceWatcher->Accept(miMIDI->Devices(), moMIDI->Devices());
     // Edits made while the start-up waits in its sends run once it is over.
-    m_handlers.RunNow([this] { m_startUp->StartUp(); });
+    m_handlers.RunNow([this] {
+        if (m_session != nullptr)
+            m_session->StartUp();
+    });
 }

@@ -3,6 +3,8 @@
 #include "controls/MouseButtonEvent.h"
 #include "editor/EditStep.h"
 #include "editor/HandlerQueue.h"
+#include "editor/SessionView.h"
+#include "model/SendProgress.h"
 #include "model/SetupModel.h"
 #include "model/SetupObserver.h"
 #include "model/SetupSender.h"
@@ -53,25 +55,29 @@ class TMidiRouting;
 class TPanel;
 class TSettingsStore;
 class TSpinEdit;
-class TSetupFileCommands;
-class TStartUpAndShutdown;
+class TSessionCommands;
 
 // The editor's main window: a view of the set-up model. It holds every control of the editor,
 // named as the component names that the editing code looks up, and binds each control event
 // to the handler method of the same name, which hands the edit to the model; what the model
 // tells of its changes is shown on the controls, and its sender sends it. It owns the MIDI
 // ports, the model and its sender, its MIDI routing and the unit of its start-up and shutdown.
-class TFrmAkai : public QMainWindow, private TSetupObserver, private TStepPlayer {
+class TFrmAkai : public QMainWindow,
+                 public TSessionView,
+                 private TSetupObserver,
+                 private TStepPlayer,
+                 private TSendProgress {
     Q_OBJECT
 public:
     // The LEDs tick 25 times a second, and only while one is lit.
     static constexpr std::uint16_t LedTimerIntervalMs = 40;
     static constexpr int SysexBufferSize = 4096;
 
-    // The driver and the store must outlive the window. Creating the window restores the
-    // stored set-up and sends it; destroying it stores the set-up.
-    TFrmAkai(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store,
-             QWidget *parent = nullptr);
+    // The driver must outlive the window. Once it has its session, FormCreate restores the
+    // stored set-up and sends it; destroying the window stores the set-up.
+    TFrmAkai(TMidiDriver &driver, TEventPump &pump, QWidget *parent = nullptr);
+    // The session must outlive the window.
+    void SetSession(TSessionCommands *session) { m_session = session; }
     ~TFrmAkai() override;
 
     // The area below the menu bar, where the groups stand.
@@ -334,7 +340,7 @@ private:
     void WatchDevices();
     void DevicesChanged();
     // The whole set-up begins to go out: the connections made so far hear it.
-    void SetUpSending();
+    void SetUpSending() override;
     // Another program has connected to the program's own output port: the whole set-up goes
     // out. While "MIDI Out" shows "[None]", the port is chosen first.
     void ListenerConnected();
@@ -508,7 +514,7 @@ public:
     void ShowActivePart();
     // Makes the part of the model's mode the active part, shows or hides the part strip and
     // sends the active part whole; sends no GM mode message.
-    void ApplyMultiMode();
+    void ApplyMultiMode() override;
 
 private:
     static TPanel *StripCell(const std::array<TPanel *, TPartSlotTable::PartCount> &cells,
@@ -536,31 +542,47 @@ private:
     // The part whose program cell opened the program pop-up.
     int m_popUpSlot = -1;
 
-    // Start-up and shutdown, carried out by their own unit: the initialisation of the parts
+    // Start-up and shutdown, carried out by the session: the initialisation of the parts
     // behind the progress window, and the storing of the whole set-up when the window is
     // destroyed.
 public:
     // All parts: slots 0..16, otherwise only the slot of the active part index; from the store
     // or from the defaults.
     void InitParts(bool allParts, bool fromStore);
-    // The progress window, once InitParts has created it.
-    TFrmGauge *ProgressWindow() const;
+    // The progress window, once a long send has shown it.
+    TFrmGauge *ProgressWindow() const { return m_gauge; }
     // The MIDI systems that the MIDI menu chooses from: the one the window's driver uses.
     void SetMidiSystems(TSwitchableMidiDriver *systems);
     // The system to store at shutdown: the one chosen in the menu, none when the user chose
     // none, so that a system given for the run alone is not stored.
-    std::optional<TMidiSystem> MidiSystemToStore() const;
+    std::optional<TMidiSystem> MidiSystemToStore() const override;
     // The about window that the Help menu shows; the program creates it after this window.
     TFrmAbout *AboutWindow() const { return m_aboutWindow; }
     void SetAboutWindow(TFrmAbout *about) { m_aboutWindow = about; }
 
-    // The File menu's set-up files.
-    TSetupFileCommands &SetupFiles() { return *m_setupFiles; }
+    // What the session asks of the windows.
+    std::vector<std::exception_ptr> RestoreDevices(const QString &input,
+                                                   const QString &output) override;
+    QString SelectedInput() const override;
+    QString SelectedOutput() const override;
+    void RestoreMonitor(TSettingsStore &store) override;
+    void StoreMonitor(TSettingsStore &store) override;
+    void PlaceWindow(TSettingsStore &store) override;
+    QPoint WindowPosition() const override { return pos(); }
+    void SetReady(bool ready) override { SetWindowReady(ready); }
+    TSendProgress &Progress() override { return *this; }
+    QWidget &DialogParent() override { return *this; }
+    QMenu &RecentSetupsMenu() override { return *mnRecentSetups; }
+    TNotifyEvent RecentSetupChosen() override { return Bound(&TFrmAkai::mnRecentSetupClick); }
 
 private:
-    friend class TStartUpAndShutdown;
+    // The window is hidden and the wait cursor shown from Begin to End.
+    void Begin() override;
+    void Show(int minimum, int maximum, const QString &activity) override;
+    void Step(int progress) override;
+    void End() override;
 
-    std::unique_ptr<TStartUpAndShutdown> m_startUp;
-    std::unique_ptr<TSetupFileCommands> m_setupFiles;
+    TSessionCommands *m_session = nullptr;
+    TFrmGauge *m_gauge = nullptr;
     TFrmAbout *m_aboutWindow = nullptr;
 };

@@ -5,7 +5,6 @@
 
 #include "editor/FrmMain.h"
 
-#include "app/StartUpAndShutdown.h"
 #include "editor/DeviceWatcher.h"
 #include "editor/MidiRouting.h"
 #include "platform/HandlerErrors.h"
@@ -73,7 +72,7 @@ void TFrmAkai::SendSetUp() {
     SetUpSending();
     if (!moMIDI->IsOpen())
         return;
-    m_startUp->SendWholeSetUp();
+    m_sender->SendWholeSetup();
 }
 
 void TFrmAkai::SetUpSending() {

@@ -1,11 +1,11 @@
 #include "editor/FrmMain.h"
 
-#include "app/StartUpAndShutdown.h"
 #include "controls/GlyphButton.h"
 #include "controls/Knob.h"
 #include "controls/Panel.h"
 #include "controls/SpinEdit.h"
 #include "editor/EditHistory.h"
+#include "editor/SessionCommands.h"
 #include "module/AkaiData.h"
 #include "module/CatalogueMessages.h"
 #include "platform/EventPump.h"
@@ -368,7 +368,7 @@ void TFrmAkai::PlaySetup(TStepKind kind, const TSetup &setup, bool forward) {
     if (kind == TStepKind::ResetAll && forward)
         buResetAllClick(buResetAll);
     else
-        m_startUp->RecallSetup(setup);
+        m_session->RecallSetup(setup);
 }
 
 void TFrmAkai::mnUndoClick(QObject *) {

@@ -1,22 +1,22 @@
 #include "editor/FrmMain.h"
 
-#include "app/SetupFileCommands.h"
+#include "editor/SessionCommands.h"
 
 #include <QAction>
 
 void TFrmAkai::mnOpenSetupClick(QObject *) {
-    m_setupFiles->Open();
+    m_session->OpenSetup();
 }
 
 void TFrmAkai::mnSaveSetupClick(QObject *) {
-    m_setupFiles->SaveAs();
+    m_session->SaveSetupAs();
 }
 
 void TFrmAkai::mnExportMidiClick(QObject *) {
-    m_setupFiles->ExportMidiFile();
+    m_session->ExportMidiFile();
 }
 
 void TFrmAkai::mnRecentSetupClick(QObject *sender) {
     if (const auto *entry = qobject_cast<const QAction *>(sender))
-        m_setupFiles->OpenRecent(entry->data().toString());
+        m_session->OpenRecentSetup(entry->data().toString());
 }

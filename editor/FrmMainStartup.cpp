@@ -1,22 +1,39 @@
 #include "editor/FrmMain.h"
 
-#include "app/StartUpAndShutdown.h"
+#include "editor/AkaiGauge.h"
+#include "editor/DeviceList.h"
+#include "editor/Gauge.h"
+#include "editor/MidiMonitorWindow.h"
+#include "editor/MidiRouting.h"
+#include "editor/SessionCommands.h"
+#include "editor/WindowPlacement.h"
 #include "platform/HandlerErrors.h"
+#include "platform/MidiDriver.h"
+#include "platform/MidiSystemError.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
 
 void TFrmAkai::buResetAllClick(QObject *) {
     m_sender->SendReset();
-    m_startUp->InitParts(true, false);
+    m_session->InitParts(true, false);
 }
 
 void TFrmAkai::buResetPartClick(QObject *) {
-    m_startUp->InitParts(false, false);
+    m_session->InitParts(false, false);
 }
 
 // Runs while the window is destroyed, which must not throw: a failing write ends the writing
 // and is shown.
 void TFrmAkai::FormDestroy(QObject *) {
+    if (m_session == nullptr)
+        return;
     try {
-        m_startUp->StoreEverything();
+        m_session->StoreEverything();
     } catch (...) {
         try {
             ShowCurrentError();
@@ -28,9 +45,81 @@ void TFrmAkai::FormDestroy(QObject *) {
 }
 
 void TFrmAkai::InitParts(bool allParts, bool fromStore) {
-    m_startUp->InitParts(allParts, fromStore);
+    m_session->InitParts(allParts, fromStore);
 }
 
-TFrmGauge *TFrmAkai::ProgressWindow() const {
-    return m_startUp->ProgressWindow();
+std::vector<std::exception_ptr> TFrmAkai::RestoreDevices(const QString &input,
+                                                         const QString &output) {
+    DeviceList::SelectStored(cbInDev, input);
+    DeviceList::SelectStored(cbOutDev, output);
+    // Without a MIDI system no device can open: one message says so, and the devices open
+    // once a system comes up.
+    std::vector<std::exception_ptr> errors = m_routing->ReopenDevices();
+    if (!m_driver.IsRunning())
+        errors = {std::make_exception_ptr(EMidiSystemError(NoMidiSystemText))};
+    return errors;
+}
+
+QString TFrmAkai::SelectedInput() const {
+    return DeviceList::SelectedDevice(cbInDev);
+}
+
+QString TFrmAkai::SelectedOutput() const {
+    return DeviceList::SelectedDevice(cbOutDev);
+}
+
+void TFrmAkai::RestoreMonitor(TSettingsStore &store) {
+    m_midiMonitor->Restore(store);
+}
+
+void TFrmAkai::StoreMonitor(TSettingsStore &store) {
+    m_midiMonitor->Store(store);
+}
+
+// Placed at the size that the mode and the active part give the window. One that has not been
+// shown yet takes its size from its layout only when asked.
+void TFrmAkai::PlaceWindow(TSettingsStore &store) {
+    using namespace SettingsKey;
+    UpdateGroups();
+    layout()->activate();
+    const QRect screenArea = screen()->geometry();
+    const QSize outer = frameGeometry().size();
+    move(StoredCoordinate(store.ReadInteger(
+             Window, Left, screenArea.x() + (screenArea.width() - outer.width()) / 2)),
+         y());
+    move(x(), StoredCoordinate(store.ReadInteger(
+                  Window, Top, screenArea.y() + (screenArea.height() - outer.height()) / 2)));
+    // A position kept from a screen that is gone would leave the window out of reach.
+    MoveOntoScreens(*this);
+}
+
+void TFrmAkai::Begin() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (isVisible())
+        hide();
+}
+
+void TFrmAkai::End() {
+    if (m_gauge != nullptr)
+        m_gauge->hide();
+    show();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void TFrmAkai::Show(int minimum, int maximum, const QString &activity) {
+    if (m_gauge == nullptr)
+        m_gauge = new TFrmGauge(this);
+    m_gauge->Gauge().SetProgress(0);
+    m_gauge->Gauge().SetMinValue(minimum);
+    m_gauge->Gauge().SetMaxValue(maximum);
+    m_gauge->SetActivity(activity);
+    m_gauge->show();
+    m_gauge->repaint();
+}
+
+void TFrmAkai::Step(int progress) {
+    if (m_gauge != nullptr) {
+        m_gauge->Gauge().SetProgress(progress);
+        m_gauge->repaint();
+    }
 }

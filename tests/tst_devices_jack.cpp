@@ -1,6 +1,7 @@
-#include "app/AkaiGauge.h"
+#include "app/EditorProgram.h"
 #include "app/StartUpAndShutdown.h"
 #include "controls/Led.h"
+#include "editor/AkaiGauge.h"
 #include "editor/FrmMain.h"
 #include "harness/JackClients.h"
 #include "harness/JackEditorRig.h"
@@ -337,7 +338,8 @@ void TstDevicesJack::midiMenuSwitchesTheSystemAndStoresIt() {
     settings.Values.insert(QStringLiteral("Global/Out"), synth.Port());
     TSettingsStore store(settings);
     TQtEventPump pump;
-    auto window = std::make_unique<TFrmAkai>(systems, pump, store);
+    auto program = std::make_unique<TEditorProgram>(systems, pump, store);
+    TFrmAkai *window = &program->Window();
     window->SetMidiSystems(&systems);
     auto *output = window->findChild<TMidiOutput *>("moMIDI");
     auto *outputs = window->findChild<QComboBox *>("cbOutDev");
@@ -365,7 +367,7 @@ void TstDevicesJack::midiMenuSwitchesTheSystemAndStoresIt() {
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(Harness::ShownErrors().Errors.size(), 1);
 
-    window.reset();
+    program.reset();
     QCOMPARE(settings.Values.value("Global/MidiSystem").toString(), QStringLiteral("jack"));
 }
 

@@ -1,3 +1,4 @@
+#include "app/EditorProgram.h"
 #include "controls/Knob.h"
 #include "controls/Panel.h"
 #include "controls/SpinEdit.h"
@@ -296,7 +297,8 @@ void TstEditingDuringSends::editsWaitForTheNestedEventLoopsOfRealWaits() {
     TQtEventPump pump;
     TMemorySettingsBackend settings;
     TSettingsStore store(settings);
-    TFrmAkai window(driver, pump, store);
+    TEditorProgram program(driver, pump, store);
+    TFrmAkai &window = program.Window();
     auto *inputs = window.findChild<QComboBox *>("cbInDev");
     auto *outputs = window.findChild<QComboBox *>("cbOutDev");
     inputs->setCurrentIndex(inputs->findText(QLatin1String(TEditorRig::InputDevice)));

@@ -1,6 +1,6 @@
-#include "app/AkaiGauge.h"
 #include "controls/Led.h"
 #include "controls/SpinEdit.h"
+#include "editor/AkaiGauge.h"
 #include "editor/FrmMain.h"
 #include "harness/EncoderRig.h"
 #include "harness/JackClients.h"

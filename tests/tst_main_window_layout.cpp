@@ -1,3 +1,4 @@
+#include "app/EditorProgram.h"
 #include "controls/FastTime.h"
 #include "controls/GlyphButton.h"
 #include "controls/Knob.h"
@@ -70,7 +71,8 @@ struct TWindowRig {
     Harness::TFakeEventPump Pump;
     TMemorySettingsBackend Settings;
     TSettingsStore Store{Settings};
-    TFrmAkai Window{Driver, Pump, Store};
+    TEditorProgram Program{Driver, Pump, Store};
+    TFrmAkai &Window = Program.Window();
     Harness::THandlerCalls Handlers{Window};
 };
 

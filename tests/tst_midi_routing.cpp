@@ -1,3 +1,4 @@
+#include "app/EditorProgram.h"
 #include "controls/FastTime.h"
 #include "controls/GlyphButton.h"
 #include "controls/Led.h"
@@ -201,7 +202,8 @@ void TstMidiRouting::ownPortsWithoutAMidiSystemAreShownNotAvailable() {
     settings.Values.insert(QStringLiteral("Global/Out"), QStringLiteral("Pultrion virtual port"));
     TSettingsStore store(settings);
     Harness::TFakeEventPump pump;
-    TFrmAkai window(systems, pump, store);
+    TEditorProgram program(systems, pump, store);
+    TFrmAkai &window = program.Window();
     window.SetMidiSystems(&systems);
     auto *inputs = window.findChild<QComboBox *>("cbInDev");
     auto *outputs = window.findChild<QComboBox *>("cbOutDev");

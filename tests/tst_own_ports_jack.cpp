@@ -1,4 +1,5 @@
-#include "app/AkaiGauge.h"
+#include "app/EditorProgram.h"
+#include "editor/AkaiGauge.h"
 #include "editor/FrmMain.h"
 #include "editor/MidiMonitorModel.h"
 #include "editor/MidiMonitorWindow.h"
@@ -328,7 +329,8 @@ void TstOwnPortsJack::ownPortsOfASystemThatIsNotThereAreShownSo() {
     settings.Values.insert(QStringLiteral("Global/Out"), OwnPort);
     TSettingsStore store(settings);
     TQtEventPump pump;
-    auto window = std::make_unique<TFrmAkai>(systems, pump, store);
+    auto program = std::make_unique<TEditorProgram>(systems, pump, store);
+    TFrmAkai *window = &program->Window();
     window->SetMidiSystems(&systems);
     auto *inputs = window->findChild<QComboBox *>("cbInDev");
     auto *outputs = window->findChild<QComboBox *>("cbOutDev");
@@ -351,7 +353,7 @@ void TstOwnPortsJack::ownPortsOfASystemThatIsNotThereAreShownSo() {
     QCOMPARE(outputs->currentText(), OwnPort);
     QVERIFY(input->IsOpen() && output->IsOpen());
     QCOMPARE(Harness::ShownErrors().Errors.size(), 1);
-    window.reset();
+    program.reset();
     QCOMPARE(settings.Values.value("Global/In").toString(), OwnPort);
     QCOMPARE(settings.Values.value("Global/Out").toString(), OwnPort);
 }

@@ -1,6 +1,6 @@
 #include "about/AkaiAbout.h"
-#include "app/AkaiGauge.h"
 #include "controls/ProgramIcon.h"
+#include "editor/AkaiGauge.h"
 #include "harness/EditorRig.h"
 #include "harness/TestMain.h"
 #include "platform/TableVersionSource.h"

@@ -1,6 +1,6 @@
-#include "app/AkaiGauge.h"
-#include "app/Gauge.h"
 #include "controls/Panel.h"
+#include "editor/AkaiGauge.h"
+#include "editor/Gauge.h"
 #include "harness/TestMain.h"
 
 #include <QScreen>

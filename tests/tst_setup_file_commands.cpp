@@ -66,7 +66,7 @@ class TFixture {
 public:
     TFixture() {
         StartEditing(Rig, true, 0);
-        Rig.Window().SetupFiles().SetPathSource([this](TSetupFileCommands::TPathKind kind) {
+        Rig.SetupFiles().SetPathSource([this](TSetupFileCommands::TPathKind kind) {
             Asked.append(kind);
             return NextPath;
         });
@@ -183,7 +183,7 @@ void TstSetupFileCommands::invalidFileChangesNothing() {
     QCOMPARE(rig.Find<TKnob>("knCutOff")->Value(), 4);
     QCOMPARE(rig.Find<TGlyphButton>("buMulti")->isChecked(), true);
     QCOMPARE(rig.Settings.Values, stored);
-    QVERIFY(rig.Window().SetupFiles().RecentFiles().isEmpty());
+    QVERIFY(rig.SetupFiles().RecentFiles().isEmpty());
 }
 
 void TstSetupFileCommands::saveWritesTheCurrentSetup() {
@@ -208,11 +208,11 @@ void TstSetupFileCommands::saveWritesTheCurrentSetup() {
     QCOMPARE(saved.MasterVolume, rig.Find<TKnob>("knMaster")->Value());
     QCOMPARE(saved.MultiMode, true);
     QCOMPARE(saved.ActivePart, 0);
-    QCOMPARE(rig.Window().SetupFiles().RecentFiles(), QStringList{fixture.Path("saved.pultrion")});
+    QCOMPARE(rig.SetupFiles().RecentFiles(), QStringList{fixture.Path("saved.pultrion")});
 
     // Cancelling the dialog writes nothing.
     fixture.Press(Qt::Key_S, QString());
-    QCOMPARE(rig.Window().SetupFiles().RecentFiles(), QStringList{fixture.Path("saved.pultrion")});
+    QCOMPARE(rig.SetupFiles().RecentFiles(), QStringList{fixture.Path("saved.pultrion")});
 }
 
 void TstSetupFileCommands::failedSaveNamesTheFile() {
@@ -223,7 +223,7 @@ void TstSetupFileCommands::failedSaveNamesTheFile() {
     QVERIFY2(ShownErrors().Errors.first().startsWith(
                  QStringLiteral("Cannot save the set-up \"%1\": ").arg(path)),
              qPrintable(ShownErrors().Errors.first()));
-    QVERIFY(fixture.Rig.Window().SetupFiles().RecentFiles().isEmpty());
+    QVERIFY(fixture.Rig.SetupFiles().RecentFiles().isEmpty());
 }
 
 void TstSetupFileCommands::recentSetupsKeepTheLastEight() {
@@ -236,7 +236,7 @@ void TstSetupFileCommands::recentSetupsKeepTheLastEight() {
                              fixture.Path("song8.pultrion"), fixture.Path("song7.pultrion"),
                              fixture.Path("song6.pultrion"), fixture.Path("song5.pultrion"),
                              fixture.Path("song3.pultrion"), fixture.Path("song2.pultrion")};
-    QCOMPARE(rig.Window().SetupFiles().RecentFiles(), recent);
+    QCOMPARE(rig.SetupFiles().RecentFiles(), recent);
     QCOMPARE(rig.Settings.Values.value("Recent set-ups/File1").toString(), recent[0]);
     QCOMPARE(rig.Settings.Values.value("Recent set-ups/File8").toString(), recent[7]);
 
@@ -252,7 +252,7 @@ void TstSetupFileCommands::recentSetupsKeepTheLastEight() {
     entries[3]->trigger();
     QCOMPARE(ShownErrors().Errors, QStringList());
     QCOMPARE(Record(rig, 3), Block(EditedSetup(), 3));
-    QCOMPARE(rig.Window().SetupFiles().RecentFiles().first(), fixture.Path("song7.pultrion"));
+    QCOMPARE(rig.SetupFiles().RecentFiles().first(), fixture.Path("song7.pultrion"));
     QTRY_COMPARE(rig.Find<QMenu>("mnRecentSetups")->actions().first()->text(),
                  fixture.Path("song7.pultrion"));
 }
@@ -294,7 +294,7 @@ void TstSetupFileCommands::recentSetupThatNoLongerOpensCanBeRemoved() {
     else
         fixture.Write("gone.pultrion", "{\"Format\": ");
     QStringList asked;
-    rig.Window().SetupFiles().SetRemovalQuestion([&](const QString &error) {
+    rig.SetupFiles().SetRemovalQuestion([&](const QString &error) {
         asked.append(error);
         return removed;
     });
@@ -307,7 +307,7 @@ void TstSetupFileCommands::recentSetupThatNoLongerOpensCanBeRemoved() {
     QCOMPARE(ShownErrors().Errors, QStringList());
     QCOMPARE(rig.Sent(), QStringList());
     const QStringList expected = removed ? QStringList{kept} : QStringList{kept, gone};
-    QCOMPARE(rig.Window().SetupFiles().RecentFiles(), expected);
+    QCOMPARE(rig.SetupFiles().RecentFiles(), expected);
     QTRY_COMPARE(rig.Find<QMenu>("mnRecentSetups")->actions().size(), expected.size());
     QCOMPARE(rig.Settings.Values.value("Recent set-ups/File1").toString(), kept);
     QCOMPARE(rig.Settings.Values.value("Recent set-ups/File2").toString(),
@@ -346,7 +346,7 @@ void TstSetupFileCommands::onlyRegularFilesAreOpened() {
     QCOMPARE(ShownErrors().Errors,
              QStringList{QStringLiteral("Cannot open the set-up \"%1\": %2.").arg(path, reason)});
     QCOMPARE(fixture.Rig.Sent(), QStringList());
-    QVERIFY(fixture.Rig.Window().SetupFiles().RecentFiles().isEmpty());
+    QVERIFY(fixture.Rig.SetupFiles().RecentFiles().isEmpty());
 }
 
 void TstSetupFileCommands::openDuringALoadRunsAfterIt() {
@@ -450,7 +450,7 @@ void TstSetupFileCommands::namesTypedWithoutASuffixGetTheirKindsAndTheFolderIsKe
     QCOMPARE(fixture.Rig.Settings.Values.value(folderKey).toString(),
              fixture.Path(QStringLiteral("songs")));
     if (!midiFile)
-        QCOMPARE(fixture.Rig.Window().SetupFiles().RecentFiles(),
+        QCOMPARE(fixture.Rig.SetupFiles().RecentFiles(),
                  QStringList{fixture.Path(QStringLiteral("songs/") + written)});
 }
 

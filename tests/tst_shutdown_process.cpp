@@ -1,3 +1,4 @@
+#include "app/EditorProgram.h"
 #include "app/ErrorFloodLimiter.h"
 #include "app/QuitRequest.h"
 #include "app/QuitSignals.h"
@@ -70,7 +71,8 @@ int RunStoreChild(int argc, char **argv) {
     TSettingsStore store(backend);
     TQuitRequest quitRequest(pump, limiter, errors);
     TQuitSignals quitSignals([&] { quitRequest.Request(); });
-    TFrmAkai window(driver, pump, store);
+    TEditorProgram program(driver, pump, store);
+    TFrmAkai &window = program.Window();
     quitRequest.SetWindow(&window);
     QTimer::singleShot(0, &app, [] {
         std::printf("%s\n", ReadyLine);

@@ -1,9 +1,10 @@
 #include "about/AkaiAbout.h"
-#include "app/AkaiGauge.h"
-#include "app/Gauge.h"
+#include "app/EditorProgram.h"
 #include "controls/GlyphButton.h"
 #include "controls/Knob.h"
 #include "controls/Panel.h"
+#include "editor/AkaiGauge.h"
+#include "editor/Gauge.h"
 #include "harness/DefaultParts.h"
 #include "harness/EditorRig.h"
 #include "harness/FakeEventPump.h"
@@ -834,7 +835,8 @@ void TstStartUp::unreadablePartValueIsNeverWrittenOver() {
         settings.Values.insert(TSettingsStore::PartValueName(slot), EditedBlock(slot));
     TSettingsStore store(settings);
     {
-        TFrmAkai window(driver, pump, store);
+        TEditorProgram program(driver, pump, store);
+        TFrmAkai &window = program.Window();
         QCOMPARE(Harness::ShownErrors().Errors, QStringList{"Part07 cannot be read"});
         // For this run the slot has its defaults; its neighbours are loaded.
         QCOMPARE(Harness::BlockBytes(window.PartSlots().Slot(7).Data()), DefaultBlock(7));

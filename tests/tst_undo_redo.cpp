@@ -160,8 +160,7 @@ class TFixture {
 public:
     TFixture() {
         StartEditing(Rig, true, 1);
-        Rig.Window().SetupFiles().SetPathSource(
-            [this](TSetupFileCommands::TPathKind) { return NextPath; });
+        Rig.SetupFiles().SetPathSource([this](TSetupFileCommands::TPathKind) { return NextPath; });
         ShownErrors().Errors.clear();
     }
 

@@ -23,11 +23,11 @@ void Select(QComboBox *list, const char *device) {
 
 TEditorRig::TEditorRig() : Driver({QLatin1String(InputDevice)}, {QLatin1String(OutputDevice)}) {
     Pump.OnPause = [this] { m_pauses.push_back(Driver.Sent.size()); };
-    m_window = std::make_unique<TFrmAkai>(Driver, Pump, Store);
+    m_program = std::make_unique<TEditorProgram>(Driver, Pump, Store);
     Select(Find<QComboBox>(QStringLiteral("cbInDev")), InputDevice);
     auto *outputs = Find<QComboBox>(QStringLiteral("cbOutDev"));
     Select(outputs, OutputDevice);
-    m_window->cbDeviceChange(outputs);
+    m_program->Window().cbDeviceChange(outputs);
     if (!Driver.IsInputOpen(QLatin1String(InputDevice)) ||
         !Driver.IsOutputOpen(QLatin1String(OutputDevice)))
         qFatal("The rig's MIDI devices did not open");
@@ -37,7 +37,7 @@ TEditorRig::TEditorRig() : Driver({QLatin1String(InputDevice)}, {QLatin1String(O
 TEditorRig::TEditorRig(QStringList inputs, QStringList outputs)
     : Driver(std::move(inputs), std::move(outputs)) {
     Pump.OnPause = [this] { m_pauses.push_back(Driver.Sent.size()); };
-    m_window = std::make_unique<TFrmAkai>(Driver, Pump, Store);
+    m_program = std::make_unique<TEditorProgram>(Driver, Pump, Store);
     ClearSent();
 }
 
@@ -51,18 +51,18 @@ TEditorRig::TEditorRig(const std::function<void(TEditorRig &)> &beforeStart)
 TEditorRig::~TEditorRig() = default;
 
 void TEditorRig::Stop() {
-    m_window.reset();
+    m_program.reset();
 }
 
 void TEditorRig::Start() {
-    m_window.reset();
-    m_window = std::make_unique<TFrmAkai>(Driver, Pump, Store);
+    m_program.reset();
+    m_program = std::make_unique<TEditorProgram>(Driver, Pump, Store);
 }
 
 bool TEditorRig::Show() {
-    m_window->show();
-    m_window->activateWindow();
-    return QTest::qWaitForWindowExposed(m_window.get());
+    m_program->Window().show();
+    m_program->Window().activateWindow();
+    return QTest::qWaitForWindowExposed(&m_program->Window());
 }
 
 QStringList TEditorRig::Sent() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EditorProgram.h"
 #include "editor/FrmMain.h"
 #include "harness/FakeEventPump.h"
 #include "harness/FakeMidiDriver.h"
@@ -50,11 +51,12 @@ public:
     // Creates the window again on the same store and MIDI system, as the program's next start.
     void Start();
 
-    TFrmAkai &Window() { return *m_window; }
+    TFrmAkai &Window() { return m_program->Window(); }
+    TSetupFileCommands &SetupFiles() { return m_program->SetupFiles(); }
 
     // A control or strip cell of the window by its component name; fails the test when missing.
     template <class TControl> TControl *Find(const QString &name) const {
-        return FindControl<TControl>(*m_window, name);
+        return FindControl<TControl>(m_program->Window(), name);
     }
 
     // Shows the window and waits until it can take mouse and key events.
@@ -77,7 +79,7 @@ public:
 private:
     // How many messages had left at each pause.
     std::vector<std::size_t> m_pauses;
-    std::unique_ptr<TFrmAkai> m_window;
+    std::unique_ptr<TEditorProgram> m_program;
 };
 
 } // namespace Harness

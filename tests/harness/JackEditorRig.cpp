@@ -1,8 +1,8 @@
 #include "harness/JackEditorRig.h"
 
-#include "app/AkaiGauge.h"
 #include "controls/GlyphButton.h"
 #include "controls/Led.h"
+#include "editor/AkaiGauge.h"
 #include "harness/EditorRig.h"
 
 #include <QComboBox>
@@ -14,7 +14,7 @@ TJackEditorRig::TJackEditorRig(const std::string &clientName, const QMap<QString
     : Driver(clientName) {
     for (auto value = stored.cbegin(); value != stored.cend(); ++value)
         Settings.Values.insert(value.key(), value.value());
-    m_window = std::make_unique<TFrmAkai>(Driver, Pump, Store);
+    m_program = std::make_unique<TEditorProgram>(Driver, Pump, Store);
 }
 
 TJackEditorRig::~TJackEditorRig() = default;
@@ -24,7 +24,7 @@ bool TJackEditorRig::ChooseDevices(const QString &input, const QString &output) 
     if (!SelectDevice(Find<QComboBox>(QStringLiteral("cbInDev")), input) ||
         !SelectDevice(outputs, output))
         return false;
-    m_window->cbDeviceChange(outputs);
+    m_program->Window().cbDeviceChange(outputs);
     return true;
 }
 
@@ -34,7 +34,7 @@ void TJackEditorRig::ClickPanic() {
 }
 
 bool TJackEditorRig::Idle() {
-    const TFrmGauge *progress = m_window->ProgressWindow();
+    const TFrmGauge *progress = m_program->Window().ProgressWindow();
     return (progress == nullptr || !progress->isVisible()) && !Find<TLED>("ledOut")->LedOn();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EditorProgram.h"
 #include "editor/FrmMain.h"
 #include "harness/FindControl.h"
 #include "harness/MemorySettingsBackend.h"
@@ -27,11 +28,12 @@ public:
     TJackEditorRig(const TJackEditorRig &) = delete;
     TJackEditorRig &operator=(const TJackEditorRig &) = delete;
 
-    TFrmAkai &Window() { return *m_window; }
+    TFrmAkai &Window() { return m_program->Window(); }
+    TSetupFileCommands &SetupFiles() { return m_program->SetupFiles(); }
 
     // A control or strip cell of the window by its component name; fails the test when missing.
     template <class TControl> TControl *Find(const QString &name) const {
-        return FindControl<TControl>(*m_window, name);
+        return FindControl<TControl>(m_program->Window(), name);
     }
 
     // Selects both devices in their lists ("[None]" for none) and runs one device change;
@@ -47,7 +49,7 @@ public:
     TSettingsStore Store{Settings};
 
 private:
-    std::unique_ptr<TFrmAkai> m_window;
+    std::unique_ptr<TEditorProgram> m_program;
 };
 
 } // namespace Harness

@@ -1,7 +1,7 @@
-#include "app/AkaiGauge.h"
+#include "editor/AkaiGauge.h"
 
-#include "app/Gauge.h"
 #include "controls/Panel.h"
+#include "editor/Gauge.h"
 
 #include <QScreen>
 

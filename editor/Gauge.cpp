@@ -1,4 +1,4 @@
-#include "app/Gauge.h"
+#include "editor/Gauge.h"
 
 #include <algorithm>
 #include <cstdint>

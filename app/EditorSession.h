@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/SetupFileCommands.h"
+#include "app/StartUpAndShutdown.h"
+#include "editor/SessionCommands.h"
+
+class TSessionView;
+class TSettingsStore;
+class TSetupModel;
+class TSetupSender;
+
+// The session: the start-up and shutdown of the set-up model, and the set-up files with the
+// recent ones, kept in the store. It works on the model and its sender, and asks the windows
+// only through their session view.
+class TEditorSession final : public TSessionCommands {
+public:
+    // All must outlive the session.
+    TEditorSession(TSessionView &view, TSetupModel &model, TSetupSender &sender,
+                   TSettingsStore &store);
+
+    void StartUp() override { m_startUp.StartUp(); }
+    void StoreEverything() override { m_startUp.StoreEverything(); }
+    void InitParts(bool allParts, bool fromStore) override;
+    void RecallSetup(const TSetup &setup) override { m_startUp.RecallSetup(setup); }
+    void OpenSetup() override { m_setupFiles.Open(); }
+    void SaveSetupAs() override { m_setupFiles.SaveAs(); }
+    void ExportMidiFile() override { m_setupFiles.ExportMidiFile(); }
+    void OpenRecentSetup(const QString &path) override { m_setupFiles.OpenRecent(path); }
+
+    TStartUpAndShutdown &StartUpAndShutdown() { return m_startUp; }
+    TSetupFileCommands &SetupFiles() { return m_setupFiles; }
+
+private:
+    TStartUpAndShutdown m_startUp;
+    TSetupFileCommands m_setupFiles;
+};

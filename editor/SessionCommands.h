@@ -1,0 +1,26 @@
+#pragma once
+
+#include "module/Setup.h"
+
+#include <QString>
+
+// What the main window asks of the session: the start-up and shutdown, the resets, and the
+// File menu's set-up files.
+class TSessionCommands {
+public:
+    virtual void StartUp() = 0;
+    // Writes the whole set-up to the store; throws when writing fails.
+    virtual void StoreEverything() = 0;
+    // All parts: slots 0..16, otherwise only the slot of the active part index; from the store
+    // or from the defaults.
+    virtual void InitParts(bool allParts, bool fromStore) = 0;
+    // Makes the set-up the model's and sends it whole.
+    virtual void RecallSetup(const TSetup &setup) = 0;
+    virtual void OpenSetup() = 0;
+    virtual void SaveSetupAs() = 0;
+    virtual void ExportMidiFile() = 0;
+    virtual void OpenRecentSetup(const QString &path) = 0;
+
+protected:
+    ~TSessionCommands() = default;
+};
