@@ -5,8 +5,6 @@
 
 #include <jack/midiport.h>
 
-#include <RtMidi.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -36,7 +34,7 @@ std::int64_t Now() {
 }
 
 EMidiDriverError NoServer(const std::string &detail) {
-    return EMidiDriverError(RtMidiError::NO_DEVICES_FOUND, detail);
+    return EMidiDriverError(TMidiErrorCode::NoDevicesFound, detail);
 }
 
 // The messages of the bytes to the sink, and the pieces that were none counted there.
@@ -255,7 +253,7 @@ void TJackMidiClient::Connect(const std::string &source, const std::string &dest
     if (!m_requests->Answered.wait_for(lock, ConnectDeadline, [&] { return result->has_value(); }))
         throw NoServer("the JACK server does not answer");
     if (**result != 0 && **result != EEXIST)
-        throw EMidiDriverError(RtMidiError::DRIVER_ERROR,
+        throw EMidiDriverError(TMidiErrorCode::DriverError,
                                "JACK cannot connect " + source + " to " + destination);
 }
 

@@ -3,14 +3,12 @@
 #include "platform/CrossThreadSignal.h"
 #include "platform/JackMidiClient.h"
 
-#include <RtMidi.h>
-
 #include <algorithm>
 #include <optional>
 
 namespace {
 EMidiDriverError NotThere(const std::string &device) {
-    return EMidiDriverError(RtMidiError::INVALID_DEVICE,
+    return EMidiDriverError(TMidiErrorCode::InvalidDevice,
                             "the MIDI device " + device + " is not there");
 }
 
@@ -110,7 +108,7 @@ public:
         if (m_client->HasStopped())
             return;
         if (message.size() > TJackMidiClient::LongestMessage)
-            throw EMidiDriverError(RtMidiError::INVALID_PARAMETER,
+            throw EMidiDriverError(TMidiErrorCode::InvalidParameter,
                                    "a message of " + std::to_string(message.size()) +
                                        " bytes is longer than the " +
                                        std::to_string(TJackMidiClient::LongestMessage) +
@@ -118,7 +116,7 @@ public:
         if (!m_client->Post(message, m_inGroup)) {
             // The server has not taken what waits for a long while: it has stalled.
             m_overrun = true;
-            throw EMidiDriverError(RtMidiError::DRIVER_ERROR,
+            throw EMidiDriverError(TMidiErrorCode::DriverError,
                                    "the JACK server takes no MIDI output; a message of " +
                                        std::to_string(message.size()) + " bytes does not fit");
         }
@@ -204,7 +202,7 @@ std::shared_ptr<TJackMidiClient> TJackMidiDriver::Client() {
         return m_client;
     // A stopped client is let go when its stop is told (Notified), and not before.
     if (m_client || !MayOpenClient())
-        throw EMidiDriverError(RtMidiError::NO_DEVICES_FOUND, "no JACK server is running");
+        throw EMidiDriverError(TMidiErrorCode::NoDevicesFound, "no JACK server is running");
     return OpenClient();
 }
 

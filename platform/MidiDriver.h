@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MidiErrorCode.h"
 #include "platform/MidiOutputError.h"
 
 #include <QString>
@@ -14,17 +15,16 @@
 #include <stdexcept>
 #include <string>
 
-// A failure of the MIDI system behind the port components. Code is one of the port
-// library's error types; the text is the one of MidiOutputErrorText for the code, followed by
-// the detail when there is one.
+// A failure of the MIDI system behind the port components. The text is the one of
+// MidiOutputErrorText for the code, followed by the detail when there is one.
 class EMidiDriverError : public std::runtime_error {
 public:
-    EMidiDriverError(int code, const std::string &detail)
+    EMidiDriverError(TMidiErrorCode code, const std::string &detail)
         : std::runtime_error(detail.empty() ? MidiOutputErrorText(code)
                                             : MidiOutputErrorText(code) + ": " + detail),
           Code(code) {}
 
-    int Code;
+    TMidiErrorCode Code;
 };
 
 // Where an open input delivers what it receives. Called on the driver's own thread (under

@@ -1,30 +1,33 @@
 #include "platform/MidiOutputError.h"
 
-#include <array>
-
-namespace {
-// Indexed by the error types of the MIDI port library (warning first, thread error last).
-constexpr std::array<const char *, 11> kErrorTexts{
-    "MIDI port warning",
-    "MIDI port debug warning",
-    "Unspecified MIDI port error",
-    "No MIDI devices found",
-    "Invalid MIDI device",
-    "Not enough memory for the MIDI port",
-    "Invalid parameter for the MIDI port",
-    "Invalid use of the MIDI port",
-    "MIDI driver error",
-    "MIDI system error",
-    "MIDI thread error",
-};
-} // namespace
-
-std::string MidiOutputErrorText(int code) {
-    if (code < 0 || code >= static_cast<int>(kErrorTexts.size()))
-        return "Specified error number is out of range";
-    return kErrorTexts[static_cast<std::size_t>(code)];
+std::string MidiOutputErrorText(TMidiErrorCode code) {
+    switch (code) {
+    case TMidiErrorCode::Warning:
+        return "MIDI port warning";
+    case TMidiErrorCode::Unspecified:
+        return "Unspecified MIDI port error";
+    case TMidiErrorCode::NoDevicesFound:
+        return "No MIDI devices found";
+    case TMidiErrorCode::InvalidDevice:
+        return "Invalid MIDI device";
+    case TMidiErrorCode::MemoryError:
+        return "Not enough memory for the MIDI port";
+    case TMidiErrorCode::InvalidParameter:
+        return "Invalid parameter for the MIDI port";
+    case TMidiErrorCode::InvalidUse:
+        return "Invalid use of the MIDI port";
+    case TMidiErrorCode::DriverError:
+        return "MIDI driver error";
+    case TMidiErrorCode::SystemError:
+        return "MIDI system error";
+    case TMidiErrorCode::ThreadError:
+        return "MIDI thread error";
+    case TMidiErrorCode::Unrecognised:
+        break;
+    }
+    return "Specified error number is out of range";
 }
 
-EmidioutputError EmidioutputError::FromCode(int code) {
+EmidioutputError EmidioutputError::FromCode(TMidiErrorCode code) {
     return EmidioutputError(MidiOutputErrorText(code));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MidiErrorCode.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -9,9 +11,9 @@ public:
     using std::runtime_error::runtime_error;
 
     // The error with the port system's text for the code.
-    static EmidioutputError FromCode(int code);
+    static EmidioutputError FromCode(TMidiErrorCode code);
 };
 
 // The port system's text for an error code, "Specified error number is out of range" for a
-// code it does not know.
-std::string MidiOutputErrorText(int code);
+// code it has no text for.
+std::string MidiOutputErrorText(TMidiErrorCode code);

@@ -48,11 +48,11 @@ private:
             return;
         const std::lock_guard lock(m_mutex);
         if (!m_error)
-            m_error.emplace(type, text);
+            m_error.emplace(TRtMidiDriver::ErrorCode(type), text);
     }
 
     std::mutex m_mutex;
-    std::optional<std::pair<int, std::string>> m_error;
+    std::optional<std::pair<TMidiErrorCode, std::string>> m_error;
 };
 
 // The names of this program's two clients.
@@ -127,7 +127,7 @@ private:
 };
 
 EMidiDriverError NotThere(const QString &device) {
-    return EMidiDriverError(RtMidiError::INVALID_DEVICE,
+    return EMidiDriverError(TMidiErrorCode::InvalidDevice,
                             "the MIDI device " + device.toStdString() + " is not there");
 }
 
@@ -163,11 +163,11 @@ void OpenByName(RtMidi &object, TErrorTrap &trap, TPortFinder &finder, const QSt
 }
 
 EMidiDriverError AsDriverError(const RtMidiError &error) {
-    return EMidiDriverError(error.getType(), error.getMessage());
+    return EMidiDriverError(TRtMidiDriver::ErrorCode(error.getType()), error.getMessage());
 }
 
 EMidiDriverError NoApi() {
-    return EMidiDriverError(RtMidiError::NO_DEVICES_FOUND,
+    return EMidiDriverError(TMidiErrorCode::NoDevicesFound,
                             "no MIDI system of the port library can be reached");
 }
 
@@ -424,6 +424,33 @@ TOwnPortConnections TRtMidiDriver::OwnPortConnections() {
     if (const std::shared_ptr<TAlsaPortSubscribers> subscribers = m_mapperSubscribers.lock())
         m_mapperConnectionsMade += static_cast<std::uint64_t>(subscribers->NewSubscribers());
     return {m_mapperConnectionsMade, 0};
+}
+
+TMidiErrorCode TRtMidiDriver::ErrorCode(RtMidiError::Type type) {
+    switch (type) {
+    case RtMidiError::WARNING:
+    case RtMidiError::DEBUG_WARNING:
+        return TMidiErrorCode::Warning;
+    case RtMidiError::UNSPECIFIED:
+        return TMidiErrorCode::Unspecified;
+    case RtMidiError::NO_DEVICES_FOUND:
+        return TMidiErrorCode::NoDevicesFound;
+    case RtMidiError::INVALID_DEVICE:
+        return TMidiErrorCode::InvalidDevice;
+    case RtMidiError::MEMORY_ERROR:
+        return TMidiErrorCode::MemoryError;
+    case RtMidiError::INVALID_PARAMETER:
+        return TMidiErrorCode::InvalidParameter;
+    case RtMidiError::INVALID_USE:
+        return TMidiErrorCode::InvalidUse;
+    case RtMidiError::DRIVER_ERROR:
+        return TMidiErrorCode::DriverError;
+    case RtMidiError::SYSTEM_ERROR:
+        return TMidiErrorCode::SystemError;
+    case RtMidiError::THREAD_ERROR:
+        return TMidiErrorCode::ThreadError;
+    }
+    return TMidiErrorCode::Unrecognised;
 }
 
 QStringList TRtMidiDriver::DeviceNames(const std::vector<std::string> &portNames,

@@ -49,6 +49,9 @@ public:
     // client:port address that ALSA appends (it changes from one start to the next), and
     // numbered " (2)", " (3)" ... when the same name comes again.
     static QStringList DeviceNames(const std::vector<std::string> &portNames, bool alsaAddresses);
+    // The program's own code for an error type of RtMidi; a type that this program does not
+    // know is Unrecognised.
+    static TMidiErrorCode ErrorCode(RtMidiError::Type type);
 
 private:
     struct TSpares;

@@ -2,8 +2,6 @@
 
 #include "platform/MidiSystemError.h"
 
-#include <RtMidi.h>
-
 #include <utility>
 
 namespace {
@@ -109,6 +107,6 @@ bool TSwitchableMidiDriver::IsRunning() const {
 
 TMidiDriver &TSwitchableMidiDriver::Current() {
     if (!m_current)
-        throw EMidiDriverError(RtMidiError::NO_DEVICES_FOUND, "no MIDI system is in use");
+        throw EMidiDriverError(TMidiErrorCode::NoDevicesFound, "no MIDI system is in use");
     return *m_current;
 }

@@ -20,9 +20,6 @@ using namespace Harness;
 
 namespace {
 
-// The port library's code of a driver error.
-constexpr int MidiDriverErrorCode = 8;
-
 // Every byte after a status byte, and every byte inside a system-exclusive message, is a
 // data byte.
 bool OnlyDataBytes(const QStringList &sent) {
@@ -438,7 +435,7 @@ void TstEditorBehaviourParts::drumEditorGoesOnAfterAFailedSend() {
     const auto markPause = rig.Pump.OnPause;
     rig.Pump.OnPause = [&rig, markPause] {
         markPause();
-        rig.Driver.SendFailure = MidiDriverErrorCode;
+        rig.Driver.SendFailure = TMidiErrorCode::DriverError;
     };
     Click(rig, "cbDrum2");
     rig.Pump.OnPause = markPause;

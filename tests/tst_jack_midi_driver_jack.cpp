@@ -2,6 +2,7 @@
 #include "controls/SpinEdit.h"
 #include "editor/AkaiGauge.h"
 #include "editor/FrmMain.h"
+#include "harness/DriverErrors.h"
 #include "harness/EncoderRig.h"
 #include "harness/JackClients.h"
 #include "harness/JackEditorRig.h"
@@ -28,8 +29,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -105,6 +108,7 @@ private slots:
     void passedThroughInputStandsOutsideParameterNumbers();
     void portsAndConnectionsAreNotified();
     void fullBufferGivesOneSendError();
+    void failuresCarryTheirKindAndText();
     void serverThatStallsAndStopsIsReportedOnce();
 };
 
@@ -489,6 +493,59 @@ void TstJackMidiDriverJack::fullBufferGivesOneSendError() {
     server.Kill();
     QTRY_COMPARE(Harness::ShownErrors().Errors,
                  QStringList({"The JACK server has stopped; MIDI input and output are closed."}));
+}
+
+// The driver names each of its failures with the program's own code for its kind, under the
+// text that the user reads.
+void TstJackMidiDriverJack::failuresCarryTheirKindAndText() {
+    struct TFailure {
+        const char *Case;
+        std::function<void()> Action;
+        TMidiErrorCode Code;
+        QString Text;
+    };
+    const QByteArray previousServer = qgetenv("JACK_DEFAULT_SERVER");
+    const bool serverSet = qEnvironmentVariableIsSet("JACK_DEFAULT_SERVER");
+    qputenv("JACK_DEFAULT_SERVER", (Prefix() + "-none").toLocal8Bit());
+    {
+        const auto restoreServer = qScopeGuard([&] {
+            if (serverSet)
+                qputenv("JACK_DEFAULT_SERVER", previousServer);
+            else
+                qunsetenv("JACK_DEFAULT_SERVER");
+        });
+        TJackMidiDriver noServer(Prefix().toStdString());
+        QVERIFY(!noServer.IsRunning());
+        const std::optional<EMidiDriverError> error =
+            Harness::DriverErrorOf([&] { noServer.OpenMapper(); });
+        QVERIFY(error);
+        QCOMPARE(error->Code, TMidiErrorCode::NoDevicesFound);
+        QCOMPARE(QString::fromUtf8(error->what()),
+                 "No MIDI devices found: no JACK server is running");
+    }
+
+    TJackMidiDriver driver(Prefix().toStdString());
+    QVERIFY(driver.IsRunning());
+    const std::unique_ptr<TMidiOutputConnection> mapper = driver.OpenMapper();
+    const QString missing = Prefix() + "-nobody:in";
+    Harness::TIgnoringSink sink;
+    const std::vector<TFailure> failures{
+        {"output device not there", [&] { driver.OpenOutput(missing); },
+         TMidiErrorCode::InvalidDevice,
+         "Invalid MIDI device: the MIDI device " + missing + " is not there"},
+        {"input device not there", [&] { driver.OpenInput(missing, sink); },
+         TMidiErrorCode::InvalidDevice,
+         "Invalid MIDI device: the MIDI device " + missing + " is not there"},
+        {"message too long", [&] { mapper->Send(SysEx(TJackMidiClient::LongestMessage + 1)); },
+         TMidiErrorCode::InvalidParameter,
+         "Invalid parameter for the MIDI port: a message of 65537 bytes is longer than the "
+         "65536 bytes that the JACK MIDI output takes"}};
+    for (const TFailure &failure : failures) {
+        const std::optional<EMidiDriverError> error = Harness::DriverErrorOf(failure.Action);
+        QVERIFY2(error, failure.Case);
+        QVERIFY2(error->Code == failure.Code, failure.Case);
+        QCOMPARE(QString::fromUtf8(error->what()), failure.Text);
+    }
 }
 
 void TstJackMidiDriverJack::serverThatStallsAndStopsIsReportedOnce() {

@@ -1,3 +1,4 @@
+#include "harness/DriverErrors.h"
 #include "harness/EncoderRig.h"
 #include "harness/FakeMidiDriver.h"
 #include "harness/TestMain.h"
@@ -5,8 +6,10 @@
 #include "platform/MidiBytes.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
+#include "platform/MidiSystemError.h"
 #include "platform/QtEventPump.h"
 #include "platform/RtMidiDriver.h"
+#include "platform/SwitchableMidiDriver.h"
 
 #include <QTest>
 
@@ -88,6 +91,9 @@ private slots:
 
     void deviceNamesAreStableAcrossStarts_data();
     void deviceNamesAreStableAcrossStarts();
+    void rtMidiErrorTypesGetTheProgramsCodes_data();
+    void rtMidiErrorTypesGetTheProgramsCodes();
+    void switchableDriverWithoutASystemOpensNothing();
     void noMidiSystemLeavesOnlyTheMapper_data();
     void noMidiSystemLeavesOnlyTheMapper();
 };
@@ -351,16 +357,16 @@ void TstMidiPorts::longMessageIsCopiedAndReportedAfterwards() {
 }
 
 void TstMidiPorts::driverErrorsRaiseTheSystemText_data() {
-    QTest::addColumn<int>("code");
+    QTest::addColumn<TMidiErrorCode>("code");
     QTest::addColumn<QString>("text");
-    QTest::newRow("driver error") << 8 << "MIDI driver error";
-    QTest::newRow("invalid device") << 4 << "Invalid MIDI device";
-    QTest::newRow("code above the table") << 11 << "Specified error number is out of range";
-    QTest::newRow("negative code") << -1 << "Specified error number is out of range";
+    QTest::newRow("driver error") << TMidiErrorCode::DriverError << "MIDI driver error";
+    QTest::newRow("invalid device") << TMidiErrorCode::InvalidDevice << "Invalid MIDI device";
+    QTest::newRow("a kind the program does not know")
+        << TMidiErrorCode::Unrecognised << "Specified error number is out of range";
 }
 
 void TstMidiPorts::driverErrorsRaiseTheSystemText() {
-    QFETCH(int, code);
+    QFETCH(TMidiErrorCode, code);
     QFETCH(QString, text);
     TPorts ports;
     ports.Output.Open();
@@ -709,6 +715,64 @@ void TstMidiPorts::deviceNamesAreStableAcrossStarts() {
     for (const auto &port : ports)
         raw.push_back(port.toStdString());
     QCOMPARE(TRtMidiDriver::DeviceNames(raw, alsa), names);
+}
+
+void TstMidiPorts::rtMidiErrorTypesGetTheProgramsCodes_data() {
+    QTest::addColumn<RtMidiError::Type>("type");
+    QTest::addColumn<TMidiErrorCode>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("warning") << RtMidiError::WARNING << TMidiErrorCode::Warning
+                             << "MIDI port warning";
+    QTest::newRow("debug warning")
+        << RtMidiError::DEBUG_WARNING << TMidiErrorCode::Warning << "MIDI port warning";
+    QTest::newRow("unspecified") << RtMidiError::UNSPECIFIED << TMidiErrorCode::Unspecified
+                                 << "Unspecified MIDI port error";
+    QTest::newRow("no devices") << RtMidiError::NO_DEVICES_FOUND << TMidiErrorCode::NoDevicesFound
+                                << "No MIDI devices found";
+    QTest::newRow("invalid device")
+        << RtMidiError::INVALID_DEVICE << TMidiErrorCode::InvalidDevice << "Invalid MIDI device";
+    QTest::newRow("memory") << RtMidiError::MEMORY_ERROR << TMidiErrorCode::MemoryError
+                            << "Not enough memory for the MIDI port";
+    QTest::newRow("invalid parameter")
+        << RtMidiError::INVALID_PARAMETER << TMidiErrorCode::InvalidParameter
+        << "Invalid parameter for the MIDI port";
+    QTest::newRow("invalid use") << RtMidiError::INVALID_USE << TMidiErrorCode::InvalidUse
+                                 << "Invalid use of the MIDI port";
+    QTest::newRow("driver error") << RtMidiError::DRIVER_ERROR << TMidiErrorCode::DriverError
+                                  << "MIDI driver error";
+    QTest::newRow("system error") << RtMidiError::SYSTEM_ERROR << TMidiErrorCode::SystemError
+                                  << "MIDI system error";
+    QTest::newRow("thread error") << RtMidiError::THREAD_ERROR << TMidiErrorCode::ThreadError
+                                  << "MIDI thread error";
+    QTest::newRow("a type of a later RtMidi")
+        << static_cast<RtMidiError::Type>(RtMidiError::THREAD_ERROR + 1)
+        << TMidiErrorCode::Unrecognised << "Specified error number is out of range";
+}
+
+void TstMidiPorts::rtMidiErrorTypesGetTheProgramsCodes() {
+    QFETCH(RtMidiError::Type, type);
+    QFETCH(TMidiErrorCode, code);
+    QFETCH(QString, text);
+    QCOMPARE(TRtMidiDriver::ErrorCode(type), code);
+    const EMidiDriverError error(TRtMidiDriver::ErrorCode(type), "the port library's message");
+    QCOMPARE(QString::fromUtf8(error.what()), text + ": the port library's message");
+}
+
+// Every opening fails with the same error while no MIDI system is in use.
+void TstMidiPorts::switchableDriverWithoutASystemOpensNothing() {
+    TSwitchableMidiDriver systems([](TMidiSystem) { return nullptr; });
+    QVERIFY_THROWS_EXCEPTION(EMidiSystemError, systems.Select(TMidiSystem::Jack));
+    Harness::TIgnoringSink sink;
+    const std::vector<std::function<void()>> openings{
+        [&] { systems.OpenOutput("Synth"); }, [&] { systems.OpenMapper(); },
+        [&] { systems.OpenInput("Keys", sink); }, [&] { systems.OpenVirtualInput(sink); }};
+    for (const std::function<void()> &open : openings) {
+        const std::optional<EMidiDriverError> error = Harness::DriverErrorOf(open);
+        QVERIFY(error);
+        QCOMPARE(error->Code, TMidiErrorCode::NoDevicesFound);
+        QCOMPARE(QString::fromUtf8(error->what()),
+                 "No MIDI devices found: no MIDI system is in use");
+    }
 }
 
 void TstMidiPorts::noMidiSystemLeavesOnlyTheMapper_data() {

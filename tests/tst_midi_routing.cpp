@@ -27,8 +27,6 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <RtMidi.h>
-
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -502,7 +500,7 @@ void TstMidiRouting::noneAsOutputSendsNothingButFlashesBothLeds() {
 void TstMidiRouting::sendErrorIsShownOnceForTheBurstAndTheNextInputPasses() {
     Harness::TEditorRig rig;
     SetActiveChannel(rig, 6);
-    rig.Driver.SendFailure = RtMidiError::DRIVER_ERROR;
+    rig.Driver.SendFailure = TMidiErrorCode::DriverError;
     // Injected before the window handles events: the three arrive in one notification.
     QVERIFY(rig.Inject({0x90, 0x3C, 0x64}));
     QVERIFY(rig.Inject({0x90, 0x3E, 0x64}));

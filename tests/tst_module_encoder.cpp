@@ -196,15 +196,15 @@ void TstModuleEncoder::nestedSysExKeepsItsOwnBytes() {
 }
 
 void TstModuleEncoder::failingPortRaisesItsError_data() {
-    QTest::addColumn<int>("code");
+    QTest::addColumn<TMidiErrorCode>("code");
     QTest::addColumn<QString>("text");
-    QTest::newRow("driver error") << 8 << "MIDI driver error";
-    QTest::newRow("unknown code") << 4711 << "Specified error number is out of range";
-    QTest::newRow("negative code") << -1 << "Specified error number is out of range";
+    QTest::newRow("driver error") << TMidiErrorCode::DriverError << "MIDI driver error";
+    QTest::newRow("a kind the program does not know")
+        << TMidiErrorCode::Unrecognised << "Specified error number is out of range";
 }
 
 void TstModuleEncoder::failingPortRaisesItsError() {
-    QFETCH(int, code);
+    QFETCH(TMidiErrorCode, code);
     QFETCH(QString, text);
     TEncoderRig rig;
     rig.Port.FailWith(code);

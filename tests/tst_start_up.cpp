@@ -24,8 +24,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <RtMidi.h>
-
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -558,7 +556,7 @@ void TstStartUp::moduleSettingsAreRestoredWhenTheirSendsFail() {
         Plant(r, QStringLiteral("Global/RevNum"), QStringLiteral("4"));
         Plant(r, QStringLiteral("Global/Reverb"), QStringLiteral("0"));
         Plant(r, QStringLiteral("Global/Master"), QStringLiteral("90"));
-        r.Driver.SendFailure = RtMidiError::DRIVER_ERROR;
+        r.Driver.SendFailure = TMidiErrorCode::DriverError;
     });
     QVERIFY(!Harness::ShownErrors().Errors.isEmpty());
     QCOMPARE(rig.Find<QComboBox>(QStringLiteral("cbRevType"))->currentIndex(), 4);

@@ -66,8 +66,6 @@ QStringList P2DrumNote27() {
            << Nrpn("B1", "1D", "1B", "40");
 }
 
-constexpr int MidiDriverErrorCode = 8;
-
 const QString Reset = QStringLiteral("F0 47 10 42 5D 40 00 7F 00 F7");
 const QString GmSystemOn = QStringLiteral("F0 7E 7F 09 01 F7");
 const QString P1Level100 = QStringLiteral("F0 47 10 42 5D 40 11 19 64 F7");
@@ -523,7 +521,7 @@ void TstUndoRedo::aFailedSendLeavesTheStepUndone() {
     TFixture fixture;
     TEditorRig &rig = fixture.Rig;
     Click(rig, "paLevel2", Qt::RightButton);
-    rig.Driver.SendFailure = MidiDriverErrorCode;
+    rig.Driver.SendFailure = TMidiErrorCode::DriverError;
     fixture.Undo->trigger();
     rig.Driver.SendFailure.reset();
     QCOMPARE(ShownErrors().Errors.size(), 1);

@@ -2,12 +2,10 @@
 
 #include "platform/MidiBytes.h"
 
-#include <RtMidi.h>
-
 namespace {
 void RefuseIf(bool refused, const QString &device) {
     if (refused)
-        throw EMidiDriverError(RtMidiError::DRIVER_ERROR, "cannot open " + device.toStdString());
+        throw EMidiDriverError(TMidiErrorCode::DriverError, "cannot open " + device.toStdString());
 }
 } // namespace
 
@@ -37,7 +35,7 @@ public:
     bool IsPresent() override { return m_mapper || m_driver.Outputs.contains(m_device); }
     void Send(std::span<const std::uint8_t> message) override {
         if (!IsPresent())
-            throw EMidiDriverError(RtMidiError::INVALID_DEVICE,
+            throw EMidiDriverError(TMidiErrorCode::InvalidDevice,
                                    m_device.toStdString() + " is gone");
         if (m_driver.SendFailure)
             throw EMidiDriverError(*m_driver.SendFailure, std::string());

@@ -51,7 +51,7 @@ public:
     // Devices whose opening fails (busy, driver error).
     QStringList Refused;
     // While set, every send fails with the port error of that code.
-    std::optional<int> SendFailure;
+    std::optional<TMidiErrorCode> SendFailure;
     std::vector<TSentMessage> Sent;
     // Whether the program's own ports can be opened; while not, opening them fails.
     bool OwnPorts = true;

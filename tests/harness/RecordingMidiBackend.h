@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MidiErrorCode.h"
 #include "platform/MidiOutputBackend.h"
 
 #include <QByteArray>
@@ -33,7 +34,7 @@ public:
 
     void SetOpen(bool open) { m_open = open; }
     // While set, every send raises the port error of that code and records nothing.
-    void FailWith(std::optional<int> errorCode) { m_failure = errorCode; }
+    void FailWith(std::optional<TMidiErrorCode> errorCode) { m_failure = errorCode; }
     // While held, completion reports wait for DeliverCompletion; otherwise each one is
     // posted to the GUI thread as the message is recorded.
     void HoldCompletions(bool hold) { m_hold = hold; }
@@ -52,7 +53,7 @@ private:
 
     std::vector<TRecordedMessage> m_messages;
     std::function<void()> m_completion;
-    std::optional<int> m_failure;
+    std::optional<TMidiErrorCode> m_failure;
     bool m_open = true;
     bool m_hold = false;
     int m_held = 0;
