@@ -45,7 +45,7 @@ bool ReverbOn(TSettingsStore &store) {
 }
 
 int MasterVolume(TSettingsStore &store) {
-    const TControlRange range = TParameterCatalogue::RangeOf("knMaster");
+    const TValueRange range = TParameterCatalogue::RangeOf(TModuleValue::MasterVolume);
     return std::clamp(
         store.ReadInteger(SettingsKey::Global, SettingsKey::Master, SettingsDefault::Master),
         range.Minimum, range.Maximum);

@@ -7,6 +7,7 @@
 #include "controls/Led.h"
 #include "controls/Panel.h"
 #include "controls/SpinEdit.h"
+#include "editor/ControlBindings.h"
 #include "editor/ControlState.h"
 #include "editor/DeviceComboBox.h"
 #include "editor/DeviceWatcher.h"
@@ -151,7 +152,7 @@ QCheckBox *CheckBox(QWidget *parent, const char *name, const char *caption, QRec
 }
 
 // The display of a knob whose range takes negative values also takes a sign.
-QLineEdit *ValueDisplay(QWidget *parent, const char *name, const TControlRange &range,
+QLineEdit *ValueDisplay(QWidget *parent, const char *name, const TValueRange &range,
                         QPoint topLeft) {
     auto *display = Named(new QLineEdit(parent), name, QRect(topLeft, ValueDisplaySize));
     display->setFont(ArialFont(11));
@@ -163,7 +164,7 @@ QLineEdit *ValueDisplay(QWidget *parent, const char *name, const TControlRange &
 
 TSpinEdit *SpinEdit(QWidget *parent, const char *name, int maxLength, QPoint topLeft,
                     TNotifyEvent change) {
-    const TControlRange range = TParameterCatalogue::RangeOf(name);
+    const TValueRange range = ControlBindings::ShownRangeOf(name);
     auto *spin = Named(new TSpinEdit(parent), name, QRect(topLeft, SpinEditSize));
     spin->setFont(ArialFont(11));
     SetColours(spin, Qt::black, Aqua);
@@ -189,7 +190,7 @@ QPoint Under(const QLineEdit *display) {
 // nothing.
 TKnob *Knob(QWidget *parent, const char *name, QPoint topLeft, QLineEdit *display,
             TNotifyEvent change) {
-    const TControlRange range = TParameterCatalogue::RangeOf(name);
+    const TValueRange range = ControlBindings::ShownRangeOf(name);
     auto *knob = new TKnob(parent);
     knob->setObjectName(QLatin1String(name));
     knob->move(topLeft);
@@ -289,7 +290,7 @@ void TFrmAkai::CreateControls() {
     Label1 = Label(gbModule, "Label1", "Master:", {209, 55, 32, 22});
     // The master knob stands left of its display.
     meMaster =
-        ValueDisplay(gbModule, "meMaster", TParameterCatalogue::RangeOf("knMaster"), {266, 55});
+        ValueDisplay(gbModule, "meMaster", ControlBindings::ShownRangeOf("knMaster"), {266, 55});
     knMaster =
         Knob(gbModule, "knMaster", {242, 56}, meMaster, Bound(&TFrmAkai::knMasterValueChange));
     SpeedButton1 = PushButton(gbModule, "SpeedButton1", {Glyph("CROSS"), Glyph("CROSS_DISABLED")},
@@ -405,7 +406,7 @@ void TFrmAkai::CreateControls() {
 void TFrmAkai::CreateKnobs(QWidget *group, std::initializer_list<TKnobPlace> knobs) {
     for (const TKnobPlace &place : knobs) {
         QLineEdit *display = ValueDisplay(
-            group, place.Display, TParameterCatalogue::RangeOf(place.Knob), place.DisplayAt);
+            group, place.Display, ControlBindings::ShownRangeOf(place.Knob), place.DisplayAt);
         TKnob *knob = Knob(group, place.Knob, Under(display), display, Bound(place.Handler));
         *place.DisplayMember = display;
         *place.KnobMember = knob;
@@ -422,7 +423,7 @@ TSpinEdit *TFrmAkai::CreateSpinEdit(QWidget *group, const char *name, int maxLen
 
 void TFrmAkai::AddSoundControl(QWidget *control, THandler handler) {
     if (const TSoundParameter *parameter =
-            TParameterCatalogue::SoundParameterOf(control->objectName().toStdString()))
+            ControlBindings::SoundParameterOf(control->objectName().toStdString()))
         m_soundControls.push_back({parameter, control, handler});
 }
 
@@ -430,7 +431,7 @@ const TFrmAkai::TSoundControl &TFrmAkai::SoundControlOf(const TSoundParameter &p
     for (const TSoundControl &control : m_soundControls)
         if (control.Parameter == &parameter)
             return control;
-    throw std::logic_error(std::string("The window has no control ") + parameter.Control);
+    throw std::logic_error(std::string("The window has no control of ") + parameter.Name);
 }
 
 const TFrmAkai::TSoundControl &TFrmAkai::SoundControlOf(const QObject *control) const {

@@ -24,49 +24,59 @@ using Kind = TSoundMessageKind;
 
 // clang-format off
 constexpr std::array<TSoundParameter, 16> SoundParameterTable{{
-    {"knShape",     PartField::Shape,       Kind::Controller, 16,           0,   -50, 50,  0, "Shape"},
-    {"knTone",      PartField::Tone,        Kind::Controller, 17,           0,   -50, 50,  0, "Tone"},
-    {"knSpecial",   PartField::Special,     Kind::Controller, 18,           0,   -50, 50,  0, "Special"},
-    {"knCutOff",    PartField::CutOff,      Kind::Nrpn,       SoundNrpnMsb, 32,  -50, 50,  0, "Cut-off"},
-    {"knReso",      PartField::Resonance,   Kind::Nrpn,       SoundNrpnMsb, 33,  -50, 50,  0, "Resonance"},
-    {"sePitchSens", PartField::PitchSens,   Kind::Rpn,        TuningRpnMsb, 0,   0,   24,  2, "Pitch-bend sensitivity"},
-    {"knFine",      PartField::Fine,        Kind::Rpn,        TuningRpnMsb, 1,   -50, 50,  0, "Fine tuning"},
-    {"knCoarse",    PartField::Coarse,      Kind::Rpn,        TuningRpnMsb, 2,   -24, 24,  0, "Coarse tuning"},
-    {"knAttack",    PartField::Attack,      Kind::Nrpn,       SoundNrpnMsb, 99,  -50, 50,  0, "Attack"},
-    {"knDecay",     PartField::Decay,       Kind::Nrpn,       SoundNrpnMsb, 100, -50, 50,  0, "Decay"},
-    {"knRelease",   PartField::Release,     Kind::Nrpn,       SoundNrpnMsb, 102, -50, 50,  0, "Release"},
-    {"knRate",      PartField::Rate,        Kind::Nrpn,       SoundNrpnMsb, 8,   -50, 50,  0, "LFO rate"},
-    {"knDepth",     PartField::Depth,       Kind::Nrpn,       SoundNrpnMsb, 9,   -50, 50,  0, "LFO depth"},
-    {"knDelay",     PartField::Delay,       Kind::Nrpn,       SoundNrpnMsb, 10,  -50, 50,  0, "LFO delay"},
-    {"buPorta",     PartField::PortaSwitch, Kind::Controller, 65,           0,   0,   64,  0, "Portamento"},
-    {"sePorta",     PartField::PortaTime,   Kind::Controller, 5,            0,   0,   127, 0, "Portamento time"},
+    {PartField::Shape,       Kind::Controller, 16,           0,   {-50, 50,  0}, "Shape"},
+    {PartField::Tone,        Kind::Controller, 17,           0,   {-50, 50,  0}, "Tone"},
+    {PartField::Special,     Kind::Controller, 18,           0,   {-50, 50,  0}, "Special"},
+    {PartField::CutOff,      Kind::Nrpn,       SoundNrpnMsb, 32,  {-50, 50,  0}, "Cut-off"},
+    {PartField::Resonance,   Kind::Nrpn,       SoundNrpnMsb, 33,  {-50, 50,  0}, "Resonance"},
+    {PartField::PitchSens,   Kind::Rpn,        TuningRpnMsb, 0,   {0,   24,  2}, "Pitch-bend sensitivity"},
+    {PartField::Fine,        Kind::Rpn,        TuningRpnMsb, 1,   {-50, 50,  0}, "Fine tuning"},
+    {PartField::Coarse,      Kind::Rpn,        TuningRpnMsb, 2,   {-24, 24,  0}, "Coarse tuning"},
+    {PartField::Attack,      Kind::Nrpn,       SoundNrpnMsb, 99,  {-50, 50,  0}, "Attack"},
+    {PartField::Decay,       Kind::Nrpn,       SoundNrpnMsb, 100, {-50, 50,  0}, "Decay"},
+    {PartField::Release,     Kind::Nrpn,       SoundNrpnMsb, 102, {-50, 50,  0}, "Release"},
+    {PartField::Rate,        Kind::Nrpn,       SoundNrpnMsb, 8,   {-50, 50,  0}, "LFO rate"},
+    {PartField::Depth,       Kind::Nrpn,       SoundNrpnMsb, 9,   {-50, 50,  0}, "LFO depth"},
+    {PartField::Delay,       Kind::Nrpn,       SoundNrpnMsb, 10,  {-50, 50,  0}, "LFO delay"},
+    {PartField::PortaSwitch, Kind::Controller, 65,           0,   {0,   64,  0}, "Portamento"},
+    {PartField::PortaTime,   Kind::Controller, 5,            0,   {0,   127, 0}, "Portamento time"},
 }};
 // clang-format on
 
-struct TParameterControl {
-    const char *Control;
-    TControlRange Range;
+struct TFieldRange {
+    TPartField Field;
+    TValueRange Range;
+};
+
+struct TModuleValueRange {
+    TModuleValue Value;
+    TValueRange Range;
 };
 
 constexpr int OffsetLimit = 50;
-// Programs are shown one higher than they are held.
-constexpr int FirstProgram = 1;
-constexpr int LastProgram = AkaiData::ProgramsPerBank;
+constexpr int LastChannel = MidiMessage::ChannelCount - 1;
+constexpr int LastProgram = AkaiData::ProgramsPerBank - 1;
 constexpr int LastBank = AkaiData::BankCount - 1;
+constexpr TValueRange DrumOffsetRange{-OffsetLimit, OffsetLimit, 0};
 
+// The part fields that are no sound parameter, except Index and Block.
 // clang-format off
-constexpr std::array<TParameterControl, 11> ParameterControlTable{{
-    {"knMaster",  {0,                      DataByteMax,               100}},
-    {"seChannel", {1,                      MidiMessage::ChannelCount, 1}},
-    {"knLevel",   {0,                      DataByteMax,               100}},
-    {"knReverb",  {0,                      DataByteMax,               40}},
-    {"seProgNr",  {FirstProgram,           LastProgram,               FirstProgram}},
-    {"seBank",    {0,                      LastBank,                  0}},
-    {"seDrNote",  {TSgPart::FirstDrumNote, TSgPart::LastDrumNote,     TSgPart::FirstDrumNote}},
-    {"knDrPitch", {-OffsetLimit,           OffsetLimit,               0}},
-    {"knDrVol",   {-OffsetLimit,           OffsetLimit,               0}},
-    {"knDrPan",   {-OffsetLimit,           OffsetLimit,               0}},
-    {"knDrRev",   {-OffsetLimit,           OffsetLimit,               0}},
+constexpr std::array<TFieldRange, 8> PartFieldRangeTable{{
+    {PartField::Muted,      {0,                      1,                     0}},
+    {PartField::Channel,    {0,                      LastChannel,           0}},
+    {PartField::Program,    {0,                      LastProgram,           0}},
+    {PartField::Bank,       {0,                      LastBank,              0}},
+    {PartField::Level,      {0,                      DataByteMax,           100}},
+    {PartField::ReverbSend, {0,                      DataByteMax,           40}},
+    {PartField::DrumMode,   {0,                      TSgPart::DrumKitCount, 0}},
+    {PartField::DrumNote,   {TSgPart::FirstDrumNote, TSgPart::LastDrumNote, TSgPart::FirstDrumNote}},
+}};
+
+constexpr std::array<TModuleValueRange, 4> ModuleValueRangeTable{{
+    {TModuleValue::MasterVolume, {0, DataByteMax,                  100}},
+    {TModuleValue::ReverbOn,     {0, 1,                            0}},
+    {TModuleValue::ReverbType,   {0, AkaiData::ReverbTypeCount - 1, 0}},
+    {TModuleValue::MultiMode,    {0, 1,                            0}},
 }};
 // clang-format on
 
@@ -117,10 +127,6 @@ std::uint8_t ParameterNumberData(const char *kind, std::uint8_t msb, std::uint8_
                              std::to_string(lsb) + " with value " + std::to_string(data) +
                              " not sent: a data byte is 0..127");
     return data;
-}
-
-bool SameField(TPartField a, TPartField b) {
-    return a.Offset == b.Offset;
 }
 
 class TSendingSteps : public TPartSteps {
@@ -223,29 +229,40 @@ std::span<const TSoundParameter> TParameterCatalogue::SoundParameters() {
     return SoundParameterTable;
 }
 
-const TSoundParameter &TParameterCatalogue::SoundParameterOf(TPartField field) {
+const TSoundParameter *TParameterCatalogue::FindSoundParameter(TPartField field) {
     for (const TSoundParameter &parameter : SoundParameterTable)
-        if (SameField(parameter.Field, field))
-            return parameter;
+        if (parameter.Field == field)
+            return &parameter;
+    return nullptr;
+}
+
+const TSoundParameter &TParameterCatalogue::SoundParameterOf(TPartField field) {
+    if (const TSoundParameter *parameter = FindSoundParameter(field))
+        return *parameter;
     throw std::invalid_argument("The part field at offset " + std::to_string(field.Offset) +
                                 " is no sound parameter");
 }
 
-TControlRange TParameterCatalogue::RangeOf(std::string_view control) {
-    for (const TSoundParameter &parameter : SoundParameterTable)
-        if (control == parameter.Control)
-            return {parameter.Minimum, parameter.Maximum, parameter.Default};
-    for (const TParameterControl &other : ParameterControlTable)
-        if (control == other.Control)
+TValueRange TParameterCatalogue::RangeOf(TPartField field) {
+    if (const TSoundParameter *parameter = FindSoundParameter(field))
+        return parameter->Range;
+    for (const TFieldRange &other : PartFieldRangeTable)
+        if (other.Field == field)
             return other.Range;
-    throw std::invalid_argument("The control " + std::string(control) + " edits no parameter");
+    throw std::invalid_argument("The part field at offset " + std::to_string(field.Offset) +
+                                " has no range");
 }
 
-const TSoundParameter *TParameterCatalogue::SoundParameterOf(std::string_view control) {
-    for (const TSoundParameter &parameter : SoundParameterTable)
-        if (control == parameter.Control)
-            return &parameter;
-    return nullptr;
+TValueRange TParameterCatalogue::RangeOf(TDrumField) {
+    return DrumOffsetRange;
+}
+
+TValueRange TParameterCatalogue::RangeOf(TModuleValue value) {
+    for (const TModuleValueRange &module : ModuleValueRangeTable)
+        if (module.Value == value)
+            return module.Range;
+    throw std::invalid_argument("The module-wide value " + std::to_string(static_cast<int>(value)) +
+                                " has no range");
 }
 
 void TParameterCatalogue::SendSoundParameter(const TSgPart &part,

@@ -1,21 +1,15 @@
 #pragma once
 
+#include "module/ModuleValue.h"
 #include "module/SgPart.h"
 #include "module/SoundParameter.h"
+#include "module/ValueRange.h"
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 class TModuleEncoder;
 class TPartSteps;
-
-// The range of the control that edits a parameter, and the control's form default.
-struct TControlRange {
-    int Minimum;
-    int Maximum;
-    int Default;
-};
 
 // Every message of the module's parameters, built from a part record or a module-wide value
 // and sent through the encoder, and the order in which a whole part goes out.
@@ -68,12 +62,17 @@ public:
     static bool HasDrumNrpns(const TSgPart &part, int note);
     // The sound parameters of a melodic part, in the order a whole part sends them.
     static std::span<const TSoundParameter> SoundParameters();
+    // field must be one of SoundParameters(); any other throws std::invalid_argument.
     static const TSoundParameter &SoundParameterOf(TPartField field);
-    // The sound parameter that the named control edits; none for any other control.
-    static const TSoundParameter *SoundParameterOf(std::string_view control);
-    // Range and form default of the named control of any parameter of the part or the module;
-    // a control that edits none throws std::invalid_argument.
-    static TControlRange RangeOf(std::string_view control);
+    // The sound parameter that the field holds; none for any other field.
+    static const TSoundParameter *FindSoundParameter(TPartField field);
+    // The range of a part field as the record holds it (a channel 0..15, a program 0..127) and
+    // its default before any part is loaded; Index and Block, which place a part rather than
+    // set it, throw std::invalid_argument.
+    static TValueRange RangeOf(TPartField field);
+    static TValueRange RangeOf(TDrumField field);
+    // A reverb type is its index in the reverb type list; a switch is 0 (off) or 1 (on).
+    static TValueRange RangeOf(TModuleValue value);
     // Runs the steps of sending the part whole, in order. Whether the part is melodic is read
     // after the program step, from the part as the earlier steps left it.
     static void WalkPart(const TSgPart &part, TPartSteps &steps);

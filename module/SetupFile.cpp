@@ -1,6 +1,5 @@
 #include "module/SetupFile.h"
 
-#include "module/AkaiData.h"
 #include "module/Catalogue.h"
 #include "module/JsonDuplicateKeys.h"
 #include "platform/WholeFile.h"
@@ -14,80 +13,49 @@
 #include <limits>
 #include <utility>
 #include <variant>
-#include <vector>
 
 namespace {
 
-struct TNamedField {
-    const char *Name;
+// The keys of the file, each with the field or value that it holds.
+struct TPartFieldKey {
+    const char *Key;
     TPartField Field;
-    int Minimum;
-    int Maximum;
 };
 
-struct TNamedDrumField {
-    const char *Name;
+struct TDrumFieldKey {
+    const char *Key;
     TDrumField Field;
-    const char *Control;
 };
 
 constexpr int LastSlot = TPartSlotTable::SlotCount - 1;
 constexpr int LastMultiPart = TPartSlotTable::PartCount - 1;
 constexpr int DrumNoteCount = TSgPart::LastDrumNote - TSgPart::FirstDrumNote + 1;
-// Channel and program are shown one higher than the record holds them.
-constexpr int ShownAboveHeld = 1;
 
-constexpr std::array<TNamedDrumField, TSgPart::DrumEntrySize> DrumFields{{
-    {"Pitch", TDrumField::Pitch, "knDrPitch"},
-    {"Volume", TDrumField::Volume, "knDrVol"},
-    {"Pan", TDrumField::Pan, "knDrPan"},
-    {"ReverbSend", TDrumField::ReverbSend, "knDrRev"},
+// The part record's fields in block order.
+constexpr std::array<TPartFieldKey, 26> PartFieldKeys{{
+    {"Index", PartField::Index},         {"Block", PartField::Block},
+    {"Muted", PartField::Muted},         {"Channel", PartField::Channel},
+    {"Program", PartField::Program},     {"Bank", PartField::Bank},
+    {"Level", PartField::Level},         {"ReverbSend", PartField::ReverbSend},
+    {"DrumMode", PartField::DrumMode},   {"Shape", PartField::Shape},
+    {"Tone", PartField::Tone},           {"Special", PartField::Special},
+    {"PortaTime", PartField::PortaTime}, {"PortaSwitch", PartField::PortaSwitch},
+    {"CutOff", PartField::CutOff},       {"Resonance", PartField::Resonance},
+    {"PitchSens", PartField::PitchSens}, {"Fine", PartField::Fine},
+    {"Coarse", PartField::Coarse},       {"Attack", PartField::Attack},
+    {"Decay", PartField::Decay},         {"Release", PartField::Release},
+    {"Rate", PartField::Rate},           {"Depth", PartField::Depth},
+    {"Delay", PartField::Delay},         {"DrumNote", PartField::DrumNote},
 }};
 
-const std::array<const char *, TSgPart::DrumKitCount> DrumKitNames{"DrumKit1", "DrumKit2"};
+constexpr std::array<TDrumFieldKey, TSgPart::DrumEntrySize> DrumFieldKeys{{
+    {"Pitch", TDrumField::Pitch},
+    {"Volume", TDrumField::Volume},
+    {"Pan", TDrumField::Pan},
+    {"ReverbSend", TDrumField::ReverbSend},
+}};
 
-TNamedField ByControl(const char *name, TPartField field, const char *control, int shift = 0) {
-    const TControlRange range = TParameterCatalogue::RangeOf(control);
-    return {name, field, range.Minimum - shift, range.Maximum - shift};
-}
-
-TNamedField BySoundParameter(const char *name, TPartField field) {
-    return ByControl(name, field, TParameterCatalogue::SoundParameterOf(field).Control);
-}
-
-// The part record's fields in block order, each with the range a set-up file may give it.
-const std::vector<TNamedField> &PartFields() {
-    namespace F = PartField;
-    static const std::vector<TNamedField> fields{
-        {"Index", F::Index, 0, LastSlot},
-        {"Block", F::Block, 0, LastSlot},
-        {"Muted", F::Muted, 0, 1},
-        ByControl("Channel", F::Channel, "seChannel", ShownAboveHeld),
-        ByControl("Program", F::Program, "seProgNr", ShownAboveHeld),
-        ByControl("Bank", F::Bank, "seBank"),
-        ByControl("Level", F::Level, "knLevel"),
-        ByControl("ReverbSend", F::ReverbSend, "knReverb"),
-        {"DrumMode", F::DrumMode, 0, AkaiData::DrumKitCount},
-        BySoundParameter("Shape", F::Shape),
-        BySoundParameter("Tone", F::Tone),
-        BySoundParameter("Special", F::Special),
-        BySoundParameter("PortaTime", F::PortaTime),
-        BySoundParameter("PortaSwitch", F::PortaSwitch),
-        BySoundParameter("CutOff", F::CutOff),
-        BySoundParameter("Resonance", F::Resonance),
-        BySoundParameter("PitchSens", F::PitchSens),
-        BySoundParameter("Fine", F::Fine),
-        BySoundParameter("Coarse", F::Coarse),
-        BySoundParameter("Attack", F::Attack),
-        BySoundParameter("Decay", F::Decay),
-        BySoundParameter("Release", F::Release),
-        BySoundParameter("Rate", F::Rate),
-        BySoundParameter("Depth", F::Depth),
-        BySoundParameter("Delay", F::Delay),
-        ByControl("DrumNote", F::DrumNote, "seDrNote"),
-    };
-    return fields;
-}
+const std::array<const char *, TSgPart::DrumKitCount> DrumKitKeys{"DrumKit1", "DrumKit2"};
 
 namespace Key {
 const QString Format = QStringLiteral("Format");
@@ -100,21 +68,29 @@ const QString ActivePart = QStringLiteral("ActivePart");
 const QString Parts = QStringLiteral("Parts");
 } // namespace Key
 
+// The values that a file may give a part field: an index or a block names one of the slots;
+// every other field has the catalogue's range.
+TValueRange FileRangeOf(TPartField field) {
+    if (field == PartField::Index || field == PartField::Block)
+        return {0, LastSlot, 0};
+    return TParameterCatalogue::RangeOf(field);
+}
+
 QJsonObject EncodePart(const TSgPart::TBlock &block) {
     TSgPart part;
     part.Data() = block;
     QJsonObject object;
-    for (const TNamedField &field : PartFields())
-        object.insert(QLatin1String(field.Name), part.Get(field.Field));
+    for (const TPartFieldKey &field : PartFieldKeys)
+        object.insert(QLatin1String(field.Key), part.Get(field.Field));
     for (int kit = 1; kit <= TSgPart::DrumKitCount; ++kit) {
         QJsonArray entries;
         for (int note = TSgPart::FirstDrumNote; note <= TSgPart::LastDrumNote; ++note) {
             QJsonObject entry;
-            for (const TNamedDrumField &field : DrumFields)
-                entry.insert(QLatin1String(field.Name), part.GetDrum(kit, note, field.Field));
+            for (const TDrumFieldKey &field : DrumFieldKeys)
+                entry.insert(QLatin1String(field.Key), part.GetDrum(kit, note, field.Field));
             entries.append(entry);
         }
-        object.insert(QLatin1String(DrumKitNames[kit - 1]), entries);
+        object.insert(QLatin1String(DrumKitKeys[kit - 1]), entries);
     }
     return object;
 }
@@ -154,9 +130,9 @@ public:
         setup.MultiMode = Boolean(root, Key::MultiMode);
         // NoReverbType is what a window with no reverb type selected saves.
         setup.ReverbType = Integer(root, Key::ReverbType, Key::ReverbType, TSetup::NoReverbType,
-                                   AkaiData::ReverbTypeCount - 1);
+                                   TParameterCatalogue::RangeOf(TModuleValue::ReverbType).Maximum);
         setup.ReverbOn = Boolean(root, Key::ReverbOn);
-        const TControlRange master = TParameterCatalogue::RangeOf("knMaster");
+        const TValueRange master = TParameterCatalogue::RangeOf(TModuleValue::MasterVolume);
         setup.MasterVolume =
             Integer(root, Key::MasterVolume, Key::MasterVolume, master.Minimum, master.Maximum);
         setup.ActivePart = Integer(root, Key::ActivePart, Key::ActivePart, 0, LastMultiPart);
@@ -184,21 +160,22 @@ private:
     TSgPart::TBlock ReadPart(const QJsonValue &value, const QString &path) const {
         const QJsonObject object = Object(value, path);
         TSgPart part;
-        for (const TNamedField &field : PartFields()) {
-            const QString name = QLatin1String(field.Name);
+        for (const TPartFieldKey &field : PartFieldKeys) {
+            const QString name = QLatin1String(field.Key);
+            const TValueRange range = FileRangeOf(field.Field);
             part.Set(field.Field,
-                     Integer(object, name, Member(path, name), field.Minimum, field.Maximum));
+                     Integer(object, name, Member(path, name), range.Minimum, range.Maximum));
         }
         for (int kit = 1; kit <= TSgPart::DrumKitCount; ++kit) {
-            const QString kitName = QLatin1String(DrumKitNames[kit - 1]);
+            const QString kitName = QLatin1String(DrumKitKeys[kit - 1]);
             const QString kitPath = Member(path, kitName);
             const QJsonArray entries = Array(object, kitName, kitPath, DrumNoteCount);
             for (int entry = 0; entry < DrumNoteCount; ++entry) {
                 const QString entryPath = QStringLiteral("%1[%2]").arg(kitPath).arg(entry);
                 const QJsonObject entryObject = Object(entries.at(entry), entryPath);
-                for (const TNamedDrumField &field : DrumFields) {
-                    const QString name = QLatin1String(field.Name);
-                    const TControlRange range = TParameterCatalogue::RangeOf(field.Control);
+                for (const TDrumFieldKey &field : DrumFieldKeys) {
+                    const QString name = QLatin1String(field.Key);
+                    const TValueRange range = TParameterCatalogue::RangeOf(field.Field);
                     part.SetDrum(kit, TSgPart::FirstDrumNote + entry, field.Field,
                                  Integer(entryObject, name, Member(entryPath, name), range.Minimum,
                                          range.Maximum));

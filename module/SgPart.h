@@ -9,6 +9,8 @@
 struct TPartField {
     std::uint16_t Offset;
     bool Signed;
+
+    bool operator==(const TPartField &) const = default;
 };
 
 namespace PartField {
@@ -73,3 +75,7 @@ public:
 private:
     TBlock m_data{};
 };
+
+// The fields of one drum note entry, in their order within the entry.
+inline constexpr std::array<TDrumField, TSgPart::DrumEntrySize> DrumEntryFields{
+    TDrumField::Pitch, TDrumField::Volume, TDrumField::Pan, TDrumField::ReverbSend};

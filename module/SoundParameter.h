@@ -1,6 +1,7 @@
 #pragma once
 
 #include "module/SgPart.h"
+#include "module/ValueRange.h"
 
 #include <cstdint>
 
@@ -8,20 +9,17 @@
 // non-registered parameter number with its pause.
 enum class TSoundMessageKind : std::uint8_t { Controller, Rpn, Nrpn };
 
-// One sound parameter of a melodic part: the control that edits it with its range and form
-// default, the record field that holds it, and its message. A signed field is an offset and
-// goes out as value + 64; an unsigned one goes out as it is.
+// One sound parameter of a melodic part: the record field that holds it with its range and
+// default, and its message. A signed field is an offset and goes out as value + 64; an unsigned
+// one goes out as it is.
 struct TSoundParameter {
-    const char *Control;
     TPartField Field;
     TSoundMessageKind Kind;
     // The controller number, or the parameter number's MSB.
     std::uint8_t Number;
     // The parameter number's LSB; a controller has none.
     std::uint8_t Lsb;
-    int Minimum;
-    int Maximum;
-    int Default;
+    TValueRange Range;
     // What the parameter is called where a message is shown.
     const char *Name;
 };

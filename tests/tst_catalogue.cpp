@@ -8,7 +8,9 @@
 
 #include <QTest>
 
+#include <cstddef>
 #include <map>
+#include <span>
 #include <stdexcept>
 
 using Harness::DefaultDrumPartHead;
@@ -95,7 +97,7 @@ public:
     void PartLevel() override { Steps.append("level"); }
     void ReverbSend() override { Steps.append("reverb"); }
     void SoundParameter(const TSoundParameter &parameter) override {
-        Steps.append(QString::fromLatin1(parameter.Control));
+        Steps.append(QString::fromLatin1(parameter.Name));
     }
     void DrumNote(int note) override { Steps.append(QString::number(note)); }
     void CurrentDrumNote() override { Steps.append("current"); }
@@ -124,8 +126,9 @@ private slots:
     void soundParameterMessages();
     void soundParameterTable();
     void fieldThatIsNoSoundParameterIsRefused();
-    void controlRanges_data();
-    void controlRanges();
+    void partFieldRanges_data();
+    void partFieldRanges();
+    void drumAndModuleWideRanges();
     void drumNrpnsComeFromTheKitOfTheDrumMode();
     void notesWithoutDrumNrpns_data();
     void notesWithoutDrumNrpns();
@@ -350,25 +353,33 @@ void TstCatalogue::soundParameterMessages() {
 }
 
 void TstCatalogue::soundParameterTable() {
-    // Control, minimum, maximum and form default of every sound parameter, in the order a
-    // whole melodic part sends them.
+    // Record field, name, minimum, maximum and default of every sound parameter, in the order
+    // a whole melodic part sends them.
     const QStringList expected{
-        "knShape -50 50 0",  "knTone -50 50 0",    "knSpecial -50 50 0", "knCutOff -50 50 0",
-        "knReso -50 50 0",   "sePitchSens 0 24 2", "knFine -50 50 0",    "knCoarse -24 24 0",
-        "knAttack -50 50 0", "knDecay -50 50 0",   "knRelease -50 50 0", "knRate -50 50 0",
-        "knDepth -50 50 0",  "knDelay -50 50 0",   "buPorta 0 64 0",     "sePorta 0 127 0",
+        "Shape Shape -50 50 0",          "Tone Tone -50 50 0",
+        "Special Special -50 50 0",      "CutOff Cut-off -50 50 0",
+        "Resonance Resonance -50 50 0",  "PitchSens Pitch-bend sensitivity 0 24 2",
+        "Fine Fine tuning -50 50 0",     "Coarse Coarse tuning -24 24 0",
+        "Attack Attack -50 50 0",        "Decay Decay -50 50 0",
+        "Release Release -50 50 0",      "Rate LFO rate -50 50 0",
+        "Depth LFO depth -50 50 0",      "Delay LFO delay -50 50 0",
+        "PortaSwitch Portamento 0 64 0", "PortaTime Portamento time 0 127 0",
     };
-    QStringList table;
-    for (const TSoundParameter &parameter : TParameterCatalogue::SoundParameters())
-        table.append(QStringLiteral("%1 %2 %3 %4")
-                         .arg(QString::fromLatin1(parameter.Control))
-                         .arg(parameter.Minimum)
-                         .arg(parameter.Maximum)
-                         .arg(parameter.Default));
-    QCOMPARE(table, expected);
-    QCOMPARE(
-        QString::fromLatin1(TParameterCatalogue::SoundParameterOf(PartField::Resonance).Control),
-        QStringLiteral("knReso"));
+    const std::span<const TSoundParameter> table = TParameterCatalogue::SoundParameters();
+    QCOMPARE(table.size(), std::size_t(expected.size()));
+    for (std::size_t n = 0; n < table.size(); ++n) {
+        const TSoundParameter &parameter = table[n];
+        const QString fieldName = expected[int(n)].section(QLatin1Char(' '), 0, 0);
+        QCOMPARE(parameter.Field, Harness::PartFieldNamed(fieldName));
+        QCOMPARE(QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(fieldName, QString::fromLatin1(parameter.Name))
+                     .arg(parameter.Range.Minimum)
+                     .arg(parameter.Range.Maximum)
+                     .arg(parameter.Range.Default),
+                 expected[int(n)]);
+        QCOMPARE(TParameterCatalogue::FindSoundParameter(parameter.Field), &parameter);
+        QCOMPARE(&TParameterCatalogue::SoundParameterOf(parameter.Field), &parameter);
+    }
 }
 
 void TstCatalogue::fieldThatIsNoSoundParameterIsRefused() {
@@ -379,39 +390,52 @@ void TstCatalogue::fieldThatIsNoSoundParameterIsRefused() {
     QVERIFY(rig.Trace().isEmpty());
 }
 
-void TstCatalogue::controlRanges_data() {
-    QTest::addColumn<QString>("control");
+void TstCatalogue::partFieldRanges_data() {
+    QTest::addColumn<QString>("field");
     QTest::addColumn<int>("minimum");
     QTest::addColumn<int>("maximum");
     QTest::addColumn<int>("defaultValue");
+    QTest::addColumn<bool>("soundParameter");
 
-    QTest::newRow("knMaster") << "knMaster" << 0 << 127 << 100;
-    QTest::newRow("seChannel") << "seChannel" << 1 << 16 << 1;
-    QTest::newRow("knLevel") << "knLevel" << 0 << 127 << 100;
-    QTest::newRow("knReverb") << "knReverb" << 0 << 127 << 40;
-    QTest::newRow("seProgNr") << "seProgNr" << 1 << 128 << 1;
-    QTest::newRow("seBank") << "seBank" << 0 << 1 << 0;
-    QTest::newRow("seDrNote") << "seDrNote" << 27 << 95 << 27;
-    QTest::newRow("knDrPitch") << "knDrPitch" << -50 << 50 << 0;
-    QTest::newRow("knDrRev") << "knDrRev" << -50 << 50 << 0;
-    QTest::newRow("a sound parameter's control") << "knCoarse" << -24 << 24 << 0;
-    QTest::newRow("sePitchSens") << "sePitchSens" << 0 << 24 << 2;
+    // Channels and programs as the record holds them, one lower than they are shown.
+    QTest::newRow("Channel") << "Channel" << 0 << 15 << 0 << false;
+    QTest::newRow("Program") << "Program" << 0 << 127 << 0 << false;
+    QTest::newRow("Level") << "Level" << 0 << 127 << 100 << false;
+    QTest::newRow("ReverbSend") << "ReverbSend" << 0 << 127 << 40 << false;
+    QTest::newRow("Bank") << "Bank" << 0 << 1 << 0 << false;
+    QTest::newRow("DrumNote") << "DrumNote" << 27 << 95 << 27 << false;
+    QTest::newRow("Muted") << "Muted" << 0 << 1 << 0 << false;
+    QTest::newRow("DrumMode") << "DrumMode" << 0 << 2 << 0 << false;
+    QTest::newRow("a sound parameter") << "Coarse" << -24 << 24 << 0 << true;
+    QTest::newRow("PitchSens") << "PitchSens" << 0 << 24 << 2 << true;
 }
 
-// The ranges and form defaults that the window's controls take.
-void TstCatalogue::controlRanges() {
-    QFETCH(QString, control);
+// The ranges and defaults that the window's controls take, by the field that they edit.
+void TstCatalogue::partFieldRanges() {
+    QFETCH(QString, field);
     QFETCH(int, minimum);
     QFETCH(int, maximum);
     QFETCH(int, defaultValue);
+    QFETCH(bool, soundParameter);
 
-    const TControlRange range = TParameterCatalogue::RangeOf(control.toStdString());
+    const TPartField partField = Harness::PartFieldNamed(field);
+    const TValueRange range = TParameterCatalogue::RangeOf(partField);
     QCOMPARE(range.Minimum, minimum);
     QCOMPARE(range.Maximum, maximum);
     QCOMPARE(range.Default, defaultValue);
-    QCOMPARE(TParameterCatalogue::SoundParameterOf(control.toStdString()) != nullptr,
-             control == QLatin1String("knCoarse") || control == QLatin1String("sePitchSens"));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, TParameterCatalogue::RangeOf("laNote"));
+    QCOMPARE(TParameterCatalogue::FindSoundParameter(partField) != nullptr, soundParameter);
+    // Index and Block place a part; they are set by no control.
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, TParameterCatalogue::RangeOf(PartField::Index));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, TParameterCatalogue::RangeOf(PartField::Block));
+}
+
+void TstCatalogue::drumAndModuleWideRanges() {
+    for (const TDrumField field : DrumEntryFields)
+        QCOMPARE(TParameterCatalogue::RangeOf(field), (TValueRange{-50, 50, 0}));
+    QCOMPARE(TParameterCatalogue::RangeOf(TModuleValue::MasterVolume), (TValueRange{0, 127, 100}));
+    QCOMPARE(TParameterCatalogue::RangeOf(TModuleValue::ReverbType), (TValueRange{0, 29, 0}));
+    QCOMPARE(TParameterCatalogue::RangeOf(TModuleValue::ReverbOn), (TValueRange{0, 1, 0}));
+    QCOMPARE(TParameterCatalogue::RangeOf(TModuleValue::MultiMode), (TValueRange{0, 1, 0}));
 }
 
 void TstCatalogue::drumNrpnsComeFromTheKitOfTheDrumMode() {
@@ -687,11 +711,13 @@ void TstCatalogue::walkPartOrder() {
     table.Default(0);
     TRecordingSteps melodic(table.Slot(0));
     TParameterCatalogue::WalkPart(table.Slot(0), melodic);
-    QCOMPARE(melodic.Steps,
-             QStringList({"channel", "program",   "level",    "reverb",  "knShape",
-                          "knTone",  "knSpecial", "knCutOff", "knReso",  "sePitchSens",
-                          "knFine",  "knCoarse",  "knAttack", "knDecay", "knRelease",
-                          "knRate",  "knDepth",   "knDelay",  "buPorta", "sePorta"}));
+    QCOMPARE(
+        melodic.Steps,
+        QStringList(
+            {"channel",     "program",       "level",     "reverb",     "Shape",
+             "Tone",        "Special",       "Cut-off",   "Resonance",  "Pitch-bend sensitivity",
+             "Fine tuning", "Coarse tuning", "Attack",    "Decay",      "Release",
+             "LFO rate",    "LFO depth",     "LFO delay", "Portamento", "Portamento time"}));
 
     table.Default(9);
     TRecordingSteps drum(table.Slot(9));
@@ -707,7 +733,7 @@ void TstCatalogue::walkPartOrder() {
     madeMelodic.MakeMelodicAtProgram = true;
     TParameterCatalogue::WalkPart(table.Slot(9), madeMelodic);
     QCOMPARE(madeMelodic.Steps.size(), 4 + 16);
-    QCOMPARE(madeMelodic.Steps.last(), QStringLiteral("sePorta"));
+    QCOMPARE(madeMelodic.Steps.last(), QStringLiteral("Portamento time"));
 }
 
 void TstCatalogue::channelAboveFifteenIsRefused() {
