@@ -130,7 +130,7 @@ void TStartUpAndShutdown::RestoreDevices() {
 
 void TStartUpAndShutdown::RestoreMultiMode(bool storeOpen) {
     if (storeOpen)
-        m_model.LoadSetting(TModuleSetting::MultiMode, StoredSetup::MultiMode(m_store));
+        m_model.LoadSetting(TModuleValue::MultiMode, StoredSetup::MultiMode(m_store));
     m_sender.SendGmMode();
 }
 
@@ -173,9 +173,9 @@ void TStartUpAndShutdown::RestoreGlobalSettings() {
 
     m_view.PlaceWindow(m_store);
 
-    model.LoadSetting(TModuleSetting::ReverbType, StoredSetup::ReverbType(m_store));
-    model.LoadSetting(TModuleSetting::ReverbOn, StoredSetup::ReverbOn(m_store) ? 1 : 0);
-    model.LoadSetting(TModuleSetting::MasterVolume, StoredSetup::MasterVolume(m_store));
+    model.LoadSetting(TModuleValue::ReverbType, StoredSetup::ReverbType(m_store));
+    model.LoadSetting(TModuleValue::ReverbOn, StoredSetup::ReverbOn(m_store) ? 1 : 0);
+    model.LoadSetting(TModuleValue::MasterVolume, StoredSetup::MasterVolume(m_store));
     // The GM mode message at the start has reset the module's reverb and master volume: they
     // go out as a set-up file's stream has them. A send that fails leaves the rest restored.
     TParameterCatalogue &catalogue = m_sender.Catalogue();

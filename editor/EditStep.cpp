@@ -104,16 +104,16 @@ bool TPartStep::ChangesNothing() const {
     return true;
 }
 
-TModuleSettingStep::TModuleSettingStep(TStepPlayer &player, TStepKind kind, const QString &text,
-                                       const TStepGesture &gesture, int before, int after)
+TModuleValueStep::TModuleValueStep(TStepPlayer &player, TStepKind kind, const QString &text,
+                                   const TStepGesture &gesture, int before, int after)
     : TEditStep(player, kind, text, gesture), m_before(before), m_after(after) {}
 
-void TModuleSettingStep::Play(bool forward) {
+void TModuleValueStep::Play(bool forward) {
     Player().PlayModuleSetting(Kind(), forward ? m_after : m_before);
 }
 
-bool TModuleSettingStep::TakeAfter(const TEditStep &later) {
-    const auto *step = dynamic_cast<const TModuleSettingStep *>(&later);
+bool TModuleValueStep::TakeAfter(const TEditStep &later) {
+    const auto *step = dynamic_cast<const TModuleValueStep *>(&later);
     if (step == nullptr)
         return false;
     m_after = step->m_after;

@@ -126,10 +126,10 @@ private:
     std::vector<TSlotChange> m_changes;
 };
 
-class TModuleSettingStep final : public TEditStep {
+class TModuleValueStep final : public TEditStep {
 public:
-    TModuleSettingStep(TStepPlayer &player, TStepKind kind, const QString &text,
-                       const TStepGesture &gesture, int before, int after);
+    TModuleValueStep(TStepPlayer &player, TStepKind kind, const QString &text,
+                     const TStepGesture &gesture, int before, int after);
 
 private:
     void Play(bool forward) override;

@@ -274,7 +274,7 @@ private:
     TStepOrigin StepOrigin(std::optional<TStepKind> kind, QObject *sender) const;
     void RunEdit(const TStepOrigin &origin, const std::function<void()> &handler);
     void RecordStep(const TStepOrigin &origin, const TSetup &before);
-    static std::optional<TModuleSetting> ModuleSettingOf(TStepKind kind);
+    static std::optional<TModuleValue> ModuleSettingOf(TStepKind kind);
     int ModuleSetting(TStepKind kind) const;
     // The change that a step of the kind makes to the record, as the hand edit tells it.
     TPartNotice NoticeOf(TStepKind kind, const QObject *control, int slot,
@@ -296,7 +296,7 @@ private:
 
     // What the model tells of its changes, shown on the controls and the part strip.
     void PartChanged(const TPartNotice &notice) override;
-    void ModuleSettingChanged(TModuleSetting setting) override;
+    void ModuleSettingChanged(TModuleValue setting) override;
     void ActivePartChanged() override;
     void SetupReplaced() override;
     void ShowModuleSettings();

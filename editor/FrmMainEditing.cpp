@@ -316,7 +316,7 @@ void TFrmAkai::ActivePartChanged() {
     PassThroughChannelChanged();
 }
 
-void TFrmAkai::ModuleSettingChanged(TModuleSetting) {
+void TFrmAkai::ModuleSettingChanged(TModuleValue) {
     ShowModuleSettings();
     UpdateGroups();
 }
@@ -411,7 +411,7 @@ void TFrmAkai::SetPrgByMenu(QObject *sender) {
 }
 
 void TFrmAkai::buMultiClick(QObject *) {
-    m_model.SetSetting(TModuleSetting::MultiMode, buMulti->isChecked() ? 1 : 0);
+    m_model.SetSetting(TModuleValue::MultiMode, buMulti->isChecked() ? 1 : 0);
 }
 
 void TFrmAkai::ApplyMultiMode() {
@@ -546,15 +546,15 @@ void TFrmAkai::knResoValueChange(QObject *) {
 }
 
 void TFrmAkai::knMasterValueChange(QObject *) {
-    m_model.SetSetting(TModuleSetting::MasterVolume, knMaster->Value());
+    m_model.SetSetting(TModuleValue::MasterVolume, knMaster->Value());
 }
 
 void TFrmAkai::buReverbClick(QObject *) {
-    m_model.SetSetting(TModuleSetting::ReverbOn, buReverb->isChecked() ? 1 : 0);
+    m_model.SetSetting(TModuleValue::ReverbOn, buReverb->isChecked() ? 1 : 0);
 }
 
 void TFrmAkai::cbRevTypeChange(QObject *) {
-    m_model.SetSetting(TModuleSetting::ReverbType, cbRevType->currentIndex());
+    m_model.SetSetting(TModuleValue::ReverbType, cbRevType->currentIndex());
 }
 
 void TFrmAkai::mnQuitClick(QObject *) {

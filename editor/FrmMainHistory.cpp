@@ -204,9 +204,9 @@ void TFrmAkai::RecordStep(const TStepOrigin &origin, const TSetup &before) {
     case TStepScope::ModuleSetting: {
         const int after = ModuleSetting(kind);
         if (after != origin.SettingBefore)
-            m_history->Push(std::make_unique<TModuleSettingStep>(
-                player, kind, ModuleSettingStepText(kind, after), origin.Gesture,
-                origin.SettingBefore, after));
+            m_history->Push(
+                std::make_unique<TModuleValueStep>(player, kind, ModuleSettingStepText(kind, after),
+                                                   origin.Gesture, origin.SettingBefore, after));
         return;
     }
     case TStepScope::Setup: {
@@ -225,23 +225,23 @@ void TFrmAkai::RecordStep(const TStepOrigin &origin, const TSetup &before) {
     }
 }
 
-std::optional<TModuleSetting> TFrmAkai::ModuleSettingOf(TStepKind kind) {
+std::optional<TModuleValue> TFrmAkai::ModuleSettingOf(TStepKind kind) {
     switch (kind) {
     case TStepKind::MasterVolume:
-        return TModuleSetting::MasterVolume;
+        return TModuleValue::MasterVolume;
     case TStepKind::ReverbSwitch:
-        return TModuleSetting::ReverbOn;
+        return TModuleValue::ReverbOn;
     case TStepKind::ReverbType:
-        return TModuleSetting::ReverbType;
+        return TModuleValue::ReverbType;
     case TStepKind::MultiMode:
-        return TModuleSetting::MultiMode;
+        return TModuleValue::MultiMode;
     default:
         return std::nullopt;
     }
 }
 
 int TFrmAkai::ModuleSetting(TStepKind kind) const {
-    const std::optional<TModuleSetting> setting = ModuleSettingOf(kind);
+    const std::optional<TModuleValue> setting = ModuleSettingOf(kind);
     if (!setting)
         throw std::invalid_argument("The step is no module-wide setting");
     return m_model.Setting(*setting);
@@ -358,7 +358,7 @@ void TFrmAkai::PlayPart(TStepKind kind, const QObject *control, int slot,
 }
 
 void TFrmAkai::PlayModuleSetting(TStepKind kind, int value) {
-    const std::optional<TModuleSetting> setting = ModuleSettingOf(kind);
+    const std::optional<TModuleValue> setting = ModuleSettingOf(kind);
     if (!setting)
         throw std::invalid_argument("The step is no module-wide setting");
     m_model.SetSetting(*setting, value);

@@ -34,7 +34,8 @@ TPartChange ChangeOf(TPartField field) {
 
 } // namespace
 
-TSetupModel::TSetupModel() : m_masterVolume(TParameterCatalogue::RangeOf("knMaster").Default) {
+TSetupModel::TSetupModel()
+    : m_masterVolume(TParameterCatalogue::RangeOf(TModuleValue::MasterVolume).Default) {
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
         m_parts.Default(slot);
 }
@@ -81,47 +82,47 @@ void TSetupModel::SelectPart(int index) {
         observer->PartSelected(m_activeSlot);
 }
 
-int TSetupModel::Setting(TModuleSetting setting) const {
+int TSetupModel::Setting(TModuleValue setting) const {
     switch (setting) {
-    case TModuleSetting::MultiMode:
+    case TModuleValue::MultiMode:
         return m_multiMode ? 1 : 0;
-    case TModuleSetting::ReverbType:
+    case TModuleValue::ReverbType:
         return m_reverbType;
-    case TModuleSetting::ReverbOn:
+    case TModuleValue::ReverbOn:
         return m_reverbOn ? 1 : 0;
-    case TModuleSetting::MasterVolume:
+    case TModuleValue::MasterVolume:
         return m_masterVolume;
     }
     throw std::invalid_argument("No such module-wide setting");
 }
 
-void TSetupModel::StoreSetting(TModuleSetting setting, int value) {
+void TSetupModel::StoreSetting(TModuleValue setting, int value) {
     switch (setting) {
-    case TModuleSetting::MultiMode:
+    case TModuleValue::MultiMode:
         m_multiMode = value != 0;
         m_activeSlot = ModeSlot();
         return;
-    case TModuleSetting::ReverbType:
+    case TModuleValue::ReverbType:
         m_reverbType = value;
         return;
-    case TModuleSetting::ReverbOn:
+    case TModuleValue::ReverbOn:
         m_reverbOn = value != 0;
         return;
-    case TModuleSetting::MasterVolume:
+    case TModuleValue::MasterVolume:
         m_masterVolume = value;
         return;
     }
 }
 
-void TSetupModel::SetSetting(TModuleSetting setting, int value) {
+void TSetupModel::SetSetting(TModuleValue setting, int value) {
     StoreSetting(setting, value);
-    if (setting == TModuleSetting::MultiMode)
+    if (setting == TModuleValue::MultiMode)
         NotifyActivePart();
     for (TSetupObserver *observer : m_observers)
         observer->ModuleSettingChanged(setting);
 }
 
-void TSetupModel::LoadSetting(TModuleSetting setting, int value) {
+void TSetupModel::LoadSetting(TModuleValue setting, int value) {
     StoreSetting(setting, value);
     NotifySetupReplaced();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/ModuleSetting.h"
 #include "model/SetupObserver.h"
+#include "module/ModuleValue.h"
 #include "module/PartSlotTable.h"
 #include "module/Setup.h"
 #include "module/SgPart.h"
@@ -49,10 +49,10 @@ public:
     int ReverbType() const { return m_reverbType; }
     bool ReverbOn() const { return m_reverbOn; }
     int MasterVolume() const { return m_masterVolume; }
-    int Setting(TModuleSetting setting) const;
+    int Setting(TModuleValue setting) const;
 
     // The user's edits, each told to the observers as the change that it is.
-    void SetSetting(TModuleSetting setting, int value);
+    void SetSetting(TModuleValue setting, int value);
     // The kind of change follows from the field: the channel and the mute, the level, the
     // reverb send, bank and program, the drum mode, a sound parameter or the drum note. A drum
     // mode other than 0 brings the drum note and its entry into their ranges.
@@ -67,7 +67,7 @@ public:
 
     // Loads: the values are taken as they are and told as a replaced set-up, which sends
     // nothing by itself.
-    void LoadSetting(TModuleSetting setting, int value);
+    void LoadSetting(TModuleValue setting, int value);
     void LoadPart(int slot, const TSgPart::TBlock &record);
     // The slot's defaults.
     void DefaultPart(int slot);
@@ -76,7 +76,7 @@ public:
     TSetup Setup() const;
 
 private:
-    void StoreSetting(TModuleSetting setting, int value);
+    void StoreSetting(TModuleValue setting, int value);
     void Notify(const TPartNotice &notice);
     void NotifyActivePart();
     void NotifySetupReplaced();

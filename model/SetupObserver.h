@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ModuleSetting.h"
+#include "module/ModuleValue.h"
 #include "module/SgPart.h"
 
 #include <cstdint>
@@ -39,7 +39,7 @@ struct TPartNotice {
 class TSetupObserver {
 public:
     virtual void PartChanged(const TPartNotice &) {}
-    virtual void ModuleSettingChanged(TModuleSetting) {}
+    virtual void ModuleSettingChanged(TModuleValue) {}
     // Which record is edited, or which part the strip selects, has changed; nothing is sent
     // for it.
     virtual void ActivePartChanged() {}

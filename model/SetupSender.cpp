@@ -133,19 +133,19 @@ void TSetupSender::PartChanged(const TPartNotice &notice) {
     }
 }
 
-void TSetupSender::ModuleSettingChanged(TModuleSetting setting) {
+void TSetupSender::ModuleSettingChanged(TModuleValue setting) {
     switch (setting) {
-    case TModuleSetting::MultiMode:
+    case TModuleValue::MultiMode:
         SendModeSwitch();
         return;
-    case TModuleSetting::ReverbType:
+    case TModuleValue::ReverbType:
         if (m_model.ReverbType() != TSetup::NoReverbType)
             m_catalogue.SendReverbType(m_model.ReverbType());
         return;
-    case TModuleSetting::ReverbOn:
+    case TModuleValue::ReverbOn:
         m_catalogue.SendReverbSwitch(m_model.ReverbOn());
         return;
-    case TModuleSetting::MasterVolume:
+    case TModuleValue::MasterVolume:
         m_catalogue.SendMasterVolume(m_model.MasterVolume());
         return;
     }

@@ -71,7 +71,7 @@ private:
     void OutputActivity() override;
 
     void PartChanged(const TPartNotice &notice) override;
-    void ModuleSettingChanged(TModuleSetting setting) override;
+    void ModuleSettingChanged(TModuleValue setting) override;
     void PartSelected(int slot) override;
 
     void SendStream(const std::vector<int> &order, bool modeSwitch);
