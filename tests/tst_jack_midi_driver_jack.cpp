@@ -419,7 +419,7 @@ void TstJackMidiDriverJack::passedThroughInputStandsOutsideParameterNumbers() {
     });
     constexpr int PartSends = 10;
     for (int i = 0; i < PartSends; ++i)
-        rig.Window().ShowActivePart();
+        rig.Window().Sender().SendActivePart();
     playing = false;
     player.join();
 

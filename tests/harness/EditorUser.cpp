@@ -18,7 +18,7 @@ void StartEditing(TEditorRig &rig, bool multiMode, int part) {
         qFatal("The main window cannot be shown");
     TFrmAkai &window = rig.Window();
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
-        window.ShowPart(window.PartSlots().Slot(slot));
+        window.Sender().SendPart(slot);
     window.SetActivePartIndex(part);
     window.paPartChange(&window);
     rig.Find<TGlyphButton>(QStringLiteral("buMulti"))->setChecked(multiMode);
