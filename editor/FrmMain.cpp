@@ -7,14 +7,20 @@
 #include "controls/Led.h"
 #include "controls/Panel.h"
 #include "controls/SpinEdit.h"
+#include "editor/ActivePartPanel.h"
 #include "editor/ControlBindings.h"
+#include "editor/ControlFactory.h"
 #include "editor/ControlState.h"
 #include "editor/DeviceComboBox.h"
 #include "editor/DeviceWatcher.h"
+#include "editor/DrumEditorPanel.h"
 #include "editor/EditHistory.h"
 #include "editor/MidiMonitorWindow.h"
 #include "editor/MidiRouting.h"
+#include "editor/ModulePanel.h"
+#include "editor/PartStripPanel.h"
 #include "editor/SessionCommands.h"
+#include "editor/SoundOffsetsPanel.h"
 #include "module/AkaiData.h"
 #include "platform/HandlerErrors.h"
 #include "platform/MidiIn.h"
@@ -38,6 +44,8 @@
 #include <string>
 #include <utility>
 
+using namespace ControlFactory;
+
 namespace {
 
 constexpr int DesignClientWidth = 532;
@@ -45,175 +53,93 @@ constexpr int DesignClientHeight = 352;
 
 constexpr char WindowCaption[] = "Pultrion";
 
-// Value displays: a space, three places, a space; empty places show as spaces. The signed
-// mask also takes a sign.
-constexpr char SignedMask[] = " ### ; ";
-constexpr char UnsignedMask[] = " 000 ; ";
-
-constexpr QRgb Aqua = qRgb(0, 255, 255);
-constexpr QRgb PartCellGrey = qRgb(128, 128, 128);
-constexpr QRgb ButtonFace = qRgb(192, 192, 192);
-constexpr int KnobTop = 41;
-
-constexpr QSize ValueDisplaySize(33, 22);
-constexpr QSize SpinEditSize(45, 22);
-constexpr QSize ToggleSize(25, 19);
-constexpr QSize ButtonSize(25, 22);
 constexpr QSize LogoSize(102, 22);
-constexpr int KnobSize = 20;
 
-// The strip's rows are 14 pixels apart; the part cells stand one pixel higher than the rest.
-constexpr int StripRowHeight = 14;
-constexpr int PartCellTop = 20;
-constexpr int RowCellTop = 21;
+using THandler = TFrmAkai::THandler;
+using TButtonHandler = TFrmAkai::TButtonHandler;
 
-QFont ArialFont(int pixels, bool bold = false, bool italic = false) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
-}
+// The handler that each control's event runs; a handler that runs at once is never held back
+// behind a send: playing, activity, panic.
+struct THandlerBinding {
+    const char *Control;
+    THandler Handler;
+    bool AtOnce = false;
+};
 
-QPixmap Glyph(const char *name) {
-    return QPixmap(QStringLiteral(":/glyphs/%1.xpm").arg(QLatin1String(name)), "XPM");
-}
+enum class TMouseEvent : std::uint8_t { Down, Up };
 
-// Dark green up, grey checkered disabled, half lit while pressed, bright green down.
-std::vector<QPixmap> LampGlyphs() {
-    return {Glyph("LAMP_UP"), Glyph("LAMP_DISABLED"), Glyph("LAMP_PRESSED"), Glyph("LAMP_DOWN")};
-}
+struct TButtonHandlerBinding {
+    const char *Control;
+    TMouseEvent Event;
+    TButtonHandler Handler;
+    bool AtOnce = false;
+};
 
-template <class TWidget> TWidget *Named(TWidget *widget, const char *name, QRect bounds) {
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(bounds);
-    return widget;
-}
+// clang-format off
+const std::array<THandlerBinding, 37> HandlerBindings{{
+    {"cbInDev", &TFrmAkai::cbDeviceChange},
+    {"cbOutDev", &TFrmAkai::cbDeviceChange},
+    {"cbRevType", &TFrmAkai::cbRevTypeChange},
+    {"buReverb", &TFrmAkai::buReverbClick},
+    {"knMaster", &TFrmAkai::knMasterValueChange},
+    {"SpeedButton1", &TFrmAkai::SpeedButton1Click, true},
+    {"buResetAll", &TFrmAkai::buResetAllClick},
+    {"buMulti", &TFrmAkai::buMultiClick},
+    {"seChannel", &TFrmAkai::seChannelChange},
+    {"seBank", &TFrmAkai::seBankChange},
+    {"seProgNr", &TFrmAkai::seProgNrChange},
+    {"knReverb", &TFrmAkai::knReverbValueChange},
+    {"knLevel", &TFrmAkai::knLevelValueChange},
+    {"cbDrum1", &TFrmAkai::cbDrumModeClick},
+    {"cbDrum2", &TFrmAkai::cbDrumModeClick},
+    {"buResetPart", &TFrmAkai::buResetPartClick},
+    {"knShape", &TFrmAkai::knShapeValueChange},
+    {"knTone", &TFrmAkai::knToneValueChange},
+    {"knSpecial", &TFrmAkai::knSpecialValueChange},
+    {"sePorta", &TFrmAkai::sePortaChange},
+    {"buPorta", &TFrmAkai::buPortaClick},
+    {"sePitchSens", &TFrmAkai::sePitchSensChange},
+    {"knFine", &TFrmAkai::knFineValueChange},
+    {"knCoarse", &TFrmAkai::knCoarseValueChange},
+    {"seDrNote", &TFrmAkai::seDrNoteChange},
+    {"knDrPitch", &TFrmAkai::knDrumValueChange},
+    {"knDrVol", &TFrmAkai::knDrumValueChange},
+    {"knDrPan", &TFrmAkai::knDrumValueChange},
+    {"knDrRev", &TFrmAkai::knDrumValueChange},
+    {"knAttack", &TFrmAkai::knAttackValueChange},
+    {"knDecay", &TFrmAkai::knDecayValueChange},
+    {"knRelease", &TFrmAkai::knReleaseValueChange},
+    {"knRate", &TFrmAkai::knRateValueChange},
+    {"knDepth", &TFrmAkai::knDepthValueChange},
+    {"knDelay", &TFrmAkai::knDelayValueChange},
+    {"knCutOff", &TFrmAkai::knCutOffValueChange},
+    {"knReso", &TFrmAkai::knResoValueChange},
+}};
 
-void SetColours(QWidget *widget, const QColor &background, const QColor &text) {
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::Base, background);
-    colours.setColor(QPalette::Window, background);
-    colours.setColor(QPalette::Text, text);
-    colours.setColor(QPalette::WindowText, text);
-    colours.setColor(QPalette::Disabled, QPalette::Text, Qt::gray);
-    colours.setColor(QPalette::Disabled, QPalette::WindowText, Qt::gray);
-    widget->setPalette(colours);
-}
+// The part strip's cells, by the name of their column.
+const std::array<THandlerBinding, 3> StripHandlerBindings{{
+    {"paPart", &TFrmAkai::paPartChange},
+    {"paMute", &TFrmAkai::paMuteClick},
+    {"paProg", &TFrmAkai::paProgClick},
+}};
 
-QGroupBox *Group(QWidget *parent, const char *name, const char *caption, QRect bounds) {
-    return Named(new TGroupBox(QString::fromLatin1(caption), parent), name, bounds);
-}
+const std::array<TButtonHandlerBinding, 4> ButtonHandlerBindings{{
+    {"buTest", TMouseEvent::Down, &TFrmAkai::buTestMouseDown, true},
+    {"buTest", TMouseEvent::Up, &TFrmAkai::buTestMouseUp, true},
+    {"paChan", TMouseEvent::Down, &TFrmAkai::paChannelMouseDown},
+    {"paLevel", TMouseEvent::Down, &TFrmAkai::paLevelMouseDown},
+}};
+// clang-format on
 
-QLabel *Label(QWidget *parent, const char *name, const char *caption, QRect bounds) {
-    auto *label = Named(new QLabel(QString::fromLatin1(caption), parent), name, bounds);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
-}
-
-template <class TList = QComboBox>
-TList *DropDown(QWidget *parent, const char *name, QRect bounds, TNotifyEvent change) {
-    auto *list = Named(new TList(parent), name, bounds);
-    // Only a choice of the user is a change; the program selects entries without one.
-    QObject::connect(list, &QComboBox::activated, list,
-                     [list, change = std::move(change)](int) { change(list); });
-    return list;
-}
-
-TLED *Led(QWidget *parent, const char *name, TLEDColor color, QRect bounds) {
-    auto *led = Named(new TLED(parent), name, bounds);
-    led->SetColor(color);
-    return led;
-}
-
-TGlyphButton *Toggle(QWidget *parent, const char *name, QRect bounds, TNotifyEvent click) {
-    auto *button = Named(new TGlyphButton(LampGlyphs(), true, parent), name, bounds);
-    QObject::connect(button, &QAbstractButton::clicked, button,
-                     [button, click = std::move(click)] { click(button); });
-    return button;
-}
-
-TGlyphButton *PushButton(QWidget *parent, const char *name, std::vector<QPixmap> glyphs,
-                         QRect bounds, TNotifyEvent click) {
-    auto *button = Named(new TGlyphButton(std::move(glyphs), false, parent), name, bounds);
-    if (click)
-        QObject::connect(button, &QAbstractButton::clicked, button,
-                         [button, click = std::move(click)] { click(button); });
-    return button;
-}
-
-QCheckBox *CheckBox(QWidget *parent, const char *name, const char *caption, QRect bounds,
-                    TNotifyEvent click) {
-    auto *box = Named(new QCheckBox(QString::fromLatin1(caption), parent), name, bounds);
-    // A change of the checked state by the program is reported too.
-    QObject::connect(box, &QCheckBox::toggled, box,
-                     [box, click = std::move(click)](bool) { click(box); });
-    return box;
-}
-
-// The display of a knob whose range takes negative values also takes a sign.
-QLineEdit *ValueDisplay(QWidget *parent, const char *name, const TValueRange &range,
-                        QPoint topLeft) {
-    auto *display = Named(new QLineEdit(parent), name, QRect(topLeft, ValueDisplaySize));
-    display->setFont(ArialFont(11));
-    SetColours(display, Qt::black, Aqua);
-    display->setInputMask(QLatin1String(range.Minimum < 0 ? SignedMask : UnsignedMask));
-    display->setText(QString::number(range.Default));
-    return display;
-}
-
-TSpinEdit *SpinEdit(QWidget *parent, const char *name, int maxLength, QPoint topLeft,
-                    TNotifyEvent change) {
-    const TValueRange range = ControlBindings::ShownRangeOf(name);
-    auto *spin = Named(new TSpinEdit(parent), name, QRect(topLeft, SpinEditSize));
-    spin->setFont(ArialFont(11));
-    SetColours(spin, Qt::black, Aqua);
-    QPalette buttons = spin->palette();
-    buttons.setColor(QPalette::Button, ButtonFace);
-    buttons.setColor(QPalette::WindowText, Qt::black);
-    spin->setPalette(buttons);
-    spin->SetMaxLength(maxLength);
-    spin->SetMinimum(range.Minimum);
-    spin->SetMaximum(range.Maximum);
-    spin->SetValue(range.Default);
-    spin->OnChange = std::move(change);
-    return spin;
-}
-
-// Where a knob stands centred under its value display.
-QPoint Under(const QLineEdit *display) {
-    const QRect shown = display->geometry();
-    return {shown.left() + (shown.width() - KnobSize) / 2, KnobTop};
-}
-
-// The range and value are applied before the event is bound, so creating a knob reports
-// nothing.
-TKnob *Knob(QWidget *parent, const char *name, QPoint topLeft, QLineEdit *display,
-            TNotifyEvent change) {
-    const TValueRange range = ControlBindings::ShownRangeOf(name);
-    auto *knob = new TKnob(parent);
-    knob->setObjectName(QLatin1String(name));
-    knob->move(topLeft);
-    knob->SetMinimum(range.Minimum);
-    knob->SetMaximum(range.Maximum);
-    knob->SetValue(range.Default);
-    knob->SetDefault(range.Default);
-    knob->SetDisplay(display);
-    knob->OnValueChange = std::move(change);
-    return knob;
-}
-
-TPanel *Cell(QWidget *parent, const QString &name, int row, QRect bounds, TPanel::TBevel bevel,
-             QColor background, QColor text, const QString &caption) {
-    auto *cell = new TPanel(parent);
-    cell->setObjectName(name);
-    cell->setGeometry(bounds);
-    cell->SetTag(row);
-    cell->SetBevel(bevel);
-    cell->SetColor(background);
-    cell->SetFontColor(text);
-    cell->SetCaption(caption);
-    return cell;
+const THandlerBinding *HandlerBindingOf(std::string_view control) {
+    for (const auto *table : {&HandlerBindings[0], &StripHandlerBindings[0]}) {
+        const std::size_t size =
+            table == &HandlerBindings[0] ? HandlerBindings.size() : StripHandlerBindings.size();
+        for (std::size_t index = 0; index < size; ++index)
+            if (control == table[index].Control)
+                return &table[index];
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -223,7 +149,7 @@ TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, QWidget *parent)
       moMIDI(new TMidiOutput(driver, this)), m_history(std::make_unique<TEditHistory>()) {
     m_model.AddObserver(*this);
     m_sender = std::make_unique<TSetupSender>(m_model, *moMIDI, pump);
-    m_sender->OutputSelected = [this] { return cbOutDev->currentIndex() >= 0; };
+    m_sender->OutputSelected = [this] { return m_module->cbOutDev->currentIndex() >= 0; };
     m_sender->OnActivity = [this] { m_routing->OutputActivity(); };
     m_sender->OnWholeSetupBegins = [this] { SetUpSending(); };
     m_sender->SetProgress(this);
@@ -246,7 +172,6 @@ TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, QWidget *parent)
 
     CreateMenus();
     CreateControls();
-    CreatePartStrip();
     CreateProgramMenu();
     CreateComponents();
     // The Edit menu's keys undo and redo steps also while a field has the focus, which would
@@ -255,7 +180,7 @@ TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, QWidget *parent)
         field->installEventFilter(this);
     for (TSpinEdit *spin : paBack->findChildren<TSpinEdit *>())
         spin->installEventFilter(this);
-    cbRevType->installEventFilter(this);
+    m_module->cbRevType->installEventFilter(this);
 }
 
 TFrmAkai::~TFrmAkai() {
@@ -271,129 +196,12 @@ TFrmAkai::~TFrmAkai() {
 }
 
 void TFrmAkai::CreateControls() {
-    gbModule = Group(paBack, "gbModule", " Module ", {6, 4, 309, 81});
-    laIn = Label(gbModule, "laIn", "MIDI In:", {8, 14, 42, 18});
-    cbInDev = DropDown<TDeviceComboBox>(gbModule, "cbInDev", {50, 14, 100, 18},
-                                        Bound(&TFrmAkai::cbDeviceChange));
-    ledIn = Led(gbModule, "ledIn", TLEDColor::Green, {155, 16, 15, 13});
-    laOut = Label(gbModule, "laOut", "MIDI Out: ", {8, 35, 42, 18});
-    cbOutDev = DropDown<TDeviceComboBox>(gbModule, "cbOutDev", {50, 35, 100, 18},
-                                         Bound(&TFrmAkai::cbDeviceChange));
-    ledOut = Led(gbModule, "ledOut", TLEDColor::Red, {155, 39, 15, 10});
-    Label2 = Label(gbModule, "Label2", "Reverb:", {8, 56, 42, 18});
-    cbRevType =
-        DropDown(gbModule, "cbRevType", {50, 56, 100, 18}, Bound(&TFrmAkai::cbRevTypeChange));
-    cbRevType->addItems(AkaiData::ReverbTypeNames());
-    buReverb =
-        Toggle(gbModule, "buReverb", {{153, 56}, ToggleSize}, Bound(&TFrmAkai::buReverbClick));
-    laSystem = Label(gbModule, "laSystem", "on/off", {180, 56, 26, 19});
-    Label1 = Label(gbModule, "Label1", "Master:", {209, 55, 32, 22});
-    // The master knob stands left of its display.
-    meMaster =
-        ValueDisplay(gbModule, "meMaster", ControlBindings::ShownRangeOf("knMaster"), {266, 55});
-    knMaster =
-        Knob(gbModule, "knMaster", {242, 56}, meMaster, Bound(&TFrmAkai::knMasterValueChange));
-    SpeedButton1 = PushButton(gbModule, "SpeedButton1", {Glyph("CROSS"), Glyph("CROSS_DISABLED")},
-                              {{212, 12}, ButtonSize}, BoundAtOnce(&TFrmAkai::SpeedButton1Click));
-    buResetAll = PushButton(gbModule, "buResetAll", {Glyph("LIGHTNING")}, {{245, 12}, ButtonSize},
-                            Bound(&TFrmAkai::buResetAllClick));
-    buMulti = Toggle(gbModule, "buMulti", {{278, 12}, ButtonSize}, Bound(&TFrmAkai::buMultiClick));
-    Label3 = Label(gbModule, "Label3", "Panik    Reset     Multi", {213, 35, 90, 12});
-
-    gbActive = Group(paBack, "gbActive", " Active Part Settings", {6, 90, 309, 81});
-    seChannel = CreateSpinEdit(gbActive, "seChannel", 2, {8, 16}, &TFrmAkai::seChannelChange);
-    seBank = CreateSpinEdit(gbActive, "seBank", 1, {55, 16}, &TFrmAkai::seBankChange);
-    seProgNr = CreateSpinEdit(gbActive, "seProgNr", 3, {102, 16}, &TFrmAkai::seProgNrChange);
-    CreateKnobs(
-        gbActive,
-        {{"knReverb", "meReverb", {152, 16}, &knReverb, &meReverb, &TFrmAkai::knReverbValueChange},
-         {"knLevel", "meLevel", {185, 16}, &knLevel, &meLevel, &TFrmAkai::knLevelValueChange}});
-    cbDrum1 = CheckBox(gbActive, "cbDrum1", "Drum 1", {232, 14, 60, 18},
-                       Bound(&TFrmAkai::cbDrumModeClick));
-    cbDrum2 = CheckBox(gbActive, "cbDrum2", "Drum 2", {232, 36, 60, 18},
-                       Bound(&TFrmAkai::cbDrumModeClick));
-    buResetPart = PushButton(gbActive, "buResetPart", {Glyph("LIGHTNING")}, {{276, 54}, ButtonSize},
-                             Bound(&TFrmAkai::buResetPartClick));
-    buResetPart->hide();
-    laChanBankProg =
-        Label(gbActive, "laChanBankProg", "Channel    Bank        Program       Reverb   Level",
-              {18, 62, 200, 12});
-
-    gbController = Group(paBack, "gbController", " Controller ", {6, 176, 174, 81});
-    CreateKnobs(gbController,
-                {{"knShape", "meShape", {8, 16}, &knShape, &meShape, &TFrmAkai::knShapeValueChange},
-                 {"knTone", "meTone", {41, 16}, &knTone, &meTone, &TFrmAkai::knToneValueChange},
-                 {"knSpecial",
-                  "meSpecial",
-                  {74, 16},
-                  &knSpecial,
-                  &meSpecial,
-                  &TFrmAkai::knSpecialValueChange}});
-    sePorta = CreateSpinEdit(gbController, "sePorta", 3, {113, 16}, &TFrmAkai::sePortaChange);
-    buPorta =
-        Toggle(gbController, "buPorta", {{113, 41}, ToggleSize}, Bound(&TFrmAkai::buPortaClick));
-    AddSoundControl(buPorta, &TFrmAkai::buPortaClick);
-    laPortaTime = Label(gbController, "laPortaTime", "on", {141, 41, 20, 19});
-    laShape =
-        Label(gbController, "laShape", " Shape   Tone   Special    Portamento", {10, 62, 160, 12});
-    gbController->hide();
-
-    gbTuning = Group(paBack, "gbTuning", " Tuning ", {178, 176, 137, 81});
-    sePitchSens = CreateSpinEdit(gbTuning, "sePitchSens", 2, {8, 16}, &TFrmAkai::sePitchSensChange);
-    CreateKnobs(
-        gbTuning,
-        {{"knFine", "meFine", {57, 16}, &knFine, &meFine, &TFrmAkai::knFineValueChange},
-         {"knCoarse", "meCoarse", {90, 16}, &knCoarse, &meCoarse, &TFrmAkai::knCoarseValueChange}});
-    laTuning = Label(gbTuning, "laTuning", "Pitch sens.     Fine   Coarse", {8, 62, 125, 12});
-
-    // Designed below the offset groups; the window's creation puts it on the controller's place.
-    gbDrums = Group(paBack, "gbDrums", " Drums ", {6, 348, 309, 81});
-    seDrNote = CreateSpinEdit(gbDrums, "seDrNote", 3, {8, 16}, &TFrmAkai::seDrNoteChange);
-    CreateKnobs(
-        gbDrums,
-        {{"knDrPitch", "MaskEdit1", {56, 16}, &knDrPitch, &MaskEdit1, &TFrmAkai::knDrumValueChange},
-         {"knDrVol", "MaskEdit2", {89, 16}, &knDrVol, &MaskEdit2, &TFrmAkai::knDrumValueChange},
-         {"knDrPan", "MaskEdit3", {122, 16}, &knDrPan, &MaskEdit3, &TFrmAkai::knDrumValueChange},
-         {"knDrRev", "MaskEdit4", {155, 16}, &knDrRev, &MaskEdit4, &TFrmAkai::knDrumValueChange}});
-    buTest = PushButton(gbDrums, "buTest", {Glyph("NOTE"), Glyph("NOTE_DISABLED")},
-                        {{196, 20}, ButtonSize}, {});
-    buTest->OnMouseDown = BoundAtOnce(&TFrmAkai::buTestMouseDown);
-    buTest->OnMouseUp = BoundAtOnce(&TFrmAkai::buTestMouseUp);
-    laNote = Label(gbDrums, "laNote", "C#0", {228, 14, 76, 36});
-    laNote->setFont(ArialFont(27, false, true));
-    laDrums =
-        Label(gbDrums, "laDrums", "Note Nr.      Pitch   Volume  Pan  Reverb", {14, 62, 170, 12});
-    gbDrums->hide();
-
-    gbEnvelope = Group(paBack, "gbEnvelope", " Envelope Offsets", {6, 262, 116, 81});
-    CreateKnobs(
-        gbEnvelope,
-        {{"knAttack", "meAttac", {8, 16}, &knAttack, &meAttac, &TFrmAkai::knAttackValueChange},
-         {"knDecay", "meDecay", {41, 16}, &knDecay, &meDecay, &TFrmAkai::knDecayValueChange},
-         {"knRelease",
-          "meRelease",
-          {74, 16},
-          &knRelease,
-          &meRelease,
-          &TFrmAkai::knReleaseValueChange}});
-    laEnvelope = Label(gbEnvelope, "laEnvelope", " Attack Decay Release", {12, 62, 100, 12});
-
-    gbLFO = Group(paBack, "gbLFO", " LFO Offsets", {120, 262, 116, 81});
-    CreateKnobs(
-        gbLFO,
-        {{"knRate", "meRate", {8, 16}, &knRate, &meRate, &TFrmAkai::knRateValueChange},
-         {"knDepth", "meDepth", {41, 16}, &knDepth, &meDepth, &TFrmAkai::knDepthValueChange},
-         {"knDelay", "meDelay", {74, 16}, &knDelay, &meDelay, &TFrmAkai::knDelayValueChange}});
-    laLFO = Label(gbLFO, "laLFO", "  Rate    Depth  Delay", {10, 62, 100, 12});
-
-    gbFilter = Group(paBack, "gbFilter", " Filter Offsets", {234, 262, 82, 81});
-    CreateKnobs(
-        gbFilter,
-        {{"knCutOff", "meCutOff", {8, 16}, &knCutOff, &meCutOff, &TFrmAkai::knCutOffValueChange},
-         {"knReso", "meReso", {41, 16}, &knReso, &meReso, &TFrmAkai::knResoValueChange}});
-    laFilter = Label(gbFilter, "laFilter", "Cut-off  Reso.", {12, 62, 66, 12});
-
-    gbAllParts = Group(paBack, "gbAllParts", " Part ", {322, 4, 199, 253});
+    TControlEvents &events = *this;
+    m_module = new TModulePanel(paBack, events);
+    m_activePanel = new TActivePartPanel(paBack, events);
+    m_sound = std::make_unique<TSoundOffsetsPanel>(paBack, events);
+    m_drums = new TDrumEditorPanel(paBack, events);
+    m_strip = new TPartStripPanel(paBack, events);
 
     gbWhat = Group(paBack, "gbWhat", " For what? ", {322, 262, 199, 81});
     laDesign = Label(gbWhat, "laDesign", " ... designed for ", {8, 14, 183, 20});
@@ -403,72 +211,32 @@ void TFrmAkai::CreateControls() {
     imLogo->setPixmap(Glyph("LOGO"));
 }
 
-void TFrmAkai::CreateKnobs(QWidget *group, std::initializer_list<TKnobPlace> knobs) {
-    for (const TKnobPlace &place : knobs) {
-        QLineEdit *display = ValueDisplay(
-            group, place.Display, ControlBindings::ShownRangeOf(place.Knob), place.DisplayAt);
-        TKnob *knob = Knob(group, place.Knob, Under(display), display, Bound(place.Handler));
-        *place.DisplayMember = display;
-        *place.KnobMember = knob;
-        AddSoundControl(knob, place.Handler);
-    }
+TNotifyEvent TFrmAkai::Change(const char *control) {
+    const THandlerBinding *binding = HandlerBindingOf(control);
+    if (binding == nullptr)
+        return {};
+    return binding->AtOnce ? BoundAtOnce(binding->Handler) : Bound(binding->Handler);
 }
 
-TSpinEdit *TFrmAkai::CreateSpinEdit(QWidget *group, const char *name, int maxLength, QPoint topLeft,
-                                    THandler handler) {
-    TSpinEdit *spin = SpinEdit(group, name, maxLength, topLeft, Bound(handler));
-    AddSoundControl(spin, handler);
-    return spin;
+TMouseButtonEvent TFrmAkai::MouseDown(const char *control) {
+    for (const TButtonHandlerBinding &binding : ButtonHandlerBindings)
+        if (binding.Event == TMouseEvent::Down && std::string_view(control) == binding.Control)
+            return binding.AtOnce ? BoundAtOnce(binding.Handler) : Bound(binding.Handler);
+    return {};
 }
 
-void TFrmAkai::AddSoundControl(QWidget *control, THandler handler) {
-    if (const TSoundParameter *parameter =
-            ControlBindings::SoundParameterOf(control->objectName().toStdString()))
-        m_soundControls.push_back({parameter, control, handler});
+TMouseButtonEvent TFrmAkai::MouseUp(const char *control) {
+    for (const TButtonHandlerBinding &binding : ButtonHandlerBindings)
+        if (binding.Event == TMouseEvent::Up && std::string_view(control) == binding.Control)
+            return binding.AtOnce ? BoundAtOnce(binding.Handler) : Bound(binding.Handler);
+    return {};
 }
 
-const TFrmAkai::TSoundControl &TFrmAkai::SoundControlOf(const TSoundParameter &parameter) const {
-    for (const TSoundControl &control : m_soundControls)
-        if (control.Parameter == &parameter)
-            return control;
-    throw std::logic_error(std::string("The window has no control of ") + parameter.Name);
-}
-
-const TFrmAkai::TSoundControl &TFrmAkai::SoundControlOf(const QObject *control) const {
-    for (const TSoundControl &sound : m_soundControls)
-        if (sound.Control == control)
-            return sound;
-    throw std::logic_error("The control " + control->objectName().toStdString() +
-                           " edits no sound parameter");
-}
-
-void TFrmAkai::CreatePartStrip() {
-    using TBevel = TPanel::TBevel;
-    for (int n = 0; n < TPartSlotTable::PartCount; ++n) {
-        const QString row = QString::number(n);
-        const int top = RowCellTop + StripRowHeight * n;
-        paPart[n] = Cell(gbAllParts, QStringLiteral("paPart") + row, n,
-                         {12, PartCellTop + StripRowHeight * n, 32, StripRowHeight}, TBevel::Raised,
-                         PartCellGrey, Qt::white, QStringLiteral("P %1").arg(n + 1));
-        paMute[n] =
-            Cell(gbAllParts, QStringLiteral("paMute") + row, n, {46, top, 15, StripRowHeight},
-                 TBevel::Lowered, Qt::black, Aqua, QStringLiteral("M"));
-        paChan[n] =
-            Cell(gbAllParts, QStringLiteral("paChan") + row, n, {61, top, 22, StripRowHeight},
-                 TBevel::Lowered, Qt::black, Aqua, QStringLiteral("16"));
-        paLevel[n] =
-            Cell(gbAllParts, QStringLiteral("paLevel") + row, n, {83, top, 30, StripRowHeight},
-                 TBevel::Lowered, Qt::black, Aqua, QStringLiteral("100"));
-        paProg[n] =
-            Cell(gbAllParts, QStringLiteral("paProg") + row, n, {111, top, 76, StripRowHeight},
-                 TBevel::Lowered, Qt::black, Aqua, QStringLiteral("Program #"));
-
-        paPart[n]->OnClick = Bound(&TFrmAkai::paPartChange);
-        paMute[n]->OnClick = Bound(&TFrmAkai::paMuteClick);
-        paChan[n]->OnMouseDown = Bound(&TFrmAkai::paChannelMouseDown);
-        paLevel[n]->OnMouseDown = Bound(&TFrmAkai::paLevelMouseDown);
-        paProg[n]->OnClick = Bound(&TFrmAkai::paProgClick);
-    }
+bool TFrmAkai::IsSoundHandler(THandler handler) const {
+    for (const THandlerBinding &binding : HandlerBindings)
+        if (binding.Handler == handler && ControlBindings::SoundParameterOf(binding.Control))
+            return true;
+    return false;
 }
 
 void TFrmAkai::CreateMenus() {
@@ -619,7 +387,8 @@ void TFrmAkai::CreateComponents() {
 
     m_routing = std::make_unique<TMidiRouting>(
         *miMIDI, *moMIDI, m_driver, m_sender->Encoder(),
-        TMidiRouting::TViews{cbInDev, cbOutDev, ledIn, ledOut, ftLED},
+        TMidiRouting::TViews{m_module->cbInDev, m_module->cbOutDev, m_module->ledIn,
+                             m_module->ledOut, ftLED},
         TMidiRouting::TWindowLinks{[this] { return ActivePart().Get(PartField::Channel); },
                                    [this] { PassedOn(); }});
     WatchDevices();
@@ -739,7 +508,7 @@ void TFrmAkai::PauseMs(std::uint32_t n) {
 void TFrmAkai::FormCreate(QObject *) {
     setWindowTitle(QLatin1String(WindowCaption));
     // The drums group and the sound groups share one place; only one of them is shown.
-    gbDrums->move(gbController->pos());
+    m_drums->move(m_sound->gbController->pos());
     FillDeviceLists();
     m_deviceWatcher->Accept(miMIDI->Devices(), moMIDI->Devices());
     // Edits made while the start-up waits in its sends run once it is over.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/MouseButtonEvent.h"
+#include "editor/ControlEvents.h"
 #include "editor/EditStep.h"
 #include "editor/HandlerQueue.h"
 #include "editor/SessionView.h"
@@ -45,7 +46,12 @@ class TFastTimer;
 class TFrmAbout;
 class TFrmGauge;
 class TGlyphButton;
+class TActivePartPanel;
+class TDrumEditorPanel;
 class TKnob;
+class TModulePanel;
+class TPartStripPanel;
+class TSoundOffsetsPanel;
 class TLED;
 class TMidiDriver;
 class TMidiInput;
@@ -66,7 +72,8 @@ class TFrmAkai : public QMainWindow,
                  public TSessionView,
                  private TSetupObserver,
                  private TStepPlayer,
-                 private TSendProgress {
+                 private TSendProgress,
+                 private TControlEvents {
     Q_OBJECT
 public:
     // The LEDs tick 25 times a second, and only while one is lit.
@@ -215,35 +222,12 @@ public:
     void ftLEDTimer(QObject *sender);
 
 private:
-    // A knob's name and its value display's, where the display stands, and the knob's handler.
-    struct TKnobPlace {
-        const char *Knob;
-        const char *Display;
-        QPoint DisplayAt;
-        TKnob **KnobMember;
-        QLineEdit **DisplayMember;
-        THandler Handler;
-    };
-    // The control of a sound parameter and its handler.
-    struct TSoundControl {
-        const TSoundParameter *Parameter;
-        QWidget *Control;
-        THandler Handler;
-    };
-
     void CreateControls();
-    // Knobs centred under their value displays, on the catalogue's ranges and defaults.
-    void CreateKnobs(QWidget *group, std::initializer_list<TKnobPlace> knobs);
-    TSpinEdit *CreateSpinEdit(QWidget *group, const char *name, int maxLength, QPoint topLeft,
-                              THandler handler);
-    // Keeps the control with its handler where it edits a sound parameter.
-    void AddSoundControl(QWidget *control, THandler handler);
-    const TSoundControl &SoundControlOf(const TSoundParameter &parameter) const;
-    const TSoundControl &SoundControlOf(const QObject *control) const;
-    // Sets the control of a sound parameter to the value; the portamento time can be edited
-    // only while portamento is on.
-    void ShowSoundValue(const TSoundControl &control, int value);
-    void CreatePartStrip();
+    // The handlers that the window binds to its controls' events, by the controls' names.
+    TNotifyEvent Change(const char *control) override;
+    TMouseButtonEvent MouseDown(const char *control) override;
+    TMouseButtonEvent MouseUp(const char *control) override;
+    bool IsSoundHandler(THandler handler) const;
     void CreateMenus();
     void CreateProgramMenu();
     void CreateComponents();
@@ -376,110 +360,12 @@ private:
     QMenu *pmProgram = nullptr;
     TFastTimer *ftLED = nullptr;
 
-    QGroupBox *gbModule = nullptr;
-    QLabel *laIn = nullptr;
-    QComboBox *cbInDev = nullptr;
-    TLED *ledIn = nullptr;
-    QLabel *laOut = nullptr;
-    QComboBox *cbOutDev = nullptr;
-    TLED *ledOut = nullptr;
-    // "Reverb:".
-    QLabel *Label2 = nullptr;
-    QComboBox *cbRevType = nullptr;
-    TGlyphButton *buReverb = nullptr;
-    QLabel *laSystem = nullptr;
-    // "Master:".
-    QLabel *Label1 = nullptr;
-    TKnob *knMaster = nullptr;
-    QLineEdit *meMaster = nullptr;
-    // The Panik button.
-    TGlyphButton *SpeedButton1 = nullptr;
-    TGlyphButton *buResetAll = nullptr;
-    TGlyphButton *buMulti = nullptr;
-    // The caption under the Panik, Reset and Multi buttons.
-    QLabel *Label3 = nullptr;
-
-    QGroupBox *gbActive = nullptr;
-    TSpinEdit *seChannel = nullptr;
-    TSpinEdit *seBank = nullptr;
-    TSpinEdit *seProgNr = nullptr;
-    QLineEdit *meReverb = nullptr;
-    TKnob *knReverb = nullptr;
-    QLineEdit *meLevel = nullptr;
-    TKnob *knLevel = nullptr;
-    QCheckBox *cbDrum1 = nullptr;
-    QCheckBox *cbDrum2 = nullptr;
-    TGlyphButton *buResetPart = nullptr;
-    QLabel *laChanBankProg = nullptr;
-
-    QGroupBox *gbController = nullptr;
-    QLineEdit *meShape = nullptr;
-    TKnob *knShape = nullptr;
-    QLineEdit *meTone = nullptr;
-    TKnob *knTone = nullptr;
-    QLineEdit *meSpecial = nullptr;
-    TKnob *knSpecial = nullptr;
-    TSpinEdit *sePorta = nullptr;
-    TGlyphButton *buPorta = nullptr;
-    QLabel *laPortaTime = nullptr;
-    QLabel *laShape = nullptr;
-
-    QGroupBox *gbTuning = nullptr;
-    TSpinEdit *sePitchSens = nullptr;
-    QLineEdit *meFine = nullptr;
-    TKnob *knFine = nullptr;
-    QLineEdit *meCoarse = nullptr;
-    TKnob *knCoarse = nullptr;
-    QLabel *laTuning = nullptr;
-
-    QGroupBox *gbDrums = nullptr;
-    TSpinEdit *seDrNote = nullptr;
-    // MaskEdit1 to MaskEdit4: the value displays of the drum pitch, volume, pan and reverb.
-    QLineEdit *MaskEdit1 = nullptr;
-    TKnob *knDrPitch = nullptr;
-    QLineEdit *MaskEdit2 = nullptr;
-    TKnob *knDrVol = nullptr;
-    QLineEdit *MaskEdit3 = nullptr;
-    TKnob *knDrPan = nullptr;
-    QLineEdit *MaskEdit4 = nullptr;
-    TKnob *knDrRev = nullptr;
-    TGlyphButton *buTest = nullptr;
-    QLabel *laNote = nullptr;
-    QLabel *laDrums = nullptr;
-
-    QGroupBox *gbEnvelope = nullptr;
-    QLineEdit *meAttac = nullptr;
-    TKnob *knAttack = nullptr;
-    QLineEdit *meDecay = nullptr;
-    TKnob *knDecay = nullptr;
-    QLineEdit *meRelease = nullptr;
-    TKnob *knRelease = nullptr;
-    QLabel *laEnvelope = nullptr;
-
-    QGroupBox *gbLFO = nullptr;
-    QLineEdit *meRate = nullptr;
-    TKnob *knRate = nullptr;
-    QLineEdit *meDepth = nullptr;
-    TKnob *knDepth = nullptr;
-    QLineEdit *meDelay = nullptr;
-    TKnob *knDelay = nullptr;
-    QLabel *laLFO = nullptr;
-
-    QGroupBox *gbFilter = nullptr;
-    QLineEdit *meCutOff = nullptr;
-    TKnob *knCutOff = nullptr;
-    QLineEdit *meReso = nullptr;
-    TKnob *knReso = nullptr;
-    QLabel *laFilter = nullptr;
-
-    // Row n of the part strip is the cells "paPart" + n, "paMute" + n, "paChan" + n,
-    // "paLevel" + n and "paProg" + n, all with tag n.
-    QGroupBox *gbAllParts = nullptr;
-    std::array<TPanel *, TPartSlotTable::PartCount> paPart{};
-    std::array<TPanel *, TPartSlotTable::PartCount> paMute{};
-    std::array<TPanel *, TPartSlotTable::PartCount> paChan{};
-    std::array<TPanel *, TPartSlotTable::PartCount> paLevel{};
-    std::array<TPanel *, TPartSlotTable::PartCount> paProg{};
+    // The panels, in the order they stand from the top left; each holds its controls.
+    TModulePanel *m_module = nullptr;
+    TActivePartPanel *m_activePanel = nullptr;
+    std::unique_ptr<TSoundOffsetsPanel> m_sound;
+    TDrumEditorPanel *m_drums = nullptr;
+    TPartStripPanel *m_strip = nullptr;
 
     QGroupBox *gbWhat = nullptr;
     QLabel *laDesign = nullptr;
@@ -517,14 +403,10 @@ public:
     void ApplyMultiMode() override;
 
 private:
-    static TPanel *StripCell(const std::array<TPanel *, TPartSlotTable::PartCount> &cells,
-                             const TSgPart &part);
     bool MultiMode() const { return m_model.MultiMode(); }
     int SlotOf(const TSgPart &part) const { return m_model.SlotOf(part); }
     // The row of a strip cell that sent an event; none for the window itself or no sender.
     std::optional<int> StripRowOf(QObject *sender) const;
-    // The drum knobs with the field of the entry that each edits.
-    std::array<std::pair<TDrumField, TKnob *>, 4> DrumKnobs() const;
     void ShowChannel(const TSgPart &part);
     void ShowLevel(const TSgPart &part);
     void ShowReverb(const TSgPart &part);
@@ -535,9 +417,10 @@ private:
     void ShowDrumEntry(const TSgPart &part, int note);
     void ShowDrumNote(const TSgPart &part);
     void StoreAndSend(TPartField field, int value);
+    // What the control of a sound parameter shows.
+    int ShownSoundValue(TPartField field) const;
+    const TSpinEdit &SoundSpinEdit(TPartField field) const;
 
-    // In the catalogue's order.
-    std::vector<TSoundControl> m_soundControls;
     bool m_windowReady = false;
     // The part whose program cell opened the program pop-up.
     int m_popUpSlot = -1;

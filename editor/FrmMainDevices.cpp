@@ -5,6 +5,11 @@
 
 #include "editor/FrmMain.h"
 
+#include "editor/DrumEditorPanel.h"
+#include "editor/ModulePanel.h"
+#include "editor/PartStripPanel.h"
+#include "editor/SoundOffsetsPanel.h"
+
 #include "editor/DeviceWatcher.h"
 #include "editor/MidiRouting.h"
 #include "platform/HandlerErrors.h"

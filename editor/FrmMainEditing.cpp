@@ -5,6 +5,11 @@
 #include "controls/Knob.h"
 #include "controls/Panel.h"
 #include "controls/SpinEdit.h"
+#include "editor/ActivePartPanel.h"
+#include "editor/DrumEditorPanel.h"
+#include "editor/ModulePanel.h"
+#include "editor/PartStripPanel.h"
+#include "editor/SoundOffsetsPanel.h"
 #include "module/AkaiData.h"
 #include "module/PartRange.h"
 #include "module/PartSteps.h"
@@ -31,11 +36,6 @@
 #include <utility>
 
 namespace {
-
-constexpr QRgb UnselectedPartColour = qRgb(128, 128, 128);
-constexpr QRgb SelectedPartColour = qRgb(128, 0, 0);
-constexpr QRgb SoundingMuteColour = qRgb(0, 255, 255);
-constexpr QRgb MutedMuteColour = qRgb(255, 0, 0);
 
 // Space kept below and right of the last visible group.
 constexpr int ClientMargin = 10;
@@ -99,61 +99,27 @@ int StepOf(Qt::MouseButton button) {
 std::optional<int> TFrmAkai::StripRowOf(QObject *sender) const {
     if (sender == nullptr || sender == this)
         return std::nullopt;
-    const auto *cell = qobject_cast<const TPanel *>(sender);
-    if (cell == nullptr || cell->Tag() < 0 || cell->Tag() >= TPartSlotTable::PartCount)
-        return std::nullopt;
-    return cell->Tag();
-}
-
-TPanel *TFrmAkai::StripCell(const std::array<TPanel *, TPartSlotTable::PartCount> &cells,
-                            const TSgPart &part) {
-    const int row = part.Get(PartField::Index);
-    if (row < 0 || row >= TPartSlotTable::PartCount)
-        return nullptr;
-    return cells[static_cast<std::size_t>(row)];
-}
-
-std::array<std::pair<TDrumField, TKnob *>, 4> TFrmAkai::DrumKnobs() const {
-    return {{
-        {TDrumField::Pitch, knDrPitch},
-        {TDrumField::Volume, knDrVol},
-        {TDrumField::Pan, knDrPan},
-        {TDrumField::ReverbSend, knDrRev},
-    }};
+    return m_strip->RowOf(sender);
 }
 
 void TFrmAkai::UpdateGroups() {
     const bool drums = ActivePart().Get(PartField::DrumMode) != 0;
     const bool multi = MultiMode();
 
-    gbDrums->setVisible(drums);
-    for (QGroupBox *group : {gbController, gbTuning, gbLFO, gbEnvelope, gbFilter})
-        group->setVisible(!drums);
-    for (QWidget *control : std::initializer_list<QWidget *>{knReverb, meReverb, seProgNr, seBank})
-        control->setEnabled(!drums);
+    m_drums->setVisible(drums);
+    m_sound->SetVisible(!drums);
+    m_activePanel->EnableForDrums(drums);
 
-    const QRect lowest = (drums ? gbDrums : gbEnvelope)->geometry();
-    const QRect rightmost = (multi ? gbAllParts : gbModule)->geometry();
+    const QRect lowest =
+        (drums ? static_cast<QWidget *>(m_drums) : m_sound->gbEnvelope)->geometry();
+    const QRect rightmost = (multi ? static_cast<QWidget *>(m_strip) : m_module)->geometry();
     const QSize client(rightmost.x() + rightmost.width() + ClientMargin,
                        lowest.y() + lowest.height() + ClientMargin);
     SetClientSize(client.width(), client.height());
-    gbAllParts->setVisible(multi);
+    m_strip->setVisible(multi);
     // The logo group shows only where it fits whole: its title or frame cut off at the
     // window's edge looks like a fault.
     gbWhat->setVisible(QRect(QPoint(0, 0), client).contains(gbWhat->geometry()));
-}
-
-// A toggle button is down for any value but 0.
-void TFrmAkai::ShowSoundValue(const TSoundControl &control, int value) {
-    const TFlagHold updating(m_updating);
-    if (auto *knob = qobject_cast<TKnob *>(control.Control))
-        knob->SetValue(value);
-    else if (auto *spin = qobject_cast<TSpinEdit *>(control.Control))
-        spin->SetValue(value);
-    else if (auto *button = qobject_cast<QAbstractButton *>(control.Control))
-        button->setChecked(value != 0);
-    if (control.Control == buPorta)
-        sePorta->setEnabled(buPorta->isChecked());
 }
 
 void TFrmAkai::ShowPart(const TSgPart &part) {
@@ -163,13 +129,12 @@ void TFrmAkai::ShowPart(const TSgPart &part) {
     ShowLevel(part);
     ShowReverb(part);
     ShowDrumMode(part);
-    for (const TSoundControl &control : m_soundControls)
-        ShowSoundValue(control, part.Get(control.Parameter->Field));
+    m_sound->ShowPart(part);
     if (part.Get(PartField::DrumMode) != 0) {
-        seDrNote->SetValue(part.Get(PartField::DrumNote));
+        m_drums->seDrNote->SetValue(part.Get(PartField::DrumNote));
         ShowDrumEntry(part, CurrentDrumNote);
     } else {
-        laNote->setText(AkaiData::NoteLabel(part.Get(PartField::DrumNote)));
+        m_drums->ShowNoteName(part.Get(PartField::DrumNote));
     }
 }
 
@@ -179,88 +144,49 @@ void TFrmAkai::ShowActivePart() {
 }
 
 void TFrmAkai::ShowStripRow(int row) {
-    const TSgPart &part = m_model.Part(row);
-    const bool muted = part.Get(PartField::Muted) != 0;
-    if (TPanel *mute = StripCell(paMute, part))
-        mute->SetFontColor(muted ? MutedMuteColour : SoundingMuteColour);
-    if (TPanel *channel = StripCell(paChan, part))
-        channel->SetCaption(QString::number(part.Get(PartField::Channel) + ShownOffset));
-    if (TPanel *level = StripCell(paLevel, part))
-        level->SetCaption(QString::number(part.Get(PartField::Level)));
-    if (TPanel *program = StripCell(paProg, part))
-        program->SetCaption(AkaiData::ProgramCellCaption(part));
+    m_strip->ShowRow(m_model.Part(row));
 }
 
 void TFrmAkai::ShowChannel(const TSgPart &part) {
-    const bool muted = part.Get(PartField::Muted) != 0;
-    if (TPanel *mute = StripCell(paMute, part))
-        mute->SetFontColor(muted ? MutedMuteColour : SoundingMuteColour);
-    if (TPanel *channel = StripCell(paChan, part))
-        channel->SetCaption(QString::number(part.Get(PartField::Channel) + ShownOffset));
+    m_strip->ShowMute(part);
+    m_strip->ShowChannel(part);
     PassThroughChannelChanged();
-
-    TFlagHold updating(m_updating);
-    seChannel->SetValue(ActivePart().Get(PartField::Channel) + ShownOffset);
+    const TFlagHold updating(m_updating);
+    m_activePanel->ShowChannel(ActivePart());
 }
 
 void TFrmAkai::ShowLevel(const TSgPart &part) {
-    if (TPanel *level = StripCell(paLevel, part))
-        level->SetCaption(QString::number(part.Get(PartField::Level)));
-
-    TFlagHold updating(m_updating);
-    knLevel->SetValue(ActivePart().Get(PartField::Level));
+    m_strip->ShowLevel(part);
+    const TFlagHold updating(m_updating);
+    m_activePanel->ShowLevel(ActivePart());
 }
 
 void TFrmAkai::ShowReverb(const TSgPart &part) {
     if (&part != &ActivePart())
         return;
-    TFlagHold updating(m_updating);
-    knReverb->SetValue(part.Get(PartField::ReverbSend));
+    const TFlagHold updating(m_updating);
+    m_activePanel->ShowReverb(part);
 }
 
 void TFrmAkai::ShowProgram(const TSgPart &part) {
-    if (TPanel *program = StripCell(paProg, part))
-        program->SetCaption(AkaiData::ProgramCellCaption(part));
-
-    if (part.Get(PartField::DrumMode) == 0) {
-        TFlagHold updating(m_updating);
-        seBank->SetValue(ActivePart().Get(PartField::Bank));
-        seProgNr->SetValue(ActivePart().Get(PartField::Program) + ShownOffset);
-    }
-    ShowDrumMode(ActivePart());
+    m_strip->ShowProgram(part);
+    const TFlagHold updating(m_updating);
+    m_activePanel->ShowProgram(ActivePart());
 }
 
 void TFrmAkai::ShowDrumMode(const TSgPart &part) {
-    TFlagHold updating(m_updating);
-    cbDrum1->setChecked(part.Get(PartField::DrumMode) == 1);
-    cbDrum2->setChecked(part.Get(PartField::DrumMode) == 2);
+    const TFlagHold updating(m_updating);
+    m_activePanel->ShowDrumMode(part);
 }
 
 void TFrmAkai::ShowDrumEntry(const TSgPart &part, int note) {
-    if (note == CurrentDrumNote)
-        note = part.Get(PartField::DrumNote);
-    if (TParameterCatalogue::HasDrumNrpns(part, note)) {
-        const TFlagHold updating(m_updating);
-        const int kit = part.Get(PartField::DrumMode);
-        for (const auto &[field, knob] : DrumKnobs())
-            knob->SetValue(part.GetDrum(kit, note, field));
-    }
-    laNote->setText(AkaiData::NoteLabel(note));
+    const TFlagHold updating(m_updating);
+    m_drums->ShowEntry(part, note == CurrentDrumNote ? part.Get(PartField::DrumNote) : note);
 }
 
 void TFrmAkai::ShowDrumNote(const TSgPart &part) {
-    const int kit = part.Get(PartField::DrumMode);
-    const int note = part.Get(PartField::DrumNote);
-    if (kit != 0) {
-        const TFlagHold updating(m_updating);
-        // A note typed on the way to another one stays as it is typed.
-        if (seDrNote->Value() != note)
-            seDrNote->SetValue(note);
-        if (note >= TSgPart::FirstDrumNote && note <= TSgPart::LastDrumNote)
-            for (const auto &[field, knob] : DrumKnobs())
-                knob->SetValue(part.GetDrum(kit, note, field));
-    }
-    laNote->setText(AkaiData::NoteLabel(note));
+    const TFlagHold updating(m_updating);
+    m_drums->ShowNote(part);
 }
 
 void TFrmAkai::PartChanged(const TPartNotice &notice) {
@@ -287,8 +213,9 @@ void TFrmAkai::PartChanged(const TPartNotice &notice) {
         return;
     case TPartChange::SoundParameter:
         if (active) {
+            const TFlagHold updating(m_updating);
             const TSoundParameter &parameter = TParameterCatalogue::SoundParameterOf(notice.Field);
-            ShowSoundValue(SoundControlOf(parameter), part.Get(parameter.Field));
+            m_sound->ShowValue(m_sound->ControlOf(parameter), part.Get(parameter.Field));
         }
         return;
     case TPartChange::DrumNote:
@@ -309,9 +236,7 @@ void TFrmAkai::PartChanged(const TPartNotice &notice) {
 }
 
 void TFrmAkai::ActivePartChanged() {
-    for (TPanel *cell : paPart)
-        cell->SetColor(UnselectedPartColour);
-    paPart[static_cast<std::size_t>(m_model.ActivePartIndex())]->SetColor(SelectedPartColour);
+    m_strip->ShowSelected(m_model.ActivePartIndex());
     ShowActivePart();
     PassThroughChannelChanged();
 }
@@ -323,10 +248,7 @@ void TFrmAkai::ModuleSettingChanged(TModuleValue) {
 
 void TFrmAkai::ShowModuleSettings() {
     const TFlagHold updating(m_updating);
-    buMulti->setChecked(m_model.MultiMode());
-    cbRevType->setCurrentIndex(m_model.ReverbType());
-    buReverb->setChecked(m_model.ReverbOn());
-    knMaster->SetValue(m_model.MasterVolume());
+    m_module->Show(m_model);
 }
 
 void TFrmAkai::SetupReplaced() {
@@ -334,6 +256,22 @@ void TFrmAkai::SetupReplaced() {
     for (int row = 0; row < TPartSlotTable::PartCount; ++row)
         ShowStripRow(row);
     ActivePartChanged();
+}
+
+int TFrmAkai::ShownSoundValue(TPartField field) const {
+    const QWidget *control =
+        m_sound->ControlOf(TParameterCatalogue::SoundParameterOf(field)).Control;
+    if (const auto *knob = qobject_cast<const TKnob *>(control))
+        return knob->Value();
+    if (const auto *spin = qobject_cast<const TSpinEdit *>(control))
+        return Truncated(spin->Value());
+    const auto *button = qobject_cast<const QAbstractButton *>(control);
+    return button != nullptr && button->isChecked() ? 1 : 0;
+}
+
+const TSpinEdit &TFrmAkai::SoundSpinEdit(TPartField field) const {
+    return *qobject_cast<const TSpinEdit *>(
+        m_sound->ControlOf(TParameterCatalogue::SoundParameterOf(field)).Control);
 }
 
 void TFrmAkai::StoreAndSend(TPartField field, int value) {
@@ -374,8 +312,8 @@ void TFrmAkai::paChannelMouseDown(QObject *sender, Qt::MouseButton button) {
     const TSgPart &part = m_model.Part(*row);
     m_model.SetPartValue(*row, PartField::Channel,
                          Wrapped(part.Get(PartField::Channel) + StepOf(button),
-                                 Truncated(seChannel->Minimum()) - ShownOffset,
-                                 Truncated(seChannel->Maximum()) - ShownOffset));
+                                 Truncated(m_activePanel->seChannel->Minimum()) - ShownOffset,
+                                 Truncated(m_activePanel->seChannel->Maximum()) - ShownOffset));
 }
 
 void TFrmAkai::paLevelMouseDown(QObject *sender, Qt::MouseButton button) {
@@ -384,8 +322,9 @@ void TFrmAkai::paLevelMouseDown(QObject *sender, Qt::MouseButton button) {
         return;
     const TSgPart &part = m_model.Part(*row);
     m_model.SetPartValue(*row, PartField::Level,
-                         Wrapped(part.Get(PartField::Level) + StepOf(button), knLevel->Minimum(),
-                                 knLevel->Maximum()));
+                         Wrapped(part.Get(PartField::Level) + StepOf(button),
+                                 m_activePanel->knLevel->Minimum(),
+                                 m_activePanel->knLevel->Maximum()));
 }
 
 void TFrmAkai::paProgClick(QObject *sender) {
@@ -393,8 +332,8 @@ void TFrmAkai::paProgClick(QObject *sender) {
     if (!row)
         return;
     m_popUpSlot = *row;
-    const TPanel *cell = paProg[static_cast<std::size_t>(*row)];
-    pmProgram->popup(cell->mapToGlobal(QPoint(PopUpLeft, cell->height() / 2)));
+    const TPanel &cell = m_strip->ProgramCell(*row);
+    pmProgram->popup(cell.mapToGlobal(QPoint(PopUpLeft, cell.height() / 2)));
 }
 
 void TFrmAkai::SetPrgByMenu(QObject *sender) {
@@ -411,7 +350,7 @@ void TFrmAkai::SetPrgByMenu(QObject *sender) {
 }
 
 void TFrmAkai::buMultiClick(QObject *) {
-    m_model.SetSetting(TModuleValue::MultiMode, buMulti->isChecked() ? 1 : 0);
+    m_model.SetSetting(TModuleValue::MultiMode, m_module->buMulti->isChecked() ? 1 : 0);
 }
 
 void TFrmAkai::ApplyMultiMode() {
@@ -424,14 +363,16 @@ void TFrmAkai::cbDrumModeClick(QObject *sender) {
         return;
     int mode = 0;
     // The other box is unchecked without reporting it, so its handler does not run for it.
-    if (sender == cbDrum1) {
-        const QSignalBlocker detached(cbDrum2);
-        cbDrum2->setChecked(false);
-        mode = cbDrum1->isChecked() ? 1 : 0;
-    } else if (sender == cbDrum2) {
-        const QSignalBlocker detached(cbDrum1);
-        cbDrum1->setChecked(false);
-        mode = cbDrum2->isChecked() ? 2 : 0;
+    QCheckBox *drum1 = m_activePanel->cbDrum1;
+    QCheckBox *drum2 = m_activePanel->cbDrum2;
+    if (sender == drum1) {
+        const QSignalBlocker detached(drum2);
+        drum2->setChecked(false);
+        mode = drum1->isChecked() ? 1 : 0;
+    } else if (sender == drum2) {
+        const QSignalBlocker detached(drum1);
+        drum1->setChecked(false);
+        mode = drum2->isChecked() ? 2 : 0;
     } else {
         return;
     }
@@ -442,119 +383,119 @@ void TFrmAkai::cbDrumModeClick(QObject *sender) {
 void TFrmAkai::seDrNoteChange(QObject *) {
     if (ActivePart().Get(PartField::DrumMode) != 0)
         m_model.SetPartValue(m_model.ActiveSlot(), PartField::DrumNote,
-                             Truncated(seDrNote->Value()));
+                             Truncated(m_drums->seDrNote->Value()));
     else
-        laNote->setText(AkaiData::NoteLabel(ActivePart().Get(PartField::DrumNote)));
+        m_drums->ShowNoteName(ActivePart().Get(PartField::DrumNote));
 }
 
 void TFrmAkai::knDrumValueChange(QObject *) {
     if (ActivePart().Get(PartField::DrumMode) != 0)
-        m_model.SetDrumEntry(
-            m_model.ActiveSlot(), ActivePart().Get(PartField::DrumNote),
-            {knDrPitch->Value(), knDrVol->Value(), knDrPan->Value(), knDrRev->Value()});
+        m_model.SetDrumEntry(m_model.ActiveSlot(), ActivePart().Get(PartField::DrumNote),
+                             {m_drums->knDrPitch->Value(), m_drums->knDrVol->Value(),
+                              m_drums->knDrPan->Value(), m_drums->knDrRev->Value()});
 }
 
 void TFrmAkai::seChannelChange(QObject *) {
-    if (const std::optional<int> shown = RangeValue(*seChannel))
+    if (const std::optional<int> shown = RangeValue(*m_activePanel->seChannel))
         StoreAndSend(PartField::Channel, *shown - ShownOffset);
 }
 
 void TFrmAkai::seBankChange(QObject *) {
-    if (const std::optional<int> bank = RangeValue(*seBank))
+    if (const std::optional<int> bank = RangeValue(*m_activePanel->seBank))
         StoreAndSend(PartField::Bank, *bank);
 }
 
 void TFrmAkai::seProgNrChange(QObject *) {
-    if (const std::optional<int> shown = RangeValue(*seProgNr))
+    if (const std::optional<int> shown = RangeValue(*m_activePanel->seProgNr))
         StoreAndSend(PartField::Program, *shown - ShownOffset);
 }
 
 void TFrmAkai::knLevelValueChange(QObject *) {
-    StoreAndSend(PartField::Level, knLevel->Value());
+    StoreAndSend(PartField::Level, m_activePanel->knLevel->Value());
 }
 
 void TFrmAkai::knReverbValueChange(QObject *) {
-    StoreAndSend(PartField::ReverbSend, knReverb->Value());
+    StoreAndSend(PartField::ReverbSend, m_activePanel->knReverb->Value());
 }
 
 void TFrmAkai::knShapeValueChange(QObject *) {
-    StoreAndSend(PartField::Shape, knShape->Value());
+    StoreAndSend(PartField::Shape, ShownSoundValue(PartField::Shape));
 }
 
 void TFrmAkai::knToneValueChange(QObject *) {
-    StoreAndSend(PartField::Tone, knTone->Value());
+    StoreAndSend(PartField::Tone, ShownSoundValue(PartField::Tone));
 }
 
 void TFrmAkai::knSpecialValueChange(QObject *) {
-    StoreAndSend(PartField::Special, knSpecial->Value());
+    StoreAndSend(PartField::Special, ShownSoundValue(PartField::Special));
 }
 
 void TFrmAkai::sePortaChange(QObject *) {
-    if (const std::optional<int> time = RangeValue(*sePorta))
+    if (const std::optional<int> time = RangeValue(*m_sound->sePorta))
         StoreAndSend(PartField::PortaTime, *time);
 }
 
 void TFrmAkai::buPortaClick(QObject *) {
-    const bool on = buPorta->isChecked();
-    sePorta->setEnabled(on);
+    const bool on = m_sound->buPorta->isChecked();
+    m_sound->sePorta->setEnabled(on);
     StoreAndSend(PartField::PortaSwitch, on ? PartRange::PortaSwitchOn : PartRange::PortaSwitchOff);
 }
 
 void TFrmAkai::sePitchSensChange(QObject *) {
-    if (const std::optional<int> range = RangeValue(*sePitchSens))
+    if (const std::optional<int> range = RangeValue(SoundSpinEdit(PartField::PitchSens)))
         StoreAndSend(PartField::PitchSens, *range);
 }
 
 void TFrmAkai::knFineValueChange(QObject *) {
-    StoreAndSend(PartField::Fine, knFine->Value());
+    StoreAndSend(PartField::Fine, ShownSoundValue(PartField::Fine));
 }
 
 void TFrmAkai::knCoarseValueChange(QObject *) {
-    StoreAndSend(PartField::Coarse, knCoarse->Value());
+    StoreAndSend(PartField::Coarse, ShownSoundValue(PartField::Coarse));
 }
 
 void TFrmAkai::knAttackValueChange(QObject *) {
-    StoreAndSend(PartField::Attack, knAttack->Value());
+    StoreAndSend(PartField::Attack, ShownSoundValue(PartField::Attack));
 }
 
 void TFrmAkai::knDecayValueChange(QObject *) {
-    StoreAndSend(PartField::Decay, knDecay->Value());
+    StoreAndSend(PartField::Decay, ShownSoundValue(PartField::Decay));
 }
 
 void TFrmAkai::knReleaseValueChange(QObject *) {
-    StoreAndSend(PartField::Release, knRelease->Value());
+    StoreAndSend(PartField::Release, ShownSoundValue(PartField::Release));
 }
 
 void TFrmAkai::knRateValueChange(QObject *) {
-    StoreAndSend(PartField::Rate, knRate->Value());
+    StoreAndSend(PartField::Rate, ShownSoundValue(PartField::Rate));
 }
 
 void TFrmAkai::knDepthValueChange(QObject *) {
-    StoreAndSend(PartField::Depth, knDepth->Value());
+    StoreAndSend(PartField::Depth, ShownSoundValue(PartField::Depth));
 }
 
 void TFrmAkai::knDelayValueChange(QObject *) {
-    StoreAndSend(PartField::Delay, knDelay->Value());
+    StoreAndSend(PartField::Delay, ShownSoundValue(PartField::Delay));
 }
 
 void TFrmAkai::knCutOffValueChange(QObject *) {
-    StoreAndSend(PartField::CutOff, knCutOff->Value());
+    StoreAndSend(PartField::CutOff, ShownSoundValue(PartField::CutOff));
 }
 
 void TFrmAkai::knResoValueChange(QObject *) {
-    StoreAndSend(PartField::Resonance, knReso->Value());
+    StoreAndSend(PartField::Resonance, ShownSoundValue(PartField::Resonance));
 }
 
 void TFrmAkai::knMasterValueChange(QObject *) {
-    m_model.SetSetting(TModuleValue::MasterVolume, knMaster->Value());
+    m_model.SetSetting(TModuleValue::MasterVolume, m_module->knMaster->Value());
 }
 
 void TFrmAkai::buReverbClick(QObject *) {
-    m_model.SetSetting(TModuleValue::ReverbOn, buReverb->isChecked() ? 1 : 0);
+    m_model.SetSetting(TModuleValue::ReverbOn, m_module->buReverb->isChecked() ? 1 : 0);
 }
 
 void TFrmAkai::cbRevTypeChange(QObject *) {
-    m_model.SetSetting(TModuleValue::ReverbType, cbRevType->currentIndex());
+    m_model.SetSetting(TModuleValue::ReverbType, m_module->cbRevType->currentIndex());
 }
 
 void TFrmAkai::mnQuitClick(QObject *) {

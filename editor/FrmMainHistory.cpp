@@ -1,5 +1,10 @@
 #include "editor/FrmMain.h"
 
+#include "editor/DrumEditorPanel.h"
+#include "editor/ModulePanel.h"
+#include "editor/PartStripPanel.h"
+#include "editor/SoundOffsetsPanel.h"
+
 #include "controls/GlyphButton.h"
 #include "controls/Knob.h"
 #include "controls/Panel.h"
@@ -125,9 +130,8 @@ std::optional<TStepKind> TFrmAkai::StepKindOf(THandler handler) const {
     for (const auto &step : StepsOfHandlers)
         if (step.Handler == handler)
             return step.Kind;
-    for (const TSoundControl &control : m_soundControls)
-        if (control.Handler == handler)
-            return TStepKind::SoundParameter;
+    if (IsSoundHandler(handler))
+        return TStepKind::SoundParameter;
     return std::nullopt;
 }
 
@@ -160,7 +164,7 @@ TFrmAkai::TStepOrigin TFrmAkai::StepOrigin(std::optional<TStepKind> kind, QObjec
                button != nullptr && button->isCheckable()) {
         // A click has toggled it.
         origin.SettingBefore = button->isChecked() ? 0 : 1;
-    } else if (sender == cbRevType) {
+    } else if (sender == m_module->cbRevType) {
         origin.SettingBefore = m_reverbTypeBefore;
     }
     return origin;
@@ -249,7 +253,7 @@ int TFrmAkai::ModuleSetting(TStepKind kind) const {
 
 QString TFrmAkai::PartLabel(int slot) const {
     if (slot < TPartSlotTable::PartCount)
-        return paPart[static_cast<std::size_t>(slot)]->Caption();
+        return m_strip->PartCaption(slot);
     return QLatin1String(SinglePartLabel);
 }
 
@@ -258,7 +262,7 @@ QString TFrmAkai::PartStepText(TStepKind kind, int slot, const QObject *control)
     const auto named = [&part](const QString &what) { return part + QLatin1Char(' ') + what; };
     switch (kind) {
     case TStepKind::SoundParameter:
-        return named(QLatin1String(SoundControlOf(control).Parameter->Name));
+        return named(QLatin1String(m_sound->ControlOf(control).Parameter->Name));
     case TStepKind::Channel:
     case TStepKind::ChannelCell:
         return named(QLatin1String(Name::Channel));
@@ -282,7 +286,7 @@ QString TFrmAkai::PartStepText(TStepKind kind, int slot, const QObject *control)
         QString what = QStringLiteral("%1 %2").arg(
             QLatin1String(Name::DrumNote),
             AkaiData::NoteWord(m_model.Part(slot).Get(PartField::DrumNote)));
-        for (const auto &[field, knob] : DrumKnobs())
+        for (const auto &[field, knob] : m_drums->DrumKnobs())
             if (knob == control)
                 for (const CatalogueMessage::TDrumNrpn &nrpn : DrumNrpns)
                     if (nrpn.Field == field)
@@ -299,7 +303,7 @@ QString TFrmAkai::PartStepText(TStepKind kind, int slot, const QObject *control)
 bool TFrmAkai::MakeActive(int slot) {
     if (slot == m_model.ActiveSlot() || slot >= TPartSlotTable::PartCount || !MultiMode())
         return false;
-    paPartChange(paPart[static_cast<std::size_t>(slot)]);
+    paPartChange(&m_strip->PartCell(slot));
     return true;
 }
 
@@ -307,7 +311,7 @@ TPartNotice TFrmAkai::NoticeOf(TStepKind kind, const QObject *control, int slot,
                                const TSgPart::TBlock &record) const {
     switch (kind) {
     case TStepKind::SoundParameter:
-        return {slot, TPartChange::SoundParameter, SoundControlOf(control).Parameter->Field};
+        return {slot, TPartChange::SoundParameter, m_sound->ControlOf(control).Parameter->Field};
     case TStepKind::Channel:
     case TStepKind::MuteCell:
     case TStepKind::ChannelCell:
@@ -366,7 +370,7 @@ void TFrmAkai::PlayModuleSetting(TStepKind kind, int value) {
 
 void TFrmAkai::PlaySetup(TStepKind kind, const TSetup &setup, bool forward) {
     if (kind == TStepKind::ResetAll && forward)
-        buResetAllClick(buResetAll);
+        buResetAllClick(m_module->buResetAll);
     else
         m_session->RecallSetup(setup);
 }
@@ -397,8 +401,8 @@ void TFrmAkai::ShowEditSteps() {
 }
 
 bool TFrmAkai::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == cbRevType && IsUserAction(event->type()))
-        m_reverbTypeBefore = cbRevType->currentIndex();
+    if (watched == m_module->cbRevType && IsUserAction(event->type()))
+        m_reverbTypeBefore = m_module->cbRevType->currentIndex();
     if (event->type() == QEvent::ShortcutOverride) {
         const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
         for (const QAction *entry : {mnUndo, mnRedo})

@@ -3,6 +3,11 @@
 
 #include "editor/FrmMain.h"
 
+#include "editor/DrumEditorPanel.h"
+#include "editor/ModulePanel.h"
+#include "editor/PartStripPanel.h"
+#include "editor/SoundOffsetsPanel.h"
+
 #include "controls/SpinEdit.h"
 #include "editor/MidiRouting.h"
 #include "platform/HandlerErrors.h"
@@ -27,7 +32,7 @@ void TFrmAkai::cbDeviceChange(QObject *sender) {
     for (const std::exception_ptr &error : m_routing->ReopenDevices())
         RunHandler([&] { std::rethrow_exception(error); });
     // The module just chosen is brought in step with the editor at once.
-    if (sender == cbOutDev)
+    if (sender == m_module->cbOutDev)
         SendSetUp();
 }
 
@@ -56,15 +61,15 @@ void TFrmAkai::SpeedButton1Click(QObject *) {
 }
 
 void TFrmAkai::buTestMouseDown(QObject *, Qt::MouseButton) {
-    m_routing->TestNote(seDrNote->Value(), true);
+    m_routing->TestNote(m_drums->seDrNote->Value(), true);
 }
 
 void TFrmAkai::buTestMouseUp(QObject *, Qt::MouseButton) {
-    m_routing->TestNote(seDrNote->Value(), false);
+    m_routing->TestNote(m_drums->seDrNote->Value(), false);
 }
 
 void TFrmAkai::PassedOn() {
-    if (cbOutDev->currentIndex() >= 0)
+    if (m_module->cbOutDev->currentIndex() >= 0)
         m_routing->OutputActivity();
 }
 

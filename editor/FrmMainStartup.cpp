@@ -1,5 +1,10 @@
 #include "editor/FrmMain.h"
 
+#include "editor/DrumEditorPanel.h"
+#include "editor/ModulePanel.h"
+#include "editor/PartStripPanel.h"
+#include "editor/SoundOffsetsPanel.h"
+
 #include "editor/AkaiGauge.h"
 #include "editor/DeviceList.h"
 #include "editor/Gauge.h"
@@ -50,8 +55,8 @@ void TFrmAkai::InitParts(bool allParts, bool fromStore) {
 
 std::vector<std::exception_ptr> TFrmAkai::RestoreDevices(const QString &input,
                                                          const QString &output) {
-    DeviceList::SelectStored(cbInDev, input);
-    DeviceList::SelectStored(cbOutDev, output);
+    DeviceList::SelectStored(m_module->cbInDev, input);
+    DeviceList::SelectStored(m_module->cbOutDev, output);
     // Without a MIDI system no device can open: one message says so, and the devices open
     // once a system comes up.
     std::vector<std::exception_ptr> errors = m_routing->ReopenDevices();
@@ -61,11 +66,11 @@ std::vector<std::exception_ptr> TFrmAkai::RestoreDevices(const QString &input,
 }
 
 QString TFrmAkai::SelectedInput() const {
-    return DeviceList::SelectedDevice(cbInDev);
+    return DeviceList::SelectedDevice(m_module->cbInDev);
 }
 
 QString TFrmAkai::SelectedOutput() const {
-    return DeviceList::SelectedDevice(cbOutDev);
+    return DeviceList::SelectedDevice(m_module->cbOutDev);
 }
 
 void TFrmAkai::RestoreMonitor(TSettingsStore &store) {
