@@ -19,11 +19,13 @@
 // benchmark's receiver, a JACK client of its own that notes when each message arrives. After
 // the start-up the program is left SettleMs to close the clients that it listed ports with;
 // then its 10 s begin. The program's ports are the MIDI ports of the clients connected to the
-// receiver, so that other clients on a shared server are not counted as the program's. The
-// references run after the program has ended, one after the other, each given the same time
-// to settle. A JACK server must be running (the dummy driver will do); clients coming or going
-// on it meanwhile cost the program CPU time, as it follows the server's ports.
+// receiver. The references run after the program has ended, one after the other, each given
+// the same time to settle. All of it runs on a JACK server of the benchmark's own (the dummy
+// driver at 1024 frames, as the shared server), stopped at the end also when the benchmark
+// fails: on a shared server other clients come and go, and the program, which follows the
+// server's ports, spends CPU time on each of them where the bare reference spends none.
 #include "bench/BenchTools.h"
+#include "harness/JackClients.h"
 #include "harness/JackTools.h"
 #include "harness/MessageLists.h"
 #include "harness/ProgramHome.h"
@@ -66,6 +68,7 @@ constexpr int ToolDeadlineMs = 5000;
 constexpr int StartUpDeadlineMs = 60000;
 constexpr std::size_t RingBytes = 1 << 20;
 constexpr double MsPerSecond = 1000;
+constexpr int ServerPeriodFrames = 1024;
 
 // The default set-up ends its start-up with the master volume 65 and then the active part, a
 // melodic one, twice; a melodic part's last message is its portamento time.
@@ -231,6 +234,13 @@ int main(int argc, char **argv) {
     const auto knownPauses = static_cast<int>(knownStream.count(QStringLiteral("pause")));
     const QStringList knownMessages = Harness::WithoutPauses(knownStream);
     const QString client = QStringLiteral("pultrion-bench-startup-%1").arg(getpid());
+    // Named apart from the receiver: with a client of the server's own name, the server's
+    // socket went missing once the program had connected, and the program sent nothing.
+    Harness::TPrivateJackServer server(client + QStringLiteral("-server"), ServerPeriodFrames);
+    if (!server.Start()) {
+        std::fprintf(stderr, "the benchmark's JACK server did not start\n");
+        return 2;
+    }
     if (!Harness::ProgramMidiSystemIsJack()) {
         std::fprintf(stderr, "The program's MIDI system here is not a running JACK server\n");
         return 2;
