@@ -1,9 +1,14 @@
-// Runs the activity LEDs' 10 ms countdown on a fast timer for 10 s of steady MIDI activity.
-// Targets of the activity: at least 90 % of the ticks that the interval gives, no gap between
-// two ticks longer than three intervals, the countdown over within its ten ticks and a margin
-// after the last message, and the CPU time per tick at most 4 x that of a reference measured in
-// the same run, a Qt precise timer of the same interval ticking for as long. Then 10 s with the
-// timer idle must cost under 10 ms of CPU time, so that no thread wakes without an armed event.
+// Runs the activity LEDs' 10 ms countdown for 10 s of steady MIDI activity (a message every
+// 25 ms, each lighting both LEDs for ten ticks), twice in the same run: first on a reference, a
+// single-shot Qt precise timer armed the same way (arming an armed timer changes nothing), then
+// on the fast timer. The reference does the same work on the toolkit's own timer, so what the
+// two runs differ by is what the fast timer's thread and its posted ticks cost.
+//
+// Targets of the activity: CPU time at most 3 x the reference's; ticks between 0.9 and 1.1 x
+// the reference's; no gap between two ticks longer than three intervals; the LEDs dark at least
+// nine and at most ten ticks and a margin after the last message. Then 10 s with the fast timer
+// idle must cost under 10 ms of CPU time, with no tick and no event armed, so that no thread
+// wakes without an armed event.
 #include "bench/BenchTools.h"
 #include "controls/FastTime.h"
 #include "harness/ProcessCpu.h"
@@ -16,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -27,10 +33,11 @@ constexpr int MessageEveryMilliseconds = 25;
 constexpr int CountdownTicks = 10;
 constexpr std::uint16_t TickMilliseconds = 10;
 constexpr double IdleCpuLimitMilliseconds = 10;
-constexpr double TickRateShareNeeded = 0.9;
+constexpr double CpuRatioLimit = 3;
+constexpr double TickRatioLowest = 0.9;
+constexpr double TickRatioHighest = 1.1;
 constexpr double LongestGapIntervals = 3;
 constexpr double CountdownMarginMilliseconds = 50;
-constexpr double CpuPerTickRatioLimit = 4;
 constexpr int EndDeadlineMilliseconds = 5000;
 constexpr double MsPerSecond = 1000;
 
@@ -60,50 +67,45 @@ double Milliseconds(TClock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// The reference: a repeating Qt precise timer of the same interval for the activity's length;
-// its CPU time per tick in ms.
-double ReferenceCpuPerTickMs(QCoreApplication &app, long &ticks) {
-    QTimer reference;
-    reference.setTimerType(Qt::PreciseTimer);
-    ticks = 0;
-    QObject::connect(&reference, &QTimer::timeout, [&] { ++ticks; });
-    QTimer::singleShot(ActivityMilliseconds, Qt::PreciseTimer, &app, &QCoreApplication::quit);
-    const double cpuStart = CpuMs();
-    reference.start(TickMilliseconds);
-    app.exec();
-    const double cpu = CpuMs() - cpuStart;
-    return ticks > 0 ? cpu / static_cast<double>(ticks) : 0;
-}
+// The timer that counts the LEDs down, as the activity drives it: a tick disarms it before its
+// handler runs, and arming an armed timer changes nothing.
+struct TCountdownTimer {
+    std::function<void(bool)> SetEnabled;
+    std::function<bool()> Enabled;
+    std::function<void(std::function<void()>)> SetOnTick;
+};
 
-} // namespace
+// What one activity measured.
+struct TActivity {
+    long Ticks = 0;
+    // From the first message to the end of the countdown (or to the deadline).
+    double WallMs = 0;
+    double CpuMs = 0;
+    // Of every thread: what the two timers differ by in wakes.
+    long ContextSwitches = 0;
+    double LongestGapMs = 0;
+    // From the last message to the tick that switched both LEDs off; -1 when none did.
+    double CountdownMs = -1;
+};
 
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    long referenceTicks = 0;
-    const double referenceCpuPerTick = ReferenceCpuPerTickMs(app, referenceTicks);
-
-    TFastTimer ftLED;
-    ftLED.SetEnabled(false);
-    ftLED.SetInterval(TickMilliseconds);
-
+TActivity RunActivity(QCoreApplication &app, const TCountdownTimer &timer) {
+    TActivity activity;
     int inCount = 0;
     int outCount = 0;
-    long ticks = 0;
-    double longestGap = 0;
+    bool messagesComing = true;
     TClock::time_point lastTick{};
+    TClock::time_point lastMessage{};
     TClock::time_point countdownEnd{};
-    bool activity = true;
-
-    ftLED.SetOnTimer([&](QObject *) {
+    timer.SetOnTick([&] {
         const auto now = TClock::now();
-        if (ticks > 0 && activity)
-            longestGap = std::max(longestGap, Milliseconds(now - lastTick));
+        if (activity.Ticks > 0 && messagesComing)
+            activity.LongestGapMs = std::max(activity.LongestGapMs, Milliseconds(now - lastTick));
         lastTick = now;
-        ++ticks;
+        ++activity.Ticks;
         --inCount;
         --outCount;
-        ftLED.SetEnabled(inCount > 0 || outCount > 0);
-        if (!ftLED.Enabled() && !activity) {
+        timer.SetEnabled(inCount > 0 || outCount > 0);
+        if (!timer.Enabled() && !messagesComing) {
             countdownEnd = now;
             QCoreApplication::quit();
         }
@@ -112,71 +114,129 @@ int main(int argc, char **argv) {
     // A MIDI message passed through: both LEDs light and the countdown starts again.
     QTimer messages;
     messages.setTimerType(Qt::PreciseTimer);
-    TClock::time_point lastMessage{};
     QObject::connect(&messages, &QTimer::timeout, [&] {
         lastMessage = TClock::now();
         inCount = CountdownTicks;
         outCount = CountdownTicks;
-        ftLED.SetEnabled(true);
+        timer.SetEnabled(true);
     });
-    QTimer::singleShot(ActivityMilliseconds, Qt::PreciseTimer, &app, [&] {
+    QTimer activityEnd;
+    activityEnd.setSingleShot(true);
+    activityEnd.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&activityEnd, &QTimer::timeout, [&] {
         messages.stop();
-        activity = false;
+        messagesComing = false;
     });
-
     // A countdown that never ends must not hold the benchmark.
     QTimer endDeadline;
     endDeadline.setSingleShot(true);
     QObject::connect(&endDeadline, &QTimer::timeout, &app, &QCoreApplication::quit);
-    endDeadline.start(ActivityMilliseconds + EndDeadlineMilliseconds);
+
     const auto start = TClock::now();
     const double cpuStart = CpuMs();
+    const long switchesStart = ContextSwitches();
+    endDeadline.start(ActivityMilliseconds + EndDeadlineMilliseconds);
+    activityEnd.start(ActivityMilliseconds);
     messages.start(MessageEveryMilliseconds);
     app.exec();
-    endDeadline.stop();
-    const bool countdownEnded = countdownEnd != TClock::time_point{};
-    const double activeWall = Milliseconds((countdownEnded ? countdownEnd : TClock::now()) - start);
-    const double activeCpu = CpuMs() - cpuStart;
-    const double tickRate = ticks * MsPerSecond / activeWall;
-    const double nominalRate = MsPerSecond / TickMilliseconds;
-    const double cpuPerTick = ticks > 0 ? activeCpu / static_cast<double>(ticks) : -1;
-    const double countdownMs = countdownEnded ? Milliseconds(countdownEnd - lastMessage) : -1;
-    const double countdownLimitMs = CountdownTicks * TickMilliseconds + CountdownMarginMilliseconds;
-    const bool rateOk = tickRate >= TickRateShareNeeded * nominalRate;
-    const bool gapOk = ticks > 1 && longestGap <= LongestGapIntervals * TickMilliseconds;
-    const bool countdownOk = countdownEnded && countdownMs <= countdownLimitMs;
-    const bool cpuOk = Bench::WithinRatio(cpuPerTick, referenceCpuPerTick, CpuPerTickRatioLimit);
-    std::printf("activity: %ld ticks in %.0f ms, %.1f ticks per second (at least %.0f %% of "
-                "%.0f): %s\n",
-                ticks, activeWall, tickRate, 100 * TickRateShareNeeded, nominalRate,
-                Bench::Verdict(rateOk));
-    std::printf("activity: longest gap %.2f ms (at most %.0f x the interval of %u ms): %s\n",
-                longestGap, LongestGapIntervals, TickMilliseconds, Bench::Verdict(gapOk));
-    std::printf("activity: the countdown %s %.0f ms after the last message (at most %.0f ms): "
-                "%s\n",
-                countdownEnded ? "ended" : "had not ended", countdownMs, countdownLimitMs,
-                Bench::Verdict(countdownOk));
-    std::printf("activity: CPU %.1f ms (%.2f %% of wall), %.4f ms a tick; a Qt precise timer "
-                "of the same interval %.4f ms a tick over %ld ticks; ratio %.2f (limit %.1f): "
-                "%s\n",
-                activeCpu, 100 * activeCpu / activeWall, cpuPerTick, referenceCpuPerTick,
-                referenceTicks, Bench::Ratio(cpuPerTick, referenceCpuPerTick), CpuPerTickRatioLimit,
-                Bench::Verdict(cpuOk));
-    const bool activityOk = rateOk && gapOk && countdownOk && cpuOk;
+    activity.CpuMs = CpuMs() - cpuStart;
+    activity.ContextSwitches = ContextSwitches() - switchesStart;
+    const bool ended = countdownEnd != TClock::time_point{};
+    activity.WallMs = Milliseconds((ended ? countdownEnd : TClock::now()) - start);
+    if (ended)
+        activity.CountdownMs = Milliseconds(countdownEnd - lastMessage);
+    timer.SetOnTick({});
+    timer.SetEnabled(false);
+    return activity;
+}
 
-    const long idleTicksBefore = ticks;
+double TicksPerSecond(const TActivity &activity) {
+    return activity.WallMs > 0 ? activity.Ticks * MsPerSecond / activity.WallMs : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+
+    QTimer qtTimer;
+    qtTimer.setSingleShot(true);
+    qtTimer.setTimerType(Qt::PreciseTimer);
+    qtTimer.setInterval(TickMilliseconds);
+    std::function<void()> qtTick;
+    QObject::connect(&qtTimer, &QTimer::timeout, [&] {
+        if (qtTick)
+            qtTick();
+    });
+    const TActivity reference =
+        RunActivity(app, {[&](bool enabled) {
+                              if (!enabled)
+                                  qtTimer.stop();
+                              else if (!qtTimer.isActive())
+                                  qtTimer.start();
+                          },
+                          [&] { return qtTimer.isActive(); },
+                          [&](std::function<void()> onTick) { qtTick = std::move(onTick); }});
+
+    TFastTimer ftLED;
+    ftLED.SetEnabled(false);
+    ftLED.SetInterval(TickMilliseconds);
+    long fastTicks = 0;
+    std::function<void()> fastTick;
+    ftLED.SetOnTimer([&](QObject *) {
+        ++fastTicks;
+        if (fastTick)
+            fastTick();
+    });
+    const TActivity fast = RunActivity(
+        app, {[&](bool enabled) { ftLED.SetEnabled(enabled); }, [&] { return ftLED.Enabled(); },
+              [&](std::function<void()> onTick) { fastTick = std::move(onTick); }});
+
+    const double tickRatio = Bench::Ratio(TicksPerSecond(fast), TicksPerSecond(reference));
+    const double countdownLowestMs = (CountdownTicks - 1) * TickMilliseconds;
+    const double countdownHighestMs =
+        CountdownTicks * TickMilliseconds + CountdownMarginMilliseconds;
+    const bool cpuOk = Bench::WithinRatio(fast.CpuMs, reference.CpuMs, CpuRatioLimit);
+    const bool ticksOk = tickRatio >= TickRatioLowest && tickRatio <= TickRatioHighest;
+    const bool gapOk =
+        fast.Ticks > 1 && fast.LongestGapMs <= LongestGapIntervals * TickMilliseconds;
+    const bool countdownOk =
+        fast.CountdownMs >= countdownLowestMs && fast.CountdownMs <= countdownHighestMs;
+    std::printf("activity, %d ms with a message every %d ms, on the fast timer and on a "
+                "single-shot Qt precise timer of %u ms (the reference):\n",
+                ActivityMilliseconds, MessageEveryMilliseconds, TickMilliseconds);
+    std::printf("  CPU %.1f ms against %.1f ms, ratio %.2f (limit %.1f), with %ld context "
+                "switches against %ld: %s\n",
+                fast.CpuMs, reference.CpuMs, Bench::Ratio(fast.CpuMs, reference.CpuMs),
+                CpuRatioLimit, fast.ContextSwitches, reference.ContextSwitches,
+                Bench::Verdict(cpuOk));
+    std::printf("  %ld ticks in %.0f ms (%.1f a second) against %ld in %.0f ms (%.1f a second), "
+                "ratio %.3f (from %.1f to %.1f): %s\n",
+                fast.Ticks, fast.WallMs, TicksPerSecond(fast), reference.Ticks, reference.WallMs,
+                TicksPerSecond(reference), tickRatio, TickRatioLowest, TickRatioHighest,
+                Bench::Verdict(ticksOk));
+    std::printf("  longest gap %.2f ms against %.2f ms (at most %.0f x the interval): %s\n",
+                fast.LongestGapMs, reference.LongestGapMs, LongestGapIntervals,
+                Bench::Verdict(gapOk));
+    std::printf("  the LEDs dark %.0f ms after the last message against %.0f ms (from %.0f to "
+                "%.0f ms; -1: never): %s\n",
+                fast.CountdownMs, reference.CountdownMs, countdownLowestMs, countdownHighestMs,
+                Bench::Verdict(countdownOk));
+    const bool activityOk = cpuOk && ticksOk && gapOk && countdownOk;
+
+    const long idleTicksBefore = fastTicks;
     const long switchesBefore = ContextSwitches();
     const double idleCpuStart = CpuMs();
     QTimer::singleShot(IdleMilliseconds, Qt::PreciseTimer, &app, &QCoreApplication::quit);
     app.exec();
     const double idleCpu = CpuMs() - idleCpuStart;
     const long idleSwitches = ContextSwitches() - switchesBefore;
-    const bool idleOk =
-        idleCpu < IdleCpuLimitMilliseconds && ticks == idleTicksBefore && ftLED.ArmedEvents() == 0;
+    const bool idleOk = idleCpu < IdleCpuLimitMilliseconds && fastTicks == idleTicksBefore &&
+                        ftLED.ArmedEvents() == 0;
     std::printf("idle: %d ms, CPU %.2f ms (limit %.0f ms), %ld context switches of all threads "
                 "(the main thread's own end-of-idle timer included), %ld ticks, %zu events "
                 "armed: %s\n",
                 IdleMilliseconds, idleCpu, IdleCpuLimitMilliseconds, idleSwitches,
-                ticks - idleTicksBefore, ftLED.ArmedEvents(), Bench::Verdict(idleOk));
+                fastTicks - idleTicksBefore, ftLED.ArmedEvents(), Bench::Verdict(idleOk));
     return activityOk && idleOk ? 0 : 1;
 }

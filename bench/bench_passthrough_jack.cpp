@@ -13,12 +13,14 @@
 // the frame at which it stands in the receiver's input, the time at which a synth plays it.
 // Targets: no event lost, duplicated or out of order on either of the program's paths; the
 // program's p99 and mean latency at most 16 frames above the direct path's, judged only when
-// both of the program's paths are complete; the program's CPU time at most 1.5 times the bare
-// relay's with the monitor closed, and with the monitor open at most 1.3 times the CPU time of
-// the same run with it closed. Every figure is printed side by side; the server's xruns during
-// the measurement are counted from its log. Exits 1 when a target is missed, and 2 with "not
-// judged" when a reference failed: the direct path lost, duplicated or reordered events, or the
-// bare relay passed nothing on.
+// nothing was lost on the direct path and the program's and no path came back empty; the
+// program's CPU time at most 1.5 times the bare relay's with the monitor closed, judged only
+// when both passed every event on, and with the monitor open at most 1.3 times the CPU time of
+// the same run with it closed, judged only when both of the program's paths are complete.
+// Every figure is printed side by side; the server's xruns during the measurement are counted
+// from its log. A target whose reference failed says "not judged": all of them when the direct
+// path lost, duplicated or reordered events. Exits 1 when a judged target is missed, else 2
+// when a target was not judged, else 0.
 #include "bench/BenchTools.h"
 #include "harness/ProgramHome.h"
 
@@ -42,6 +44,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -366,6 +369,24 @@ private:
     QProcess m_process;
 };
 
+// A target's verdict: "not judged" when what it is measured against failed.
+struct TTarget {
+    bool Judged;
+    bool Met;
+
+    const char *Text() const { return Judged ? Bench::Verdict(Met) : "not judged"; }
+};
+
+// 1 when a judged target was missed; else 2 when one could not be judged, as the run then
+// says nothing of it; else 0.
+int ExitCode(std::initializer_list<TTarget> targets) {
+    const auto missed = [](const TTarget &target) { return target.Judged && !target.Met; };
+    const auto unjudged = [](const TTarget &target) { return !target.Judged; };
+    if (std::any_of(targets.begin(), targets.end(), missed))
+        return 1;
+    return std::any_of(targets.begin(), targets.end(), unjudged) ? 2 : 0;
+}
+
 int Measure(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     qputenv("JACK_NO_START_SERVER", "1");
@@ -527,57 +548,62 @@ int Measure(int argc, char **argv) {
     row("the program", passed, programCpuText.constData());
     row("the program, monitor open", withMonitor, monitorCpuText.constData());
 
-    // Latency is judged only on complete paths: a path that lost events, or came back empty,
-    // has figures of only what arrived. A direct reference that lost events leaves nothing to
-    // judge the program against.
+    // Latency is judged only when nothing was lost: a path that lost events, or came back
+    // empty, has figures of only what arrived. A CPU time is judged only against a reference
+    // that did the whole work, and only for a program that did it too: one that drops events
+    // spends less. A direct reference that lost events leaves nothing to judge against.
     const auto clean = [](const TFigures &path) {
         return path.Lost == 0 && path.OutOfOrder == 0 && path.Duplicates == 0;
     };
+    const auto empty = [](const TFigures &path) { return path.Lost == EventCount; };
     const bool directClean = clean(direct);
-    const bool relayArrived = bare.Lost < EventCount;
+    const bool relayClean = clean(bare);
     const bool complete = clean(passed) && clean(withMonitor);
-    const bool latencyJudged = directClean && complete && relayArrived;
-    const bool p99Met = passed.P99Frames <= direct.P99Frames + ExtraFramesAllowed;
-    const bool meanMet = passed.MeanFrames <= direct.MeanFrames + ExtraFramesAllowed;
-    const bool cpuMet = Bench::WithinRatio(programCpu, relayCpu, CpuRatioAllowed);
-    const bool monitorCpuMet = Bench::WithinRatio(monitorCpu, programCpu, MonitorCpuRatioAllowed);
-    const auto verdict = [](bool judged, bool met) {
-        return judged ? Bench::Verdict(met) : "not judged";
-    };
+    const bool anyEmpty = empty(direct) || empty(bare) || empty(passed) || empty(withMonitor);
+    const TTarget completeness{directClean, complete};
+    const TTarget p99Target{directClean && complete && !anyEmpty,
+                            passed.P99Frames <= direct.P99Frames + ExtraFramesAllowed};
+    const TTarget meanTarget{p99Target.Judged,
+                             passed.MeanFrames <= direct.MeanFrames + ExtraFramesAllowed};
+    const TTarget cpuTarget{directClean && relayClean && complete,
+                            Bench::WithinRatio(programCpu, relayCpu, CpuRatioAllowed)};
+    const TTarget monitorCpuTarget{
+        directClean && complete,
+        Bench::WithinRatio(monitorCpu, programCpu, MonitorCpuRatioAllowed)};
     if (!directClean)
         std::printf("the direct reference lost %d, duplicated %d and reordered %d events: "
                     "nothing is judged against it\n",
                     direct.Lost, direct.Duplicates, direct.OutOfOrder);
-    else if (!relayArrived)
-        std::printf("the bare relay passed nothing on: nothing is judged against it\n");
-    else if (!complete)
-        std::printf("the program's paths are not complete: their latency is not judged\n");
+    if (!relayClean)
+        std::printf("the bare relay lost %d, duplicated %d and reordered %d events: the CPU time "
+                    "is not judged against it\n",
+                    bare.Lost, bare.Duplicates, bare.OutOfOrder);
+    if (directClean && !complete)
+        std::printf("the program's paths are not complete: their latency and CPU time are not "
+                    "judged\n");
+    if (anyEmpty)
+        std::printf("a path came back empty: the latency is not judged\n");
     std::printf("target p99 at most direct + %lld frames (%lld <= %lld): %s\n",
                 static_cast<long long>(ExtraFramesAllowed),
                 static_cast<long long>(passed.P99Frames),
-                static_cast<long long>(direct.P99Frames + ExtraFramesAllowed),
-                verdict(latencyJudged, p99Met));
+                static_cast<long long>(direct.P99Frames + ExtraFramesAllowed), p99Target.Text());
     std::printf("target mean at most direct + %lld frames (%.1f <= %.1f): %s\n",
                 static_cast<long long>(ExtraFramesAllowed), passed.MeanFrames,
-                direct.MeanFrames + static_cast<double>(ExtraFramesAllowed),
-                verdict(latencyJudged, meanMet));
+                direct.MeanFrames + static_cast<double>(ExtraFramesAllowed), meanTarget.Text());
     std::printf("target nothing lost, duplicated or out of order on both of the program's "
                 "paths: %s\n",
-                verdict(directClean, complete));
+                completeness.Text());
     std::printf("target CPU at most %.1f x the bare relay's (%.3f s against %.3f s = %.2f x): "
                 "%s\n",
                 CpuRatioAllowed, programCpu, relayCpu, Bench::Ratio(programCpu, relayCpu),
-                verdict(directClean && relayArrived, cpuMet));
+                cpuTarget.Text());
     std::printf("target CPU with the monitor open at most %.1f x the program's with it closed "
                 "(%.3f s against %.3f s = %.2f x): %s\n",
                 MonitorCpuRatioAllowed, monitorCpu, programCpu,
-                Bench::Ratio(monitorCpu, programCpu), verdict(directClean, monitorCpuMet));
+                Bench::Ratio(monitorCpu, programCpu), monitorCpuTarget.Text());
     if (xruns > 0)
         std::printf("the server had %d xruns during the measurement (see its log)\n", xruns);
-    // Exit 2: the references failed, so the run says nothing of the program.
-    if (!directClean || !relayArrived)
-        return 2;
-    return complete && p99Met && meanMet && cpuMet && monitorCpuMet ? 0 : 1;
+    return ExitCode({completeness, p99Target, meanTarget, cpuTarget, monitorCpuTarget});
 }
 
 } // namespace

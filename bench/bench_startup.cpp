@@ -1,11 +1,13 @@
 // Measures the built program as a user starts it, with its output open on a JACK server, and
 // states each target as a ratio against what the same run measures:
 //
-// - start-up: the stream received is the known first-start stream (tests/data/
-//   first_start_stream.txt), message for message, with as many parameter numbers as that has
-//   pauses; from the start of the process to its last message (the active part sent the second
-//   time) at most pauses x 2.1 ms + 200 ms, the pauses being those of the known stream; and the
-//   stream itself no faster than 1 ms a pause;
+// - the start-up stream first: as many parameter numbers (each followed by a pause) as the
+//   known first-start stream of the tests (tests/data/first_start_stream.txt) has pauses, and
+//   then that stream message for message, nothing after it; when either differs the benchmark
+//   fails at once, before any budget is derived from the pauses;
+// - start-up: from the start of the process to its last message (the active part sent the
+//   second time) at most pauses x 2.1 ms + 200 ms; and the stream itself no faster than 1 ms a
+//   pause;
 // - idle CPU over 10 s at most 1.2 x that of a bare JACK client (reference_jack_client) with as
 //   many ports as the program has on the same server, its outputs connected to the receiver as
 //   the program's output is;
@@ -16,11 +18,16 @@
 // The program runs on a settings folder of its own with "Out" stored as the port of this
 // benchmark's receiver, a JACK client of its own that notes when each message arrives. After
 // the start-up the program is left SettleMs to close the clients that it listed ports with;
-// then its 10 s begin. The references run after the program has ended, one after the other,
-// each given the same time to settle. A JACK server must be running (the dummy driver will
-// do), with no other clients coming or going meanwhile.
+// then its 10 s begin. The program's ports are the MIDI ports of the clients connected to the
+// receiver. The references run after the program has ended, one after the other, each given
+// the same time to settle. All of it runs on a JACK server of the benchmark's own (the dummy
+// driver at 1024 frames, as the shared server), stopped at the end also when the benchmark
+// fails: on a shared server other clients come and go, and the program, which follows the
+// server's ports, spends CPU time on each of them where the bare reference spends none.
 #include "bench/BenchTools.h"
+#include "harness/JackClients.h"
 #include "harness/JackTools.h"
+#include "harness/MessageLists.h"
 #include "harness/ProgramHome.h"
 #include "harness/SetupStreams.h"
 
@@ -38,7 +45,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -62,6 +68,7 @@ constexpr int ToolDeadlineMs = 5000;
 constexpr int StartUpDeadlineMs = 60000;
 constexpr std::size_t RingBytes = 1 << 20;
 constexpr double MsPerSecond = 1000;
+constexpr int ServerPeriodFrames = 1024;
 
 // The default set-up ends its start-up with the master volume 65 and then the active part, a
 // melodic one, twice; a melodic part's last message is its portamento time.
@@ -157,36 +164,42 @@ private:
     bool m_overflow = false;
 };
 
-// The MIDI ports on the server.
-std::set<std::string> MidiPorts(jack_client_t *client) {
-    std::set<std::string> names;
-    const char **ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, 0);
+// A list of port names from JACK, freed.
+std::vector<std::string> PortNames(const char **ports) {
+    std::vector<std::string> names;
     if (ports == nullptr)
         return names;
     for (const char **name = ports; *name != nullptr; ++name)
-        names.insert(*name);
+        names.emplace_back(*name);
     jack_free(ports);
     return names;
 }
 
-// The ports that have come since, by direction, and the clients they belong to.
+std::string ClientOf(const std::string &port) {
+    return port.substr(0, port.find(':'));
+}
+
+// The MIDI ports of the clients that are connected to the port, by direction.
 struct TPortCount {
     int Outputs = 0;
     int Inputs = 0;
     int Clients = 0;
 };
 
-TPortCount PortsSince(jack_client_t *client, const std::set<std::string> &before) {
-    TPortCount count;
+TPortCount PortsOfClientsConnectedTo(jack_client_t *client, const QString &port) {
     std::set<std::string> clients;
-    for (const std::string &name : MidiPorts(client)) {
-        if (before.contains(name))
+    for (const std::string &peer : PortNames(
+             jack_port_get_all_connections(client, jack_port_by_name(client, qPrintable(port)))))
+        clients.insert(ClientOf(peer));
+    TPortCount count;
+    count.Clients = static_cast<int>(clients.size());
+    for (const std::string &name :
+         PortNames(jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, 0))) {
+        if (!clients.contains(ClientOf(name)))
             continue;
-        clients.insert(name.substr(0, name.find(':')));
         const int flags = jack_port_flags(jack_port_by_name(client, name.c_str()));
         ++((flags & JackPortIsOutput) != 0 ? count.Outputs : count.Inputs);
     }
-    count.Clients = static_cast<int>(clients.size());
     return count;
 }
 
@@ -209,11 +222,25 @@ bool IsController(const QByteArray &message, std::uint8_t number) {
            std::uint8_t(message[1]) == number;
 }
 
+QString AsText(const QByteArray &message) {
+    return QString::fromLatin1(message.toHex(' ').toUpper());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    const QStringList knownStream = Harness::FirstStartStream();
+    const auto knownPauses = static_cast<int>(knownStream.count(QStringLiteral("pause")));
+    const QStringList knownMessages = Harness::WithoutPauses(knownStream);
     const QString client = QStringLiteral("pultrion-bench-startup-%1").arg(getpid());
+    // Named apart from the receiver: with a client of the server's own name, the server's
+    // socket went missing once the program had connected, and the program sent nothing.
+    Harness::TPrivateJackServer server(client + QStringLiteral("-server"), ServerPeriodFrames);
+    if (!server.Start()) {
+        std::fprintf(stderr, "the benchmark's JACK server did not start\n");
+        return 2;
+    }
     if (!Harness::ProgramMidiSystemIsJack()) {
         std::fprintf(stderr, "The program's MIDI system here is not a running JACK server\n");
         return 2;
@@ -237,8 +264,6 @@ int main(int argc, char **argv) {
         return 2;
     }
 
-    // The benchmark runs alone on the server: the ports that come after these are the program's.
-    const std::set<std::string> portsBefore = MidiPorts(receiver.Client());
     QProcess program;
     const auto start = TClock::now();
     home.Start(program);
@@ -248,9 +273,12 @@ int main(int argc, char **argv) {
     }
     const qint64 pid = program.processId();
 
-    int messages = 0;
-    int pauses = 0;
     QStringList received;
+    int pauses = 0;
+    const auto receive = [&](const TReceiver::TMessage &message) {
+        received.append(AsText(message.Bytes));
+        pauses += IsController(message.Bytes, DataEntryController);
+    };
     bool masterSeen = false;
     int activePartEnds = 0;
     TClock::time_point firstAt{};
@@ -258,21 +286,40 @@ int main(int argc, char **argv) {
     while (activePartEnds < ActivePartLoads && program.state() == QProcess::Running &&
            Milliseconds(TClock::now() - start) < StartUpDeadlineMs) {
         for (const TReceiver::TMessage &message : receiver.Take()) {
-            if (messages++ == 0)
+            if (received.isEmpty())
                 firstAt = message.At;
-            received.append(QString::fromLatin1(message.Bytes.toHex(' ').toUpper()));
-            pauses += IsController(message.Bytes, DataEntryController);
+            receive(message);
             masterSeen = masterSeen || message.Bytes == MasterVolume65;
-            if (masterSeen && IsController(message.Bytes, PortamentoTimeController) &&
-                ++activePartEnds == ActivePartLoads) {
+            if (activePartEnds < ActivePartLoads && masterSeen &&
+                IsController(message.Bytes, PortamentoTimeController) &&
+                ++activePartEnds == ActivePartLoads)
                 lastAt = message.At;
-                break;
-            }
         }
         QThread::msleep(1);
     }
-    if (activePartEnds < ActivePartLoads) {
-        std::fprintf(stderr, "the start-up did not finish (%d messages seen)\n", messages);
+    const bool finished = activePartEnds == ActivePartLoads;
+    if (finished)
+        Idle(SettleMs);
+    // What came after the end of the start-up belongs to the stream too.
+    for (const TReceiver::TMessage &message : receiver.Take())
+        receive(message);
+
+    // The budget is derived from the pauses only once the stream is known to be the first
+    // start's: a start-up that sends more or fewer parameter numbers would widen or narrow it.
+    const bool pausesOk = pauses == knownPauses;
+    const QString difference = Harness::FirstDifference(received, knownMessages);
+    std::printf("start-up stream: %d parameter numbers, the known first-start stream %d pauses: "
+                "%s\n",
+                pauses, knownPauses, Bench::Verdict(pausesOk));
+    std::printf("start-up stream: %lld messages, message for message the known first-start "
+                "stream of %lld%s%s: %s\n",
+                static_cast<long long>(received.size()),
+                static_cast<long long>(knownMessages.size()), difference.isEmpty() ? "" : "; ",
+                qPrintable(difference), Bench::Verdict(difference.isEmpty()));
+    if (!finished || !pausesOk || !difference.isEmpty()) {
+        if (!finished)
+            std::printf("the start-up did not finish: no second load of the active part after "
+                        "the master volume\n");
         program.kill();
         program.waitForFinished();
         return 1;
@@ -280,8 +327,7 @@ int main(int argc, char **argv) {
     const double startUpMs = Milliseconds(lastAt - start);
     const double streamMs = Milliseconds(lastAt - firstAt);
 
-    Idle(SettleMs);
-    const TPortCount ports = PortsSince(receiver.Client(), portsBefore);
+    const TPortCount ports = PortsOfClientsConnectedTo(receiver.Client(), receiver.PortName());
     const double programCpuStartMs = CpuMs(pid);
     Idle(IdleMs);
     const double idleCpuMs = CpuMs(pid) - programCpuStartMs;
@@ -319,18 +365,8 @@ int main(int argc, char **argv) {
     const double referenceMB = Bench::OwnMB(qtProgram.processId());
     Bench::StopHelper(qtProgram, ToolDeadlineMs);
 
-    // The budget comes from the known stream, so that a start-up that sends too much or too
-    // little cannot widen or narrow it.
-    const QStringList knownStream = Harness::FirstStartStream();
-    const auto knownPauses = static_cast<int>(knownStream.count(QStringLiteral("pause")));
-    const QStringList knownMessages = Harness::WithoutPauses(knownStream);
-    qsizetype firstDifference = 0;
-    while (firstDifference < received.size() && firstDifference < knownMessages.size() &&
-           received[firstDifference] == knownMessages[firstDifference])
-        ++firstDifference;
-    const bool streamOk = pauses == knownPauses && received == knownMessages;
-    const double startUpBudgetMs = knownPauses * PauseAllowanceMs + StartUpAllowanceMs;
-    const double streamFloorMs = knownPauses * MinPauseMs;
+    const double startUpBudgetMs = pauses * PauseAllowanceMs + StartUpAllowanceMs;
+    const double streamFloorMs = pauses * MinPauseMs;
     const double cpuRatio = Bench::Ratio(idleCpuMs, bareIdleCpuMs);
     const double memoryRatio = Bench::Ratio(ownMB, referenceMB);
     const bool startUpOk = startUpMs <= startUpBudgetMs && !receiver.Overflowed();
@@ -339,22 +375,13 @@ int main(int argc, char **argv) {
     const bool memoryOk = ownMB > 0 && Bench::WithinRatio(ownMB, referenceMB, MemoryRatioLimit);
     const bool stopOk = stopMs >= 0 && Bench::EndedCleanly(program);
 
-    std::printf("start-up stream: %d messages with %d parameter numbers; the known first-start "
-                "stream has %lld messages with %d pauses: %s\n",
-                messages, pauses, static_cast<long long>(knownMessages.size()), knownPauses,
-                Bench::Verdict(streamOk));
-    if (!streamOk && firstDifference < std::max(received.size(), knownMessages.size()))
-        std::printf("  message %lld: received \"%s\", known \"%s\"\n",
-                    static_cast<long long>(firstDifference + 1),
-                    qPrintable(received.value(firstDifference, QStringLiteral("nothing"))),
-                    qPrintable(knownMessages.value(firstDifference, QStringLiteral("nothing"))));
     std::printf("start-up: the last message after %.0f ms, budget %d x %.1f ms + %.0f ms = %.0f "
                 "ms (ratio %.2f): %s\n",
-                startUpMs, knownPauses, PauseAllowanceMs, StartUpAllowanceMs, startUpBudgetMs,
+                startUpMs, pauses, PauseAllowanceMs, StartUpAllowanceMs, startUpBudgetMs,
                 startUpMs / startUpBudgetMs, Bench::Verdict(startUpOk));
     std::printf("pacing: the first message after %.0f ms, the stream took %.0f ms, at least "
                 "%d x %.1f ms = %.0f ms: %s\n",
-                Milliseconds(firstAt - start), streamMs, knownPauses, MinPauseMs, streamFloorMs,
+                Milliseconds(firstAt - start), streamMs, pauses, MinPauseMs, streamFloorMs,
                 Bench::Verdict(pacingOk));
     std::printf("idle %d s: the program %.1f ms CPU with %d ports (%d out, %d in) on %d JACK "
                 "clients; a bare JACK client with as many ports %.1f ms; ratio %.2f (limit %.1f): "
@@ -368,5 +395,5 @@ int main(int argc, char **argv) {
                 Bench::Verdict(memoryOk));
     std::printf("SIGTERM: the program stored everything and ended with %d after %.0f ms: %s\n",
                 program.exitCode(), stopMs, Bench::Verdict(stopOk));
-    return streamOk && startUpOk && pacingOk && idleOk && memoryOk && stopOk ? 0 : 1;
+    return startUpOk && pacingOk && idleOk && memoryOk && stopOk ? 0 : 1;
 }
