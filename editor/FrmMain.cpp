@@ -12,7 +12,7 @@
 #include "editor/ControlFactory.h"
 #include "editor/ControlState.h"
 #include "editor/DeviceComboBox.h"
-#include "editor/DeviceWatcher.h"
+#include "editor/DeviceFollower.h"
 #include "editor/DrumEditorPanel.h"
 #include "editor/EditHistory.h"
 #include "editor/MidiMonitorWindow.h"
@@ -153,6 +153,9 @@ TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, QWidget *parent)
     m_sender->OnActivity = [this] { m_routing->OutputActivity(); };
     m_sender->OnWholeSetupBegins = [this] { SetUpSending(); };
     m_sender->SetProgress(this);
+    m_stepPlayer = std::make_unique<TModelStepPlayer>(
+        m_model, *m_sender, [this](const TSetup &setup) { m_session->RecallSetup(setup); },
+        [this] { buResetAllClick(m_module->buResetAll); });
     // The images live in a static library; without this reference the linker drops them.
     Q_INIT_RESOURCE(glyphs);
 
@@ -191,7 +194,7 @@ TFrmAkai::~TFrmAkai() {
     miMIDI->OnMalformed = nullptr;
     miMIDI->OnOverflow = nullptr;
     moMIDI->Onmidioutput = nullptr;
-    m_driver.SetNotifications({});
+    m_devices.reset();
     m_model.RemoveObserver(*this);
 }
 
@@ -510,7 +513,7 @@ void TFrmAkai::FormCreate(QObject *) {
     // The drums group and the sound groups share one place; only one of them is shown.
     m_drums->move(m_sound->gbController->pos());
     FillDeviceLists();
-    m_deviceWatcher->Accept(miMIDI->Devices(), moMIDI->Devices());
+    m_devices->Accept();
     // Edits made while the start-up waits in its sends run once it is over.
     m_handlers.RunNow([this] {
         if (m_session != nullptr)

@@ -4,6 +4,7 @@
 #include "editor/ControlEvents.h"
 #include "editor/EditStep.h"
 #include "editor/HandlerQueue.h"
+#include "editor/ModelStepPlayer.h"
 #include "editor/SessionView.h"
 #include "model/SendProgress.h"
 #include "model/SetupModel.h"
@@ -39,7 +40,7 @@ class QMenu;
 class QMenuBar;
 class QUndoStack;
 class TEventPump;
-class TDeviceWatcher;
+class TDeviceFollower;
 class TEditHistory;
 class TSwitchableMidiDriver;
 class TFastTimer;
@@ -71,7 +72,6 @@ class TSessionCommands;
 class TFrmAkai : public QMainWindow,
                  public TSessionView,
                  private TSetupObserver,
-                 private TStepPlayer,
                  private TSendProgress,
                  private TControlEvents {
     Q_OBJECT
@@ -258,20 +258,9 @@ private:
     TStepOrigin StepOrigin(std::optional<TStepKind> kind, QObject *sender) const;
     void RunEdit(const TStepOrigin &origin, const std::function<void()> &handler);
     void RecordStep(const TStepOrigin &origin, const TSetup &before);
-    static std::optional<TModuleValue> ModuleSettingOf(TStepKind kind);
     int ModuleSetting(TStepKind kind) const;
-    // The change that a step of the kind makes to the record, as the hand edit tells it.
-    TPartNotice NoticeOf(TStepKind kind, const QObject *control, int slot,
-                         const TSgPart::TBlock &record) const;
     QString PartLabel(int slot) const;
     QString PartStepText(TStepKind kind, int slot, const QObject *control) const;
-    // Selects the part on the strip as a click does, unless it is active or the mode does not
-    // show it; true when it was selected and so sent.
-    bool MakeActive(int slot);
-    void PlayPart(TStepKind kind, const QObject *control, int slot,
-                  const TSgPart::TBlock &record) override;
-    void PlayModuleSetting(TStepKind kind, int value) override;
-    void PlaySetup(TStepKind kind, const TSetup &setup, bool forward) override;
     void ShowEditSteps();
     // Keeps the reverb type list's entry from before each action of the user's on it, since
     // the list reports a choice only once it shows it; and lets the Edit menu's keys pass the
@@ -308,6 +297,8 @@ private:
     // that is no edit.
     bool m_restoringControl = false;
     std::unique_ptr<TEditHistory> m_history;
+    // Plays the history's steps back on the model.
+    std::unique_ptr<TModelStepPlayer> m_stepPlayer;
     // Set while an edit is recorded or a step played: what they raise is no edit of the user's.
     bool m_inStep = false;
     int m_reverbTypeBefore = 0;
@@ -318,20 +309,10 @@ private:
     // Created once the controls that it shows the devices and the activity on exist.
     std::unique_ptr<TMidiRouting> m_routing;
 
-    // The device lists follow the MIDI system's while the program runs; a selected device
-    // that is back is opened again, and an output opened again gets the whole set-up, as does
-    // every new connection that another program makes to the program's own output port.
+    // The device lists follow the MIDI system's while the program runs.
     void WatchDevices();
-    void DevicesChanged();
-    // The whole set-up begins to go out: the connections made so far hear it.
     void SetUpSending() override;
-    // Another program has connected to the program's own output port: the whole set-up goes
-    // out. While "MIDI Out" shows "[None]", the port is chosen first.
-    void ListenerConnected();
-    // Another program has connected to the program's own input port: while "MIDI In" shows
-    // "[None]", that port is chosen, so that what it plays is taken.
-    void SourceConnected();
-    std::unique_ptr<TDeviceWatcher> m_deviceWatcher;
+    std::unique_ptr<TDeviceFollower> m_devices;
     void ShowMidiSystem();
     TSwitchableMidiDriver *m_midiSystems = nullptr;
     bool m_midiSystemChosen = false;

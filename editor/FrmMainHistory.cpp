@@ -10,6 +10,7 @@
 #include "controls/Panel.h"
 #include "controls/SpinEdit.h"
 #include "editor/EditHistory.h"
+#include "editor/ModelStepPlayer.h"
 #include "editor/SessionCommands.h"
 #include "module/AkaiData.h"
 #include "module/CatalogueMessages.h"
@@ -90,19 +91,6 @@ TStepGesture::TMotion MotionOf(TKnob::TChangeCause cause) {
         break;
     }
     return TStepGesture::TMotion::Single;
-}
-
-// The steps of these edits change what the active part's controls show.
-bool ShownOnActivePart(TStepKind kind) {
-    switch (kind) {
-    case TStepKind::MuteCell:
-    case TStepKind::ChannelCell:
-    case TStepKind::LevelCell:
-    case TStepKind::ProgramChoice:
-        return false;
-    default:
-        return true;
-    }
 }
 
 QString ModuleSettingStepText(TStepKind kind, int value) {
@@ -189,7 +177,7 @@ void TFrmAkai::RunEdit(const TStepOrigin &origin, const std::function<void()> &h
 
 void TFrmAkai::RecordStep(const TStepOrigin &origin, const TSetup &before) {
     const TStepKind kind = *origin.Kind;
-    TStepPlayer &player = *this;
+    TStepPlayer &player = *m_stepPlayer;
     switch (ScopeOf(kind)) {
     case TStepScope::Part: {
         std::vector<TSlotChange> changes;
@@ -229,23 +217,8 @@ void TFrmAkai::RecordStep(const TStepOrigin &origin, const TSetup &before) {
     }
 }
 
-std::optional<TModuleValue> TFrmAkai::ModuleSettingOf(TStepKind kind) {
-    switch (kind) {
-    case TStepKind::MasterVolume:
-        return TModuleValue::MasterVolume;
-    case TStepKind::ReverbSwitch:
-        return TModuleValue::ReverbOn;
-    case TStepKind::ReverbType:
-        return TModuleValue::ReverbType;
-    case TStepKind::MultiMode:
-        return TModuleValue::MultiMode;
-    default:
-        return std::nullopt;
-    }
-}
-
 int TFrmAkai::ModuleSetting(TStepKind kind) const {
-    const std::optional<TModuleValue> setting = ModuleSettingOf(kind);
+    const std::optional<TModuleValue> setting = TModelStepPlayer::ModuleValueOf(kind);
     if (!setting)
         throw std::invalid_argument("The step is no module-wide setting");
     return m_model.Setting(*setting);
@@ -298,81 +271,6 @@ QString TFrmAkai::PartStepText(TStepKind kind, int slot, const QObject *control)
     default:
         throw std::invalid_argument("The step changes no part record");
     }
-}
-
-bool TFrmAkai::MakeActive(int slot) {
-    if (slot == m_model.ActiveSlot() || slot >= TPartSlotTable::PartCount || !MultiMode())
-        return false;
-    paPartChange(&m_strip->PartCell(slot));
-    return true;
-}
-
-TPartNotice TFrmAkai::NoticeOf(TStepKind kind, const QObject *control, int slot,
-                               const TSgPart::TBlock &record) const {
-    switch (kind) {
-    case TStepKind::SoundParameter:
-        return {slot, TPartChange::SoundParameter, m_sound->ControlOf(control).Parameter->Field};
-    case TStepKind::Channel:
-    case TStepKind::MuteCell:
-    case TStepKind::ChannelCell:
-        return {slot, TPartChange::Channel};
-    case TStepKind::Level:
-    case TStepKind::LevelCell:
-        return {slot, TPartChange::Level};
-    case TStepKind::ReverbSend:
-        return {slot, TPartChange::ReverbSend};
-    case TStepKind::Bank:
-    case TStepKind::Program:
-    case TStepKind::ProgramChoice:
-        return {slot, TPartChange::Program};
-    case TStepKind::DrumMode:
-        return {slot, TPartChange::DrumMode};
-    case TStepKind::DrumNote:
-        return {slot, TPartChange::DrumNote};
-    case TStepKind::DrumEntry: {
-        TSgPart part;
-        part.Data() = record;
-        return {slot, TPartChange::DrumEntry, {}, part.Get(PartField::DrumNote)};
-    }
-    default:
-        throw std::invalid_argument("The step changes no part record");
-    }
-}
-
-// Each kind is told to the model as the change that its hand edit makes, so that the sender
-// sends the same messages in the same order, with the same pauses.
-void TFrmAkai::PlayPart(TStepKind kind, const QObject *control, int slot,
-                        const TSgPart::TBlock &record) {
-    if (kind == TStepKind::ResetPart) {
-        // Selecting the part sends it whole; a part that the mode does not show goes out as the
-        // reset sends it, and then the active part.
-        if (slot != m_model.ActiveSlot() && slot < TPartSlotTable::PartCount && MultiMode()) {
-            m_model.LoadPart(slot, record);
-            MakeActive(slot);
-            return;
-        }
-        m_model.RestorePart({slot, TPartChange::Whole}, record);
-        if (slot != m_model.ActiveSlot())
-            m_sender->SendActivePart();
-        return;
-    }
-    if (ShownOnActivePart(kind))
-        MakeActive(slot);
-    m_model.RestorePart(NoticeOf(kind, control, slot, record), record);
-}
-
-void TFrmAkai::PlayModuleSetting(TStepKind kind, int value) {
-    const std::optional<TModuleValue> setting = ModuleSettingOf(kind);
-    if (!setting)
-        throw std::invalid_argument("The step is no module-wide setting");
-    m_model.SetSetting(*setting, value);
-}
-
-void TFrmAkai::PlaySetup(TStepKind kind, const TSetup &setup, bool forward) {
-    if (kind == TStepKind::ResetAll && forward)
-        buResetAllClick(m_module->buResetAll);
-    else
-        m_session->RecallSetup(setup);
 }
 
 void TFrmAkai::mnUndoClick(QObject *) {
