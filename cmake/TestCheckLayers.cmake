@@ -19,7 +19,7 @@ if(NOT result EQUAL 0)
 endif()
 
 file(REMOVE_RECURSE ${WORK_DIR})
-foreach(layer platform module settings controls about editor app)
+foreach(layer platform module model settings controls about editor app)
   file(COPY ${SOURCE_DIR}/${layer} DESTINATION ${WORK_DIR})
 endforeach()
 
@@ -57,7 +57,23 @@ set(allowed_in_about
   "#include <settings/SettingsStore.h>"
   "#include \"platform/VersionSource.h\""
   "#include <QtWidgets/QDialog>")
-set(planted_layers module platform settings about)
+set(wrong_in_model
+  "#include \"editor/FrmMain.h\""
+  "#include <settings/SettingsStore.h>"
+  "#include \"controls/Knob.h\""
+  "#include <QtWidgets/QWidget>")
+set(allowed_in_model
+  "#include \"model/SetupModel.h\""
+  "#include <module/Catalogue.h>"
+  "#include \"platform/MidiBytes.h\"")
+set(wrong_in_editor
+  "#include \"app/StartUpAndShutdown.h\""
+  "  #include <app/EditorProgram.h>")
+set(allowed_in_editor
+  "#include \"model/SetupSender.h\""
+  "#include <settings/SettingsStore.h>"
+  "#include \"about/AkaiAbout.h\"")
+set(planted_layers module platform model settings about editor)
 
 set(expected)
 foreach(layer IN LISTS planted_layers)
