@@ -64,11 +64,12 @@ class TSettingsStore;
 class TSpinEdit;
 class TSessionCommands;
 
-// The editor's main window: a view of the set-up model. It holds every control of the editor,
-// named as the component names that the editing code looks up, and binds each control event
-// to the handler method of the same name, which hands the edit to the model; what the model
-// tells of its changes is shown on the controls, and its sender sends it. It owns the MIDI
-// ports, the model and its sender, its MIDI routing and the unit of its start-up and shutdown.
+// The editor's main window: a view of the set-up model. It holds the menus and the panels,
+// whose controls carry the component names that the tests and the binding table look up, and
+// binds each control's event to the handler of the same name, which hands the edit to the
+// model; what the model tells of its changes is shown on the panels, and the sender sends it.
+// It owns the MIDI ports, the model and its sender, and its MIDI routing; the session that
+// starts and stores it is given to it.
 class TFrmAkai : public QMainWindow,
                  public TSessionView,
                  private TSetupObserver,
@@ -90,7 +91,7 @@ public:
     // The area below the menu bar, where the groups stand.
     QSize ClientSize() const;
 
-    // The send primitives, through the window's encoder and its gate.
+    // The send primitives, through the sender's encoder and its gate.
     void SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
                   const TMyMidiEvent *event = nullptr);
     void SendSysEx(std::span<const std::uint8_t> messageTemplate, std::size_t length);
