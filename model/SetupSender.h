@@ -66,6 +66,7 @@ private:
     class TProgressScope;
     class TModelParts;
 
+    // Nothing brings controls up to date through the sender: it never holds its gate shut.
     bool IsUpdating() const override { return false; }
     bool HasOutputSelected() const override { return OutputSelected && OutputSelected(); }
     void OutputActivity() override;
