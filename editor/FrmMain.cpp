@@ -66,11 +66,9 @@ struct THandlerBinding {
     bool AtOnce = false;
 };
 
-enum class TMouseEvent : std::uint8_t { Down, Up };
-
 struct TButtonHandlerBinding {
     const char *Control;
-    TMouseEvent Event;
+    TFrmAkai::TMouseEvent Event;
     TButtonHandler Handler;
     bool AtOnce = false;
 };
@@ -124,10 +122,10 @@ const std::array<THandlerBinding, 3> StripHandlerBindings{{
 }};
 
 const std::array<TButtonHandlerBinding, 4> ButtonHandlerBindings{{
-    {"buTest", TMouseEvent::Down, &TFrmAkai::buTestMouseDown, true},
-    {"buTest", TMouseEvent::Up, &TFrmAkai::buTestMouseUp, true},
-    {"paChan", TMouseEvent::Down, &TFrmAkai::paChannelMouseDown},
-    {"paLevel", TMouseEvent::Down, &TFrmAkai::paLevelMouseDown},
+    {"buTest", TFrmAkai::TMouseEvent::Down, &TFrmAkai::buTestMouseDown, true},
+    {"buTest", TFrmAkai::TMouseEvent::Up, &TFrmAkai::buTestMouseUp, true},
+    {"paChan", TFrmAkai::TMouseEvent::Down, &TFrmAkai::paChannelMouseDown},
+    {"paLevel", TFrmAkai::TMouseEvent::Down, &TFrmAkai::paLevelMouseDown},
 }};
 // clang-format on
 
@@ -222,15 +220,16 @@ TNotifyEvent TFrmAkai::Change(const char *control) {
 }
 
 TMouseButtonEvent TFrmAkai::MouseDown(const char *control) {
-    for (const TButtonHandlerBinding &binding : ButtonHandlerBindings)
-        if (binding.Event == TMouseEvent::Down && std::string_view(control) == binding.Control)
-            return binding.AtOnce ? BoundAtOnce(binding.Handler) : Bound(binding.Handler);
-    return {};
+    return BoundMouseEvent(control, TMouseEvent::Down);
 }
 
 TMouseButtonEvent TFrmAkai::MouseUp(const char *control) {
+    return BoundMouseEvent(control, TMouseEvent::Up);
+}
+
+TMouseButtonEvent TFrmAkai::BoundMouseEvent(std::string_view control, TMouseEvent event) {
     for (const TButtonHandlerBinding &binding : ButtonHandlerBindings)
-        if (binding.Event == TMouseEvent::Up && std::string_view(control) == binding.Control)
+        if (binding.Event == event && control == binding.Control)
             return binding.AtOnce ? BoundAtOnce(binding.Handler) : Bound(binding.Handler);
     return {};
 }

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -125,6 +126,8 @@ public:
 
     using THandler = void (TFrmAkai::*)(QObject *sender);
     using TButtonHandler = void (TFrmAkai::*)(QObject *sender, Qt::MouseButton button);
+    // The mouse events that a button handler is bound to.
+    enum class TMouseEvent : std::uint8_t { Down, Up };
     // A handler that an event of a control runs, with the event's sender and mouse button
     // (Qt::NoButton for a handler without one).
     struct THandlerCall {
@@ -228,6 +231,7 @@ private:
     TNotifyEvent Change(const char *control) override;
     TMouseButtonEvent MouseDown(const char *control) override;
     TMouseButtonEvent MouseUp(const char *control) override;
+    TMouseButtonEvent BoundMouseEvent(std::string_view control, TMouseEvent event);
     bool IsSoundHandler(THandler handler) const;
     void CreateMenus();
     void CreateProgramMenu();
