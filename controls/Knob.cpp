@@ -1,11 +1,13 @@
 #include "controls/Knob.h"
 
 #include "controls/BitCont.h"
+#include "controls/KnobAccessible.h"
 #include "platform/HandlerErrors.h"
 
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -57,6 +59,7 @@ TKnob::TKnob(QWidget *parent)
       m_mask(KnobBitmap(TBitmapContainer::Shared(), u"KNOB_MASK")),
       m_spot(KnobBitmap(TBitmapContainer::Shared(), u"KNOB_SPOT")), m_hideTimer(new QTimer(this)) {
     resize(KnobSize, KnobSize);
+    TKnobAccessible::Install();
     // Hover moves set the cursor as drag moves do.
     setMouseTracking(true);
     setCursor(TBitmapContainer::Shared().Cursor(TBitmapContainer::PointHandCursor));
@@ -148,6 +151,7 @@ void TKnob::SetDisplay(QWidget *display) {
     if (!display)
         return;
     if (auto *edit = qobject_cast<QLineEdit *>(display)) {
+        edit->installEventFilter(this);
         m_displayConnection = connect(edit, &QLineEdit::textChanged, this, &TKnob::DisplayChanged);
         // What is typed until the box is left is one typing.
         m_editingFinishedConnection =
@@ -250,6 +254,32 @@ void TKnob::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton)
         m_dragging = false;
     HideValueLabel();
+}
+
+bool TKnob::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != m_display || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    int steps = 0;
+    switch (static_cast<QKeyEvent *>(event)->key()) {
+    case Qt::Key_Up:
+        steps = 1;
+        break;
+    case Qt::Key_Down:
+        steps = -1;
+        break;
+    case Qt::Key_PageUp:
+        steps = PageStep;
+        break;
+    case Qt::Key_PageDown:
+        steps = -PageStep;
+        break;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+    RunHandler([&] {
+        SetValueFor(TChangeCause::Wheel, ClampToInt(static_cast<qint64>(m_value) + steps));
+    });
+    return true;
 }
 
 void TKnob::wheelEvent(QWheelEvent *event) {

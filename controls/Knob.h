@@ -18,12 +18,15 @@ class QTimer;
 // spot on a dial painted over the parent's background. A vertical left-button drag changes the
 // value by one per pixel, a right click restores Default, a wheel notch steps it by one. The
 // value is written into a linked display box (a line edit, or a label as a caption), and a
-// number typed into a linked line edit becomes the value. OnValueChange fires after every
+// number typed into a linked line edit becomes the value; in it, Up and Down step the value by
+// one and Page Up and Page Down by PageStep, as wheel notches do. OnValueChange fires after every
 // change of Value, whatever caused it; inside it Value is already new while the display still
 // shows the old text.
 class TKnob : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int PageStep = 10;
+
     explicit TKnob(QWidget *parent = nullptr);
     ~TKnob() override;
 
@@ -73,6 +76,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    // The linked display's step keys.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FinishChange(bool rewriteDisplay);
@@ -104,9 +109,11 @@ private:
     bool m_valueLabelShown = false;
     QTimer *m_hideTimer;
 
+public:
     // Sets the value for a user's action, reporting the action as the change's cause.
     void SetValueFor(TChangeCause cause, int value);
 
+private:
     TChangeCause m_cause = TChangeCause::Program;
     TChange m_change;
     unsigned m_gesture = 0;

@@ -9,6 +9,7 @@
 #include "controls/SpinEdit.h"
 #include "editor/ActivePartPanel.h"
 #include "editor/ControlBindings.h"
+#include "editor/ControlDescriptions.h"
 #include "editor/ControlFactory.h"
 #include "editor/ControlState.h"
 #include "editor/DeviceComboBox.h"
@@ -210,6 +211,7 @@ void TFrmAkai::CreateControls() {
     imLogo = Label(gbWhat, "imLogo", "", {{48, 44}, LogoSize});
     imLogo->setAlignment(Qt::AlignCenter);
     imLogo->setPixmap(Glyph("LOGO"));
+    ControlDescriptions::Describe(*this);
 }
 
 TNotifyEvent TFrmAkai::Change(const char *control) {
@@ -325,6 +327,13 @@ void TFrmAkai::CreateMenus() {
     mnMidiAutomatic = systemEntry("mnMidiAutomatic", "&Automatic", TMidiSystem::Automatic);
     mnMidiAlsa = systemEntry("mnMidiAlsa", "A&LSA", TMidiSystem::Alsa);
     mnMidiJack = systemEntry("mnMidiJack", "&JACK", TMidiSystem::Jack);
+    mnMidi->addSeparator();
+    // The Panik button's command, from anywhere in the window.
+    mnPanik = mnMidi->addAction(QStringLiteral("&Panik"));
+    mnPanik->setObjectName(QStringLiteral("mnPanik"));
+    mnPanik->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(mnPanik, &QAction::triggered, this,
+            [this] { BoundAtOnce (&TFrmAkai::SpeedButton1Click)(mnPanik); });
 
     mnHelp = MainMenu1->addMenu(QStringLiteral("&Help"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));

@@ -334,6 +334,7 @@ private:
     QAction *mnMidiAutomatic = nullptr;
     QAction *mnMidiAlsa = nullptr;
     QAction *mnMidiJack = nullptr;
+    QAction *mnPanik = nullptr;
     QAction *mnQuit = nullptr;
     QMenu *mnEdit = nullptr;
     QAction *mnUndo = nullptr;

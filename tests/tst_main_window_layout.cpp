@@ -811,7 +811,8 @@ void TstMainWindowLayout::menusAndShortcut() {
         systems << entry->objectName() + ' ' + entry->text() +
                        (entry->isCheckable() && entry->actionGroup() != nullptr ? " radio" : "");
     QCOMPARE(systems, QStringList({"mnMidiAutomatic &Automatic radio", "mnMidiAlsa A&LSA radio",
-                                   "mnMidiJack &JACK radio"}));
+                                   "mnMidiJack &JACK radio", " ", "mnPanik &Panik"}));
+    QCOMPARE(rig.Find<QAction>("mnPanik")->shortcut(), QKeySequence(Qt::Key_Escape));
     QCOMPARE(file->title(), QStringLiteral("&File"));
     QCOMPARE(view->title(), QStringLiteral("&View"));
     QCOMPARE(help->title(), QStringLiteral("&Help"));
