@@ -9,6 +9,7 @@
 #include "harness/JackTools.h"
 #include "harness/MemorySettingsBackend.h"
 #include "harness/MessageLists.h"
+#include "harness/MessageWaits.h"
 #include "harness/ProcessCpu.h"
 #include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
@@ -41,6 +42,7 @@ constexpr int ListDeadlineMs = 1000;
 constexpr int GoneDeadlineMs = 1000;
 // Within this a selected device that is back is opened and the set-up begins to arrive.
 constexpr int BackDeadlineMs = 2000;
+constexpr int PassThroughMs = Harness::TJackEditorRig::PassThroughDeadlineMs;
 // While no server runs the program looks for one; over this time it takes at most 5 % of a core.
 constexpr int IdleMs = 2000;
 constexpr double IdleCpuLimitSeconds = 0.05 * IdleMs / 1000.0;
@@ -212,7 +214,9 @@ void TstDevicesJack::selectedInputThatComesBackPassesThroughAgain() {
     const QStringList played{"90 40 64", "80 40 00"};
     const QStringList passed{"91 40 64", "81 40 00"};
     QVERIFY(keys->Send(played));
-    QTRY_COMPARE(synth.Messages().mid(StartUpMessages().size()), passed);
+    const auto passedOn = [&] { return synth.Messages().mid(StartUpMessages().size()); };
+    QString missing = Harness::WaitForMessages(passedOn, passed, PassThroughMs);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
 
     QVERIFY(keys->Quit());
     const QStringList vanished{"MIDI Input Device " + port +
@@ -228,7 +232,8 @@ void TstDevicesJack::selectedInputThatComesBackPassesThroughAgain() {
     QTRY_COMPARE(Harness::JackConnections(port), QStringList(Prefix() + ":MIDI in"));
     QCOMPARE(inputs->currentText(), port);
     QVERIFY(keys->Send(played));
-    QTRY_COMPARE(synth.Messages().mid(StartUpMessages().size()), passed + passed);
+    missing = Harness::WaitForMessages(passedOn, passed + passed, PassThroughMs);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QCOMPARE(Harness::ShownErrors().Errors, vanished);
     QCOMPARE(Harness::ShownErrors().Withdrawn, vanished);
 }

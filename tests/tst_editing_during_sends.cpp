@@ -4,6 +4,7 @@
 #include "controls/SpinEdit.h"
 #include "harness/EditorRig.h"
 #include "harness/EditorUser.h"
+#include "harness/MessageLists.h"
 #include "harness/PartStreams.h"
 #include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
@@ -191,7 +192,8 @@ void TstEditingDuringSends::editsDuringADrumPartLoadRunAfterIt() {
     QCOMPARE(rig.Sent(), QStringList{levelMessage});
     rig.ClearSent();
     QVERIFY(rig.Inject({0x90, 0x3C, 0x64}));
-    QTRY_COMPARE(rig.Sent(), QStringList{passedThrough});
+    const QString missing = rig.WaitForSent({passedThrough});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
 }
 
 void TstEditingDuringSends::notHeldBackDuringALoad_data() {
@@ -232,7 +234,8 @@ void TstEditingDuringSends::notHeldBackDuringALoad() {
     QStringList expected = DefaultDrumPartLoad();
     for (int n = 0; n < sent.size(); ++n)
         expected.insert(at + n, sent[n]);
-    QCOMPARE(rig.Sent(), expected);
+    const QString difference = FirstDifference(rig.Sent(), expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 // A press on an arrow steps the value inside the spin box's own handling of the press. The
@@ -350,7 +353,8 @@ void TstEditingDuringSends::loadsHeldUpByAnEditKeepNoReportOfTheirControls() {
 
     rig.ClearSent();
     QVERIFY(rig.Inject({0x90, 0x3C, 0x64}));
-    QTRY_COMPARE(rig.Sent(), QStringList{"99 3C 64"});
+    const QString missing = rig.WaitForSent({"99 3C 64"});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
 }
 
 int main(int argc, char **argv) {

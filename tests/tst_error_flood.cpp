@@ -4,21 +4,25 @@
 #include "app/QuitRequest.h"
 #include "app/StandardErrorDisplay.h"
 #include "harness/EditorRig.h"
+#include "harness/MessageLists.h"
 #include "harness/TestMain.h"
 #include "module/SgPart.h"
 #include "platform/MidiIn.h"
 
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 namespace {
 constexpr int MalformedCount = 20000;
 constexpr int NoteEvery = 100;
 constexpr int GuardMs = 60000;
+constexpr int StallMs = 5000;
 
 // The program's message boxes, counted.
 class TCountedBoxes : public TErrorDisplay {
@@ -76,6 +80,16 @@ void TstErrorFlood::floodOfMalformedInputOpensOneBoxAndQuitStillEndsTheProgram()
         flooded = true;
     });
 
+    const auto giveUp = [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        QCoreApplication::exit(1);
+    };
+    auto *input = rig.Find<TMidiInput>("miMIDI");
+    // Once the flood is in, the window takes it from its input and passes the notes on: a
+    // pass-through that stands still for StallMs has lost them, and the wait ends then.
+    std::pair<qsizetype, int> progress{-1, -1};
+    QDeadlineTimer stalled(QDeadlineTimer::Forever);
     int mostOpen = 0;
     bool quitAsked = false;
     QTimer watch;
@@ -87,23 +101,31 @@ void TstErrorFlood::floodOfMalformedInputOpensOneBoxAndQuitStillEndsTheProgram()
             quitAsked = true;
             quit.Request();
         }
+        const std::pair now{rig.Sent().size(), input->MessageCount()};
+        if (!flooded || now != progress) {
+            progress = now;
+            stalled.setRemainingTime(StallMs);
+        }
+        if (!quitAsked && stalled.hasExpired())
+            giveUp();
     });
     watch.start();
     QTimer guard;
     guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, [&] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-        QCoreApplication::exit(1);
-    });
+    connect(&guard, &QTimer::timeout, giveUp);
     guard.start(GuardMs);
 
     const int ended = QCoreApplication::exec();
     flood.join();
     app->SetErrorDisplay(Harness::ShownErrors());
 
+    const QString difference = Harness::FirstDifference(rig.Sent(), notes);
+    QVERIFY2(quitAsked,
+             qPrintable(QStringLiteral("Quit was never asked for: %1 message boxes open, "
+                                       "notes passed on: %2")
+                            .arg(OpenMessageBoxes())
+                            .arg(difference.isEmpty() ? QStringLiteral("all") : difference)));
     QCOMPARE(ended, 0);
-    QVERIFY(quitAsked);
     QCOMPARE(mostOpen, 1);
     QCOMPARE(OpenMessageBoxes(), 0);
     // The first burst may already hold several; the rest are only counted.

@@ -7,6 +7,7 @@
 #include "harness/JackClients.h"
 #include "harness/JackEditorRig.h"
 #include "harness/JackTools.h"
+#include "harness/MessageWaits.h"
 #include "harness/ProcessCpu.h"
 #include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
@@ -50,6 +51,7 @@ constexpr double StallCpuLimitSeconds = 0.05 * StallMs / 1000.0;
 // The whole set-up, some 1600 messages, leaves within this even on a loaded machine.
 constexpr int SetUpDeadlineMs = 20000;
 constexpr int ClickDeadlineMs = 1000;
+constexpr int PassThroughMs = Harness::TJackEditorRig::PassThroughDeadlineMs;
 
 QString Prefix() {
     return QStringLiteral("pultrion-jack-%1").arg(QCoreApplication::applicationPid());
@@ -370,7 +372,9 @@ void TstJackMidiDriverJack::windowPassesInputThroughInTheSameCycle() {
     }
     const jack_nframes_t cycle = sender.SendInOneCycle(events);
     QVERIFY(cycle != 0);
-    QTRY_COMPARE(receiver.Messages(), expected);
+    QString missing =
+        Harness::WaitForMessages([&] { return receiver.Messages(); }, expected, PassThroughMs);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     // Passed on in the cycle in which it came, at its own frame.
     const std::vector<Harness::TJackEvent> received = receiver.Events();
     for (std::size_t i = 0; i < received.size(); ++i)
@@ -388,7 +392,9 @@ void TstJackMidiDriverJack::windowPassesInputThroughInTheSameCycle() {
     QTRY_VERIFY(receiver.Messages().size() > expected.size());
     receiver.Clear();
     QVERIFY(sender.SendInOneCycle({{0, {0x92, 0x3C, 0x64}}}) != 0);
-    QTRY_COMPARE(receiver.Messages(), QStringList({"90 3C 64"}));
+    missing =
+        Harness::WaitForMessages([&] { return receiver.Messages(); }, {"90 3C 64"}, PassThroughMs);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 
@@ -423,7 +429,10 @@ void TstJackMidiDriverJack::passedThroughInputStandsOutsideParameterNumbers() {
     playing = false;
     player.join();
 
-    QTRY_COMPARE(receiver.Messages().filter(isNote).size(), qsizetype{played.load()});
+    const QString missing = Harness::WaitForMessageCount(
+        [&] { return receiver.Messages().filter(isNote); }, played.load(), PassThroughMs);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    QCOMPARE(receiver.Messages().filter(isNote).size(), qsizetype{played.load()});
     const QStringList messages = receiver.Messages();
     QVERIFY2(messages.filter(QRegularExpression("^B[0-9A-F] 63 ")).size() >= PartSends,
              "the part was not sent");

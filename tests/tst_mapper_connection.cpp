@@ -1,5 +1,6 @@
 #include "editor/FrmMain.h"
 #include "harness/EditorRig.h"
+#include "harness/MessageWaits.h"
 #include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
 
@@ -139,7 +140,10 @@ void TstMapperConnection::aConnectionWhileNoneIsChosenChoosesTheOwnPort() {
     QVERIFY(rig.Driver.IsInputOpen(Mapper(rig)));
     QVERIFY(rig.Driver.IsOutputOpen(Mapper(rig)));
     QVERIFY(rig.Driver.Inject(Mapper(rig), {0x92, 0x3C, 0x64}));
-    QTRY_COMPARE(rig.Driver.Trace(Mapper(rig)), QStringList{"91 3C 64"});
+    const QString missing =
+        Harness::WaitForMessages([&] { return rig.Driver.Trace(Mapper(rig)); }, {"91 3C 64"},
+                                 TEditorRig::PassThroughDeadlineMs);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 

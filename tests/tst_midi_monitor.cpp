@@ -2,6 +2,8 @@
 #include "editor/MidiMonitorWindow.h"
 #include "harness/EditorRig.h"
 #include "harness/EditorUser.h"
+#include "harness/MessageLists.h"
+#include "harness/MessageWaits.h"
 #include "harness/TestMain.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
@@ -30,6 +32,10 @@ namespace {
 
 constexpr int MonitorDeadlineMs = 10000;
 constexpr qint64 MillisecondsPerSecond = 1000;
+// Input passed through reaches the monitor within the rig's pass-through deadline and one
+// update of the table.
+constexpr int PassedThroughMs = Harness::TEditorRig::PassThroughDeadlineMs +
+                                MillisecondsPerSecond / TMidiMonitorModel::UpdatesPerSecond;
 
 TMidiMonitorWindow *Monitor(Harness::TEditorRig &rig) {
     return rig.Find<TMidiMonitorWindow>(QStringLiteral("FrmMidiMonitor"));
@@ -72,6 +78,13 @@ void FeedNotes(TMidiMonitorModel &model, int rounds) {
                                                         static_cast<std::uint8_t>(round + 1)};
                 model.MessageSeen(TMidiDirection::In, message);
             }
+}
+
+// Waits until the monitor shows at least so many rows; empty when it does, otherwise the rows
+// that it shows.
+QString WaitForRows(const TMidiMonitorModel &model, int rows) {
+    return Harness::WaitForMessageCount([&] { return Harness::MonitorRows(model); }, rows,
+                                        PassedThroughMs);
 }
 
 // Input is passed through on the active part's channel, here channel index 0.
@@ -136,11 +149,9 @@ void TstMidiMonitor::eachDirectionIsShownWithItsMeaningAndFilteredByItsBox() {
         "out\tB2 06 41\tP 3 Cut-off +1",
         "pause\t\tPause 1 ms",
     };
-    QTRY_COMPARE(model.rowCount(), static_cast<int>(expected.size()));
-    QStringList rows;
-    for (int row = 0; row < model.rowCount(); ++row)
-        rows.append(WithoutTime(model.RowText(row)));
-    QCOMPARE(rows, expected);
+    const QString missing = Harness::WaitForMessages([&] { return Harness::MonitorRows(model); },
+                                                     expected, PassedThroughMs);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY(model.RowText(0)
                 .section(QLatin1Char('\t'), 0, 0)
                 .contains(QRegularExpression(QStringLiteral("^\\d+\\.\\d$"))));
@@ -168,15 +179,21 @@ void TstMidiMonitor::pauseHoldsTheTableWhileTheLogGoesOn() {
     auto *pause = monitor->findChild<QPushButton *>(QStringLiteral("buPause"));
 
     QVERIFY(rig.Inject({0x90, 0x40, 0x10}));
-    QTRY_COMPARE(model.rowCount(), 2);
+    QString missing = WaitForRows(model, 2);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    QCOMPARE(model.rowCount(), 2);
     QTest::mouseClick(pause, Qt::LeftButton);
     QCOMPARE(pause->text(), QStringLiteral("Resume"));
     QVERIFY(rig.Inject({0x80, 0x40, 0x00}));
-    QTRY_COMPARE(rig.Sent().size(), qsizetype{2});
+    missing = Harness::WaitForMessageCount([&] { return rig.Sent(); }, 2, PassedThroughMs);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    QCOMPARE(rig.Sent().size(), qsizetype{2});
     // The log goes on: what came meanwhile is shown once the monitor resumes.
     QTest::mouseClick(pause, Qt::LeftButton);
     QCOMPARE(pause->text(), QStringLiteral("Pause"));
-    QTRY_COMPARE(Directions(model), (QStringList{"in", "thru", "in", "thru"}));
+    missing = Harness::WaitForMessages([&] { return Directions(model); },
+                                       {"in", "thru", "in", "thru"}, PassedThroughMs);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QCOMPARE(Cell(model, 3, TMidiMonitorModel::BytesColumn), QStringLiteral("80 40 00"));
 }
 
@@ -186,7 +203,9 @@ void TstMidiMonitor::copyTakesTheSelectedRowsAndClearEmptiesTheLog() {
     TMidiMonitorWindow *monitor = Monitor(rig);
     TMidiMonitorModel &model = monitor->Model();
     QVERIFY(rig.Inject({0xB0, 0x07, 0x64}));
-    QTRY_COMPARE(model.rowCount(), 2);
+    QString missing = WaitForRows(model, 2);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    QCOMPARE(model.rowCount(), 2);
 
     auto *view = monitor->findChild<QTableView *>(QStringLiteral("tvMessages"));
     view->selectRow(1);
@@ -199,7 +218,9 @@ void TstMidiMonitor::copyTakesTheSelectedRowsAndClearEmptiesTheLog() {
     QTest::mouseClick(monitor->findChild<QPushButton *>(QStringLiteral("buClear")), Qt::LeftButton);
     QCOMPARE(model.rowCount(), 0);
     QVERIFY(rig.Inject({0xB0, 0x07, 0x65}));
-    QTRY_COMPARE(model.rowCount(), 2);
+    missing = WaitForRows(model, 2);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    QCOMPARE(model.rowCount(), 2);
 }
 
 void TstMidiMonitor::aClosedMonitorIsHandedNothing() {
@@ -216,7 +237,8 @@ void TstMidiMonitor::aClosedMonitorIsHandedNothing() {
     QVERIFY(input->Monitor() == nullptr);
     QVERIFY(output->Monitor() == nullptr);
     QVERIFY(rig.Inject({0x90, 0x40, 0x10}));
-    QTRY_COMPARE(rig.Sent(), QStringList{"90 40 10"});
+    const QString missing = rig.WaitForSent({"90 40 10"});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QCOMPARE(Monitor(rig)->Model().rowCount(), 0);
 
     // Closed by the user, it stays closed at the next start.
@@ -233,9 +255,12 @@ void TstMidiMonitor::aMinimisedMonitorKeepsLogging() {
     auto *input = rig.Find<TMidiInput>(QStringLiteral("miMIDI"));
     QVERIFY(input->Monitor() != nullptr);
     QVERIFY(rig.Inject({0x90, 0x40, 0x10}));
-    QTRY_COMPARE(rig.Sent(), QStringList{"90 40 10"});
+    QString missing = rig.WaitForSent({"90 40 10"});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     Monitor(rig)->setWindowState(Qt::WindowNoState);
-    QTRY_COMPARE(Monitor(rig)->Model().rowCount(), 2);
+    missing = WaitForRows(Monitor(rig)->Model(), 2);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    QCOMPARE(Monitor(rig)->Model().rowCount(), 2);
 }
 
 void TstMidiMonitor::theLogKeepsTheLast10000RowsAndCountsTheDropped() {
@@ -351,7 +376,9 @@ void TstMidiMonitor::saveLogWritesTheRowsShown() {
     TMidiMonitorModel &model = monitor->Model();
     QVERIFY(rig.Inject({0x90, 0x48, 0x64}));
     QVERIFY(rig.Inject({0xB0, 0x07, 0x64}));
-    QTRY_COMPARE(model.rowCount(), 4);
+    const QString missing = WaitForRows(model, 4);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    QCOMPARE(model.rowCount(), 4);
     // Only the rows shown are saved.
     QTest::mouseClick(monitor->findChild<QCheckBox *>(QStringLiteral("cbIn")), Qt::LeftButton);
     QCOMPARE(model.rowCount(), 2);

@@ -6,6 +6,7 @@
 #include "harness/JackEditorRig.h"
 #include "harness/JackTools.h"
 #include "harness/MessageLists.h"
+#include "harness/MessageWaits.h"
 #include "harness/TestMain.h"
 #include "module/SgPart.h"
 
@@ -60,12 +61,17 @@ void TstMidiMonitorJack::inputPassedOnByJackItselfIsShownAsThru() {
     QTRY_COMPARE(receiver.Messages().size(), before + 1);
     QVERIFY(sender.SendInOneCycle({{0, {0x92, 0x3C, 0x64}}}) != 0);
 
-    QTRY_COMPARE(receiver.Messages().mid(before),
-                 QStringList({"F0 47 10 42 5D 40 00 04 64 F7", "96 3C 64"}));
-    QTRY_COMPARE(Harness::MonitorRows(monitor->Model()),
-                 QStringList({"out\tF0 47 10 42 5D 40 00 04 64 F7\tMaster volume 100",
-                              "in\t92 3C 64\tNote on C3 velocity 100 (ch 3)",
-                              "thru\t96 3C 64\tNote on C3 velocity 100 (ch 7)"}));
+    const int passThroughMs = Harness::TJackEditorRig::PassThroughDeadlineMs;
+    QString missing =
+        Harness::WaitForMessages([&] { return receiver.Messages().mid(before); },
+                                 {"F0 47 10 42 5D 40 00 04 64 F7", "96 3C 64"}, passThroughMs);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    missing = Harness::WaitForMessages([&] { return Harness::MonitorRows(monitor->Model()); },
+                                       {"out\tF0 47 10 42 5D 40 00 04 64 F7\tMaster volume 100",
+                                        "in\t92 3C 64\tNote on C3 velocity 100 (ch 3)",
+                                        "thru\t96 3C 64\tNote on C3 velocity 100 (ch 7)"},
+                                       passThroughMs);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 

@@ -11,6 +11,7 @@
 #include "harness/FakeMidiDriver.h"
 #include "harness/HexBytes.h"
 #include "harness/MemorySettingsBackend.h"
+#include "harness/MessageWaits.h"
 #include "harness/TestMain.h"
 #include "module/SgPart.h"
 #include "platform/MidiIn.h"
@@ -342,7 +343,8 @@ void TstMidiRouting::channelMessagesMoveToTheActivePartsChannel() {
     const int waits = rig.Pump.Waits;
     QVERIFY(rig.Inject(Harness::HexBytes(QString::fromLatin1(input))));
 
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Sent(), QStringList{output}, PassThroughMs);
+    const QString missing = rig.WaitForSent({output});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     // A short event is handed over without any wait.
     QCOMPARE(rig.Pump.Waits, waits);
     QCOMPARE(rig.Pump.Now, start);
@@ -387,11 +389,15 @@ void TstMidiRouting::malformedInputIsDroppedAndCountedNeverCompleted() {
     QVERIFY(rig.Inject(Harness::HexBytes(QString::fromLatin1(input))));
     // A well-formed event after it shows when the input has been handled.
     QVERIFY(rig.Inject({0x80, 0x30, 0x00}));
-    QTRY_VERIFY_WITH_TIMEOUT(rig.Sent().contains(QStringLiteral("86 30 00")), PassThroughMs);
+    const QString missing = Harness::WaitForMessage([&] { return rig.Sent(); },
+                                                    QStringLiteral("86 30 00"), PassThroughMs);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QCOMPARE(rig.Sent(), output + QStringList{"86 30 00"});
     const QStringList errors =
         malformed ? QStringList{"A malformed MIDI input message was dropped."} : QStringList{};
-    QTRY_COMPARE_WITH_TIMEOUT(Harness::ShownErrors().Errors, errors, PassThroughMs);
+    const QString shown = Harness::WaitForMessages([] { return Harness::ShownErrors().Errors; },
+                                                   errors, PassThroughMs);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }
 
 void TstMidiRouting::systemExclusiveUpTo64KiBPassesLongerIsDroppedAndCounted() {
@@ -428,21 +434,23 @@ void TstMidiRouting::everyQueuedEventPassesInOrder() {
         QVERIFY(rig.Inject({0x90, note, 0x40}));
         expected.append("92 " + QString::asprintf("%02X", note) + " 40");
     }
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Sent().size(), expected.size(), PassThroughMs);
-    QCOMPARE(rig.Sent(), expected);
+    const QString missing = rig.WaitForSent(expected);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
 }
 
 void TstMidiRouting::theActivePartIsReadForEveryEvent() {
     Harness::TEditorRig rig;
     SetActiveChannel(rig, 6);
     QVERIFY(rig.Inject({0x90, 0x3C, 0x64}));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Sent(), QStringList{"96 3C 64"}, PassThroughMs);
+    QString missing = rig.WaitForSent({"96 3C 64"});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
 
     // Another part becomes the active one: the very next note plays it.
     rig.Window().PartSlots().Slot(16).Set(PartField::Channel, 9);
     rig.Window().SetActivePart(16);
     QVERIFY(rig.Inject({0x90, 0x3E, 0x64}));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Sent(), QStringList({"96 3C 64", "99 3E 64"}), PassThroughMs);
+    missing = rig.WaitForSent({"96 3C 64", "99 3E 64"});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
 }
 
 void TstMidiRouting::systemExclusivePassesWholeAndTheNextEventWaitsForItsReport() {
@@ -472,7 +480,8 @@ void TstMidiRouting::systemExclusivePassesWholeAndTheNextEventWaitsForItsReport(
     QVERIFY(rig.Inject(sysEx));
     QVERIFY(rig.Inject({0x92, 0x3C, 0x64}));
 
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Sent(), QStringList({sysExText, "96 3C 64"}), PassThroughMs);
+    const QString missing = rig.WaitForSent({sysExText, "96 3C 64"});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QCOMPARE(sentAtReport, QList<QStringList>{{sysExText}});
     QCOMPARE(rig.Driver.Sent.front().Bytes.size(), qsizetype(sysEx.size()));
     // The wait ended with the report, long before the wait's time limit.
@@ -513,7 +522,8 @@ void TstMidiRouting::sendErrorIsShownOnceForTheBurstAndTheNextInputPasses() {
 
     rig.Driver.SendFailure.reset();
     QVERIFY(rig.Inject({0x80, 0x3C, 0x00}));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Sent(), QStringList({"86 3C 00"}), PassThroughMs);
+    const QString missing = rig.WaitForSent({"86 3C 00"});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QCOMPARE(Harness::ShownErrors().Errors.size(), 1);
 }
 

@@ -2,6 +2,7 @@
 #include "harness/EditorUser.h"
 #include "harness/HeldInputCases.h"
 #include "harness/HexBytes.h"
+#include "harness/MessageWaits.h"
 #include "harness/TestMain.h"
 #include "platform/MidiIn.h"
 
@@ -13,12 +14,28 @@
 // (a MIDI system that passes nothing on itself): nothing is left sounding on the part before.
 namespace {
 
-void Play(Harness::TEditorRig &rig, const QStringList &messages) {
+constexpr int PassThroughMs = Harness::TEditorRig::PassThroughDeadlineMs;
+
+// Plays the messages into the window's input, each once the window has taken the one before;
+// empty when it took them all, otherwise the first one it did not take.
+QString Play(Harness::TEditorRig &rig, const QStringList &messages) {
     auto *input = rig.Find<TMidiInput>("miMIDI");
     for (const QString &message : messages) {
-        QVERIFY(rig.Inject(Harness::HexBytes(message)));
-        QTRY_COMPARE(input->MessageCount(), 0);
+        if (!rig.Inject(Harness::HexBytes(message)))
+            return QStringLiteral("%1 was not played: the input is not open").arg(message);
+        if (!QTest::qWaitFor([&] { return input->MessageCount() == 0; }, PassThroughMs))
+            return QStringLiteral("The window did not take %1 from its input within %2 ms")
+                .arg(message)
+                .arg(PassThroughMs);
     }
+    return {};
+}
+
+// What went out of the input's notes, pedals and controllers, once it is the expected stream;
+// empty when it is, otherwise what was expected and what went out.
+QString WaitForPlayed(const Harness::TEditorRig &rig, const QStringList &expected) {
+    return Harness::WaitForMessages([&] { return Harness::PlayedMessages(rig.Sent()); }, expected,
+                                    PassThroughMs);
 }
 
 } // namespace
@@ -45,21 +62,25 @@ void TstMidiRoutingHeldInput::heldInputEndsWhereItWentOut() {
 
     Harness::TEditorRig rig;
     Harness::StartEditing(rig, true, 2);
-    Play(rig, before);
+    QString unplayed = Play(rig, before);
+    QVERIFY2(unplayed.isEmpty(), qPrintable(unplayed));
     for (const QString &change : changes) {
         Harness::ChangePart(rig.Window(), change);
         QCoreApplication::sendPostedEvents();
     }
-    Play(rig, after);
+    unplayed = Play(rig, after);
+    QVERIFY2(unplayed.isEmpty(), qPrintable(unplayed));
 
-    QTRY_COMPARE(Harness::PlayedMessages(rig.Sent()), played);
+    const QString missing = WaitForPlayed(rig, played);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 
 void TstMidiRoutingHeldInput::panicResetsEveryChannelAndForgetsWhatIsHeld() {
     Harness::TEditorRig rig;
     Harness::StartEditing(rig, true, 2);
-    Play(rig, {"90 40 64", "B0 40 7F"});
+    QString unplayed = Play(rig, {"90 40 64", "B0 40 7F"});
+    QVERIFY2(unplayed.isEmpty(), qPrintable(unplayed));
     Harness::Click(rig, "paPart0");
     QCoreApplication::sendPostedEvents();
     rig.ClearSent();
@@ -81,8 +102,10 @@ void TstMidiRoutingHeldInput::panicResetsEveryChannelAndForgetsWhatIsHeld() {
 
     // The panic silenced P 3: the releases go to the part played now, and only there.
     rig.ClearSent();
-    Play(rig, {"80 40 00", "B0 40 00"});
-    QTRY_COMPARE(rig.Sent(), QStringList({"80 40 00", "B0 40 00"}));
+    unplayed = Play(rig, {"80 40 00", "B0 40 00"});
+    QVERIFY2(unplayed.isEmpty(), qPrintable(unplayed));
+    const QString missing = rig.WaitForSent({"80 40 00", "B0 40 00"});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
 }
 
 void TstMidiRoutingHeldInput::inputPlaysThePartPlayedWhileOthersAreSent() {
@@ -98,9 +121,11 @@ void TstMidiRoutingHeldInput::inputPlaysThePartPlayedWhileOthersAreSent() {
     };
     rig.Find<QAction>("mnSendSetUp")->trigger();
     QVERIFY(pauses > 20);
-    Play(rig, {"80 40 00"});
+    const QString unplayed = Play(rig, {"80 40 00"});
+    QVERIFY2(unplayed.isEmpty(), qPrintable(unplayed));
 
-    QTRY_COMPARE(Harness::PlayedMessages(rig.Sent()), QStringList({"92 40 64", "82 40 00"}));
+    const QString missing = WaitForPlayed(rig, {"92 40 64", "82 40 00"});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
 }
 
 int main(int argc, char **argv) {

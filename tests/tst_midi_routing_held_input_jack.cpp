@@ -4,6 +4,7 @@
 #include "harness/JackEditorRig.h"
 #include "harness/JackPeerProcess.h"
 #include "harness/JackTools.h"
+#include "harness/MessageWaits.h"
 #include "harness/TestMain.h"
 
 #include <QTest>
@@ -49,13 +50,19 @@ bool Prepare(TRig &rig) {
            QTest::qWaitFor([&] { return &window.ActivePart() == &window.PartSlots().Slot(2); });
 }
 
-// Plays the messages, each once the one before has come through to the synthesiser.
-bool Play(TRig &rig, const QStringList &messages, qsizetype expectedPlayed) {
+constexpr int PassThroughMs = Harness::TJackEditorRig::PassThroughDeadlineMs;
+
+QStringList Played(TRig &rig) {
+    return Harness::PlayedMessages(rig.Synth.Messages());
+}
+
+// Plays the messages one after the other, then waits until so many of the input's messages
+// have come through to the synthesiser; empty when they have, otherwise what is missing.
+QString Play(TRig &rig, const QStringList &messages, qsizetype expectedPlayed) {
     for (const QString &message : messages)
         if (!rig.Keyboard.Send(Harness::HexBytes(message)))
-            return false;
-    return QTest::qWaitFor(
-        [&] { return Harness::PlayedMessages(rig.Synth.Messages()).size() >= expectedPlayed; });
+            return QStringLiteral("The keyboard did not play %1").arg(message);
+    return Harness::WaitForMessageCount([&] { return Played(rig); }, expectedPlayed, PassThroughMs);
 }
 
 } // namespace
@@ -87,28 +94,34 @@ void TstMidiRoutingHeldInputJack::heldInputEndsWhereItWentOut() {
 
     TRig rig;
     QVERIFY(Prepare(rig));
-    QVERIFY(Play(rig, before, before.size()));
+    QString missing = Play(rig, before, before.size());
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     for (const QString &change : changes)
         Harness::ChangePart(rig.Editor.Window(), change);
-    QVERIFY(Play(rig, after, played.size()));
+    missing = Play(rig, after, played.size());
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
 
-    QTRY_COMPARE(Harness::PlayedMessages(rig.Synth.Messages()), played);
+    missing = Harness::WaitForMessages([&] { return Played(rig); }, played, PassThroughMs);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 
 void TstMidiRoutingHeldInputJack::panicForgetsWhatIsHeld() {
     TRig rig;
     QVERIFY(Prepare(rig));
-    QVERIFY(Play(rig, {"90 40 64", "B0 40 7F"}, 2));
+    QString missing = Play(rig, {"90 40 64", "B0 40 7F"}, 2);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     Harness::ChangePart(rig.Editor.Window(), QStringLiteral("paPart0"));
     rig.Editor.ClickPanic();
     QTRY_VERIFY(rig.Synth.Messages().contains(QStringLiteral("BF 40 00")));
     rig.Synth.Clear();
 
     // The panic silenced P 3: the releases go to the part played now, and only there.
-    QVERIFY(Play(rig, {"80 40 00", "B0 40 00"}, 2));
-    QTRY_COMPARE(Harness::PlayedMessages(rig.Synth.Messages()),
-                 QStringList({"80 40 00", "B0 40 00"}));
+    missing = Play(rig, {"80 40 00", "B0 40 00"}, 2);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    missing = Harness::WaitForMessages([&] { return Played(rig); }, {"80 40 00", "B0 40 00"},
+                                       PassThroughMs);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 

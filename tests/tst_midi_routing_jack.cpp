@@ -5,6 +5,7 @@
 #include "harness/JackEditorRig.h"
 #include "harness/JackPeerProcess.h"
 #include "harness/JackTools.h"
+#include "harness/MessageWaits.h"
 #include "harness/TestMain.h"
 #include "platform/MidiIn.h"
 #include "platform/MidiOut.h"
@@ -18,6 +19,8 @@ namespace {
 QString Prefix() {
     return QStringLiteral("pultrion-routing-%1").arg(QCoreApplication::applicationPid());
 }
+
+constexpr int PassThroughMs = Harness::TJackEditorRig::PassThroughDeadlineMs;
 
 } // namespace
 
@@ -58,8 +61,8 @@ void TstMidiRoutingJack::windowSendsAndPassesThroughOnRealPorts() {
     QTRY_COMPARE(receiver.Messages().size(), before + 65);
     QVERIFY(sender.SendInOneCycle({{0, {0x92, 0x3C, 0x64}}}) != 0);
 
-    QTRY_COMPARE(
-        receiver.Messages().mid(before),
+    const QString missing = Harness::WaitForMessages(
+        [&] { return receiver.Messages().mid(before); },
         QStringList({
             "B0 7B 00", "B0 78 00", "B1 7B 00", "B1 78 00", "B2 7B 00",
             "B2 78 00", "B3 7B 00", "B3 78 00", "B4 7B 00", "B4 78 00",
@@ -75,7 +78,9 @@ void TstMidiRoutingJack::windowSendsAndPassesThroughOnRealPorts() {
             "BB 40 00", "BC 79 00", "BC 40 00", "BD 79 00", "BD 40 00",
             "BE 79 00", "BE 40 00", "BF 79 00", "BF 40 00", "F0 47 10 42 5D 40 00 04 64 F7",
             "96 3C 64",
-        }));
+        }),
+        PassThroughMs);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 
@@ -135,7 +140,9 @@ void TstMidiRoutingJack::malformedInputIsCountedAndShownInOneBox() {
     QVERIFY(
         rig.Keyboard.Send(Harness::HexBytes(QStringLiteral("3C 64 F4 B0 07 F0 41 10 90 3C 64"))));
     // P 2 is played; what the window sends by itself is no note.
-    QTRY_COMPARE(Notes(rig.Synth.Messages()), QStringList{"91 3C 64"});
+    QString missing = Harness::WaitForMessages([&] { return Notes(rig.Synth.Messages()); },
+                                               {"91 3C 64"}, PassThroughMs);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QTRY_COMPARE(input->MalformedCount(), std::uint64_t{4});
     QTRY_COMPARE(Harness::ShownErrors().Errors,
                  QStringList{"A malformed MIDI input message was dropped."});
@@ -143,7 +150,9 @@ void TstMidiRoutingJack::malformedInputIsCountedAndShownInOneBox() {
     // A system exclusive that comes in pieces and is cut off by the next event.
     QVERIFY(rig.Keyboard.Send(Harness::HexBytes(QStringLiteral("F0 41 10"))));
     QVERIFY(rig.Keyboard.Send(Harness::HexBytes(QStringLiteral("90 3D 64"))));
-    QTRY_COMPARE(Notes(rig.Synth.Messages()), QStringList({"91 3C 64", "91 3D 64"}));
+    missing = Harness::WaitForMessages([&] { return Notes(rig.Synth.Messages()); },
+                                       {"91 3C 64", "91 3D 64"}, PassThroughMs);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QTRY_COMPARE(input->MalformedCount(), std::uint64_t{5});
 }
 
@@ -167,7 +176,9 @@ void TstMidiRoutingJack::realTimeBytesInsideSystemExclusiveGoFirst() {
 
     for (const QString &message : played)
         QVERIFY(rig.Keyboard.Send(Harness::HexBytes(message)));
-    QTRY_COMPARE(RealTimeAndOwnSysEx(rig.Synth.Messages()), out);
+    const QString missing = Harness::WaitForMessages(
+        [&] { return RealTimeAndOwnSysEx(rig.Synth.Messages()); }, out, PassThroughMs);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 

@@ -8,6 +8,7 @@
 #include "harness/JackTools.h"
 #include "harness/MemorySettingsBackend.h"
 #include "harness/MessageLists.h"
+#include "harness/MessageWaits.h"
 #include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
 #include "platform/JackMidiDriver.h"
@@ -306,12 +307,17 @@ void TstOwnPortsJack::sourceWhileNoInputIsChosenIsPlayed() {
     QVERIFY(keys->Send({0x92, 0x3C, 0x64}));
     QVERIFY(keys->Send({0x82, 0x3C, 0x00}));
 
-    QTRY_COMPARE(synth->Messages(), QStringList({"91 3C 64", "81 3C 00"}));
-    QTRY_COMPARE(Harness::MonitorRows(monitor->Model()),
-                 QStringList({"in\t92 3C 64\tNote on C3 velocity 100 (ch 3)",
-                              "thru\t91 3C 64\tNote on C3 velocity 100 (ch 2)",
-                              "in\t82 3C 00\tNote off C3 velocity 0 (ch 3)",
-                              "thru\t81 3C 00\tNote off C3 velocity 0 (ch 2)"}));
+    const int passThroughMs = Harness::TJackEditorRig::PassThroughDeadlineMs;
+    QString missing = Harness::WaitForMessages([&] { return synth->Messages(); },
+                                               {"91 3C 64", "81 3C 00"}, passThroughMs);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    missing = Harness::WaitForMessages([&] { return Harness::MonitorRows(monitor->Model()); },
+                                       {"in\t92 3C 64\tNote on C3 velocity 100 (ch 3)",
+                                        "thru\t91 3C 64\tNote on C3 velocity 100 (ch 2)",
+                                        "in\t82 3C 00\tNote off C3 velocity 0 (ch 3)",
+                                        "thru\t81 3C 00\tNote off C3 velocity 0 (ch 2)"},
+                                       passThroughMs);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY2(ShownErrors().isEmpty(), qPrintable(ShownErrors()));
 }
 

@@ -1,5 +1,6 @@
 #include "harness/EditorRig.h"
 
+#include "harness/MessageWaits.h"
 #include "platform/MidiBytes.h"
 
 #include <QComboBox>
@@ -78,6 +79,10 @@ QStringList TEditorRig::Sent() const {
                                      static_cast<std::size_t>(bytes.size())}));
     }
     return trace;
+}
+
+QString TEditorRig::WaitForSent(const QStringList &expected, int deadlineMs) const {
+    return WaitForMessages([this] { return Sent(); }, expected, deadlineMs);
 }
 
 void TEditorRig::ClearSent() {

@@ -64,6 +64,10 @@ public:
 
     QStringList Sent() const;
     void ClearSent();
+    // Waits until Sent() is the expected stream; empty when it is, otherwise what was expected
+    // and what went out (Harness::WaitForMessages).
+    [[nodiscard]] QString WaitForSent(const QStringList &expected,
+                                      int deadlineMs = PassThroughDeadlineMs) const;
 
     // Plays one message into the window's input device, as the MIDI system's thread would; it
     // is passed on once the window has handled its events. False when the input is not open.

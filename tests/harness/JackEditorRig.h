@@ -22,6 +22,11 @@ namespace Harness {
 // holds.
 class TJackEditorRig {
 public:
+    // Input that a client plays reaches a client that listens in a few JACK cycles (21 ms each
+    // at 1024 frames), a little later on a loaded machine: a wait for a pass-through gives up
+    // after this, so that a broken pass-through fails each test function soon.
+    static constexpr int PassThroughDeadlineMs = 2000;
+
     explicit TJackEditorRig(const std::string &clientName,
                             const QMap<QString, QVariant> &stored = {});
     ~TJackEditorRig();
