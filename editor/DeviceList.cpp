@@ -19,14 +19,17 @@ int FindPortlessEntry(const QComboBox *list, const QString &name) {
 
 namespace DeviceList {
 
+void AddDevice(QComboBox *list, const QString &device, TMidiDriver &driver) {
+    const QString prettyName = driver.PrettyName(device);
+    const int index = list->count();
+    list->addItem(prettyName.isEmpty() ? device : prettyName, device);
+    if (!prettyName.isEmpty())
+        list->setItemData(index, device, Qt::ToolTipRole);
+}
+
 void AddDevices(QComboBox *list, const QStringList &devices, TMidiDriver &driver) {
-    for (const QString &device : devices) {
-        const QString prettyName = driver.PrettyName(device);
-        const int index = list->count();
-        list->addItem(prettyName.isEmpty() ? device : prettyName, device);
-        if (!prettyName.isEmpty())
-            list->setItemData(index, device, Qt::ToolTipRole);
-    }
+    for (const QString &device : devices)
+        AddDevice(list, device, driver);
 }
 
 void InsertMissing(QComboBox *list, int index, const QString &device) {

@@ -28,7 +28,8 @@ inline constexpr char MissingMark[] = " (not available)";
 inline constexpr int DeviceRole = Qt::UserRole;
 inline constexpr int MissingRole = Qt::UserRole + 1;
 
-// Appends the devices, each under its pretty name where the driver knows one.
+// Appends the device under its pretty name where the driver knows one, else under its name.
+void AddDevice(QComboBox *list, const QString &device, TMidiDriver &driver);
 void AddDevices(QComboBox *list, const QStringList &devices, TMidiDriver &driver);
 
 // Inserts the entry of a device that is not there, by its name and the mark, at index.

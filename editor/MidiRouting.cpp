@@ -78,7 +78,7 @@ void TMidiRouting::FillDeviceLists() {
         if (n == TMidiInput::VirtualPortID)
             m_views.InDevices->addItem(m_input.ProductName());
         else
-            DeviceList::AddDevices(m_views.InDevices, {m_input.ProductName()}, m_driver);
+            DeviceList::AddDevice(m_views.InDevices, m_input.ProductName(), m_driver);
     }
     m_views.InDevices->addItem(DeviceList::NoDevice);
     m_views.InDevices->setCurrentIndex(0);
@@ -91,7 +91,7 @@ void TMidiRouting::FillDeviceLists() {
         if (n == TMidiOutput::MapperID)
             m_views.OutDevices->addItem(m_output.ProductName());
         else
-            DeviceList::AddDevices(m_views.OutDevices, {m_output.ProductName()}, m_driver);
+            DeviceList::AddDevice(m_views.OutDevices, m_output.ProductName(), m_driver);
     }
     m_views.OutDevices->addItem(DeviceList::NoDevice);
     m_views.OutDevices->setCurrentIndex(0);
