@@ -22,9 +22,10 @@ int &WithOwnEventDispatcher(int &argc) {
 TApplication::TApplication(int &argc, char **argv, TErrorDisplay &errorDisplay)
     : QApplication(WithOwnEventDispatcher(argc), argv), m_errorDisplay(&errorDisplay) {
     setApplicationName(QStringLiteral("Pultrion"));
-    // Every window shows the program's icon; the desktop finds its entry by this name.
+    // Every window shows the program's icon; the desktop finds its entry by this name, which is
+    // the AppStream id that the entry and the icon files are named after.
     setWindowIcon(ProgramIcon::FromResources());
-    setDesktopFileName(QStringLiteral("pultrion"));
+    setDesktopFileName(QStringLiteral("com.zorvek.Pultrion"));
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event) {

@@ -23,5 +23,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PULTRION_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The editor runs on the ALSA sequencer without a JACK server, and plays a module of its own
+# without a software synthesiser: both are suggested, for a rig that has neither.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "jackd, fluidsynth, fluid-soundfont-gm | sf2-soundfont-gm")
 
 include(CPack)

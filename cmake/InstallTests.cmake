@@ -4,7 +4,7 @@ find_program(APPSTREAMCLI appstreamcli REQUIRED)
 set(packaging_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/packaging)
 
 add_test(NAME install_desktop_entry
-  COMMAND ${DESKTOP_FILE_VALIDATE} ${CMAKE_CURRENT_SOURCE_DIR}/dist/pultrion.desktop)
+  COMMAND ${DESKTOP_FILE_VALIDATE} ${CMAKE_CURRENT_SOURCE_DIR}/dist/${PULTRION_APP_ID}.desktop)
 add_test(NAME install_appstream_metadata
   COMMAND ${APPSTREAMCLI} validate --no-net --explain
     ${CMAKE_CURRENT_BINARY_DIR}/dist/${PULTRION_APP_ID}.metainfo.xml)

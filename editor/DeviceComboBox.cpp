@@ -19,7 +19,8 @@ TDeviceComboBox::TDeviceComboBox(QWidget *parent) : QComboBox(parent) {
 }
 
 void TDeviceComboBox::ShowWholeNameAsTip() {
-    setToolTip(currentText());
+    const QString port = currentData(Qt::ToolTipRole).toString();
+    setToolTip(port.isEmpty() ? currentText() : currentText() + QLatin1Char('\n') + port);
 }
 
 void TDeviceComboBox::showPopup() {
@@ -38,7 +39,7 @@ QString TDeviceComboBox::ShownText() const {
     const QFontMetrics metrics = fontMetrics();
     const QString text = currentText();
     const QString mark = QLatin1String(DeviceList::MissingMark);
-    if (!currentData().isValid() || !text.endsWith(mark))
+    if (!DeviceList::IsMissing(this) || !text.endsWith(mark))
         return metrics.elidedText(text, Qt::ElideMiddle, field.width());
     // A device that is gone says so first of all; its name takes what room is left.
     const int room = field.width() - metrics.horizontalAdvance(mark);

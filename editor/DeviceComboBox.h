@@ -4,8 +4,8 @@
 
 // A device list: device names of a MIDI system can be far longer than the box. The closed box
 // shortens the name in its middle, so that its start and a mark at its end ("(not
-// available)") stay in sight; its tooltip holds the whole name, and the open list is as wide
-// as its longest entry.
+// available)") stay in sight; its tooltip holds the whole name, and below a pretty name the
+// port's name; the open list is as wide as its longest entry.
 class TDeviceComboBox : public QComboBox {
     Q_OBJECT
 public:

@@ -14,6 +14,14 @@ bool MadeSince(std::uint64_t made, std::uint64_t &taken) {
         taken = 0;
     return made > taken;
 }
+
+QStringList PrettyNames(TMidiDriver &driver, const QStringList &devices) {
+    QStringList names;
+    names.reserve(devices.size());
+    for (const QString &device : devices)
+        names.append(driver.PrettyName(device));
+    return names;
+}
 } // namespace
 
 TDeviceWatcher::TDeviceWatcher(TMidiDriver &driver, THooks hooks, QObject *parent)
@@ -28,6 +36,8 @@ TDeviceWatcher::TDeviceWatcher(TMidiDriver &driver, THooks hooks, QObject *paren
 void TDeviceWatcher::Accept(QStringList inputs, QStringList outputs) {
     m_inputs = std::move(inputs);
     m_outputs = std::move(outputs);
+    m_inputPrettyNames = PrettyNames(m_driver, m_inputs);
+    m_outputPrettyNames = PrettyNames(m_driver, m_outputs);
     m_changeTold = false;
     PollWhileUntold();
 }
@@ -44,7 +54,9 @@ void TDeviceWatcher::PollWhileUntold() {
 
 void TDeviceWatcher::Check() {
     if (!m_changeTold &&
-        (m_driver.InputDevices() != m_inputs || m_driver.OutputDevices() != m_outputs)) {
+        (m_driver.InputDevices() != m_inputs || m_driver.OutputDevices() != m_outputs ||
+         PrettyNames(m_driver, m_inputs) != m_inputPrettyNames ||
+         PrettyNames(m_driver, m_outputs) != m_outputPrettyNames)) {
         m_changeTold = true;
         m_hooks.DevicesChanged();
     }

@@ -10,11 +10,11 @@
 class TMidiDriver;
 
 // Follows the devices of the MIDI system while the program runs and tells of three changes: the
-// device lists differ from the ones seen before, another program has connected to the
-// program's own output port since the whole set-up last began to go out, and another program
-// has connected to its input port since that was last taken up. A system that tells of its
-// changes has it looked at when it does (Check); one that tells nothing is looked at twice a
-// second, from the time that its lists are accepted (a system chosen anew has its lists
+// device lists or the devices' pretty names differ from the ones seen before, another program
+// has connected to the program's own output port since the whole set-up last began to go out,
+// and another program has connected to its input port since that was last taken up. A system that
+// tells of its changes has it looked at when it does (Check); one that tells nothing is looked at
+// twice a second, from the time that its lists are accepted (a system chosen anew has its lists
 // accepted). A JACK server that stalls would keep a request for its ports waiting, so one is
 // asked only when it has just told of a change.
 class TDeviceWatcher : public QObject {
@@ -57,6 +57,8 @@ private:
     THooks m_hooks;
     QStringList m_inputs;
     QStringList m_outputs;
+    QStringList m_inputPrettyNames;
+    QStringList m_outputPrettyNames;
     bool m_changeTold = false;
     // The connections counted when they were last taken up, and whether newer ones were told.
     std::uint64_t m_outputConnectionsServed = 0;

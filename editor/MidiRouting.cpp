@@ -75,7 +75,10 @@ void TMidiRouting::FillDeviceLists() {
         AddMissingOwnPort(m_views.InDevices);
     for (int n = ownPorts ? TMidiInput::VirtualPortID : 0; n < m_input.NumDevs(); ++n) {
         m_input.SetDeviceID(n);
-        m_views.InDevices->addItem(m_input.ProductName());
+        if (n == TMidiInput::VirtualPortID)
+            m_views.InDevices->addItem(m_input.ProductName());
+        else
+            DeviceList::AddDevice(m_views.InDevices, m_input.ProductName(), m_driver);
     }
     m_views.InDevices->addItem(DeviceList::NoDevice);
     m_views.InDevices->setCurrentIndex(0);
@@ -85,7 +88,10 @@ void TMidiRouting::FillDeviceLists() {
         AddMissingOwnPort(m_views.OutDevices);
     for (int n = ownPorts ? TMidiOutput::MapperID : 0; n < m_output.NumDevs(); ++n) {
         m_output.SetDeviceID(n);
-        m_views.OutDevices->addItem(m_output.ProductName());
+        if (n == TMidiOutput::MapperID)
+            m_views.OutDevices->addItem(m_output.ProductName());
+        else
+            DeviceList::AddDevice(m_views.OutDevices, m_output.ProductName(), m_driver);
     }
     m_views.OutDevices->addItem(DeviceList::NoDevice);
     m_views.OutDevices->setCurrentIndex(0);
@@ -104,7 +110,7 @@ void TMidiRouting::RefreshDeviceLists() {
         m_views.InDevices->addItem(m_driver.MapperName());
     else
         AddMissingOwnPort(m_views.InDevices);
-    m_views.InDevices->addItems(m_input.Devices());
+    DeviceList::AddDevices(m_views.InDevices, m_input.Devices(), m_driver);
     m_views.InDevices->addItem(DeviceList::NoDevice);
     m_views.InDevices->setCurrentIndex(0);
     DeviceList::SelectStored(m_views.InDevices, input);
@@ -114,21 +120,20 @@ void TMidiRouting::RefreshDeviceLists() {
         m_views.OutDevices->addItem(m_driver.MapperName());
     else
         AddMissingOwnPort(m_views.OutDevices);
-    m_views.OutDevices->addItems(m_output.Devices());
+    DeviceList::AddDevices(m_views.OutDevices, m_output.Devices(), m_driver);
     m_views.OutDevices->addItem(DeviceList::NoDevice);
     m_views.OutDevices->setCurrentIndex(0);
     DeviceList::SelectStored(m_views.OutDevices, output);
 }
 
 void TMidiRouting::AddMissingOwnPort(QComboBox *list) const {
-    const QString name = m_driver.MapperName();
-    list->addItem(name + QLatin1String(DeviceList::MissingMark), name);
+    DeviceList::InsertMissing(list, list->count(), m_driver.MapperName());
 }
 
 bool TMidiRouting::ReopenReturnedDevices() {
     // A device is listed when its entry carries no missing mark.
     const auto listed = [](const QComboBox *list) {
-        return !list->currentData().isValid() &&
+        return !DeviceList::IsMissing(list) &&
                DeviceList::SelectedDevice(list) != DeviceList::NoDevice;
     };
     if (!m_input.IsOpen() && listed(m_views.InDevices)) {

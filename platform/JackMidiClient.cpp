@@ -1,5 +1,6 @@
 #include "platform/JackMidiClient.h"
 
+#include "platform/JackPortMetadata.h"
 #include "platform/MidiBytes.h"
 #include "platform/MidiMessageSplitter.h"
 
@@ -172,10 +173,14 @@ TJackMidiClient::TJackMidiClient(const std::string &name, const std::string &inp
         jack_set_port_registration_callback(m_client, &TJackMidiClient::PortRegistered, this) !=
             0 ||
         jack_set_port_connect_callback(m_client, &TJackMidiClient::PortConnected, this) != 0 ||
+        jack_set_property_change_callback(m_client, &TJackMidiClient::PropertyChanged, this) != 0 ||
         jack_activate(m_client) != 0) {
         jack_client_close(m_client);
         throw NoServer("the JACK client " + m_name + " could not be set up");
     }
+    // A patchbay shows the ports by their port names where a pretty name cannot be set.
+    JackPortMetadata::SetPrettyName(m_client, m_input, m_name + " " + m_inputPortName);
+    JackPortMetadata::SetPrettyName(m_client, m_output, m_name + " " + m_outputPortName);
     m_lastCycle = Now();
     m_requests = std::make_shared<TRequests>();
     m_requests->Thread = std::thread([requests = m_requests] { TRequests::Serve(requests); });
@@ -198,8 +203,11 @@ void TJackMidiClient::Release(TJackMidiClient *client) {
 
 TJackMidiClient::~TJackMidiClient() {
     m_requests->Stop();
-    if (!HasStopped())
+    if (!HasStopped()) {
+        JackPortMetadata::RemovePrettyName(m_client, m_input);
+        JackPortMetadata::RemovePrettyName(m_client, m_output);
         jack_deactivate(m_client);
+    }
     jack_client_close(m_client);
 }
 
@@ -227,6 +235,10 @@ std::vector<std::string> TJackMidiClient::OtherPorts(unsigned long direction) co
 
 bool TJackMidiClient::HasPort(const std::string &port) const {
     return !HasStopped() && jack_port_by_name(m_client, port.c_str()) != nullptr;
+}
+
+std::string TJackMidiClient::PrettyName(const std::string &port) const {
+    return HasStopped() ? std::string() : JackPortMetadata::PrettyName(m_client, port);
 }
 
 void TJackMidiClient::SetOutputDevice(const std::string &port) {
@@ -338,6 +350,12 @@ void TJackMidiClient::PortConnected(jack_port_id_t a, jack_port_id_t b, int conn
                                     void *self) noexcept {
     auto &client = *static_cast<TJackMidiClient *>(self);
     client.Changed(ConnectionsChanged | (connect != 0 ? client.MadeByOther(a, b) : 0u));
+}
+
+void TJackMidiClient::PropertyChanged(jack_uuid_t, const char *key, jack_property_change_t,
+                                      void *self) noexcept {
+    if (JackPortMetadata::MayBePrettyName(key))
+        static_cast<TJackMidiClient *>(self)->Changed(PortsChanged);
 }
 
 unsigned TJackMidiClient::MadeByOther(jack_port_id_t a, jack_port_id_t b) noexcept {

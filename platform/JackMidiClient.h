@@ -5,6 +5,7 @@
 #include "platform/PassThroughTracker.h"
 
 #include <jack/jack.h>
+#include <jack/metadata.h>
 
 #include <atomic>
 #include <chrono>
@@ -84,6 +85,10 @@ public:
     // notice was about is never looked up by its id.
     std::vector<std::string> OtherPorts(unsigned long direction) const;
     bool HasPort(const std::string &port) const;
+    // The pretty name of another client's port; empty when it has none. The client's own ports
+    // carry theirs as "<client name> MIDI in" and "<client name> MIDI out" while it is open. A
+    // pretty name that is set, changed or taken back is told as PortsChanged.
+    std::string PrettyName(const std::string &port) const;
     // The device port that the program itself connects the output port to, or the input
     // port from; empty for none. Its connection is the program's own, not another client's.
     void SetOutputDevice(const std::string &port);
@@ -135,6 +140,8 @@ private:
     static void ShutDown(jack_status_t, const char *, void *self) noexcept;
     static void PortRegistered(jack_port_id_t, int, void *self) noexcept;
     static void PortConnected(jack_port_id_t, jack_port_id_t, int, void *self) noexcept;
+    static void PropertyChanged(jack_uuid_t, const char *key, jack_property_change_t,
+                                void *self) noexcept;
 
     void Cycle(jack_nframes_t frames) noexcept;
     void Receive(void *input, jack_nframes_t cycleStart, bool passOn,

@@ -269,6 +269,12 @@ QStringList TJackMidiDriver::OutputDevices() {
     return Devices(JackPortIsInput);
 }
 
+QString TJackMidiDriver::PrettyName(const QString &device) {
+    if (!IsRunning())
+        return {};
+    return QString::fromStdString(m_client->PrettyName(device.toStdString()));
+}
+
 std::unique_ptr<TMidiConnection> TJackMidiDriver::OpenInput(const QString &device,
                                                             TMidiInputSink &sink) {
     return std::make_unique<TJackInput>(Client(), device.toStdString(), sink);

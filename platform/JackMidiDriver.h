@@ -60,6 +60,7 @@ public:
 
     QStringList InputDevices() override;
     QStringList OutputDevices() override;
+    QString PrettyName(const QString &device) override;
     QString MapperName() const override { return QString::fromLatin1(MidiDevices::MapperName); }
     std::unique_ptr<TMidiConnection> OpenInput(const QString &device,
                                                TMidiInputSink &sink) override;

@@ -110,6 +110,12 @@ public:
 
     virtual QStringList InputDevices() = 0;
     virtual QStringList OutputDevices() = 0;
+    // The name that the device's port has for people to read beside its own (a JACK pretty
+    // name); empty when it has none, or the system knows no such names.
+    virtual QString PrettyName(const QString &device) {
+        static_cast<void>(device);
+        return {};
+    }
     // The name of output device -1, the program's own output port that other programs can
     // connect to; it is there even when the MIDI system cannot offer such a port.
     virtual QString MapperName() const = 0;

@@ -43,6 +43,10 @@ QStringList TSwitchableMidiDriver::OutputDevices() {
     return m_current ? m_current->OutputDevices() : QStringList();
 }
 
+QString TSwitchableMidiDriver::PrettyName(const QString &device) {
+    return m_current ? m_current->PrettyName(device) : QString();
+}
+
 QString TSwitchableMidiDriver::MapperName() const {
     return m_current ? m_current->MapperName() : QString::fromLatin1(MidiDevices::MapperName);
 }

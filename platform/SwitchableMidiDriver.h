@@ -24,6 +24,7 @@ public:
 
     QStringList InputDevices() override;
     QStringList OutputDevices() override;
+    QString PrettyName(const QString &device) override;
     QString MapperName() const override;
     std::unique_ptr<TMidiConnection> OpenInput(const QString &device,
                                                TMidiInputSink &sink) override;

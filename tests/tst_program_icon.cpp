@@ -10,18 +10,6 @@ constexpr QRgb Transparent = qRgba(0, 0, 0, 0);
 constexpr QRgb Body = qRgb(0, 128, 128);
 constexpr QRgb Ink = qRgb(255, 255, 255);
 
-// Logo art from text rows: 'k' is ink, '.' nothing.
-QImage Art(const QStringList &rows) {
-    QImage art(static_cast<int>(rows.first().size()), static_cast<int>(rows.size()),
-               QImage::Format_ARGB32);
-    art.fill(Qt::transparent);
-    for (int y = 0; y < art.height(); ++y)
-        for (int x = 0; x < art.width(); ++x)
-            if (rows[y][x] == QLatin1Char('k'))
-                art.setPixel(x, y, qRgb(0, 0, 0));
-    return art;
-}
-
 QRgb PixelOf(const QImage &image, QPoint point) {
     const QRgb pixel = image.pixel(point);
     return qAlpha(pixel) == 0 ? Transparent : pixel;
@@ -36,7 +24,7 @@ bool LooksLikeTheIcon(const QImage &icon, int size) {
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             body = body || icon.pixel(x, y) == Body;
-            ink = ink || qGray(icon.pixel(x, y)) > qGray(Body) * 2;
+            ink = ink || icon.pixel(x, y) == Ink;
         }
     return body && ink;
 }
@@ -45,55 +33,70 @@ bool LooksLikeTheIcon(const QImage &icon, int size) {
 class TstProgramIcon : public QObject {
     Q_OBJECT
 private slots:
-    void drawsTheArtOnTheBody_data();
-    void drawsTheArtOnTheBody();
-    void everySizeIsDrawnFromTheLogo();
+    void drawsTheKnobOnTheBody_data();
+    void drawsTheKnobOnTheBody();
+    void artThatCannotBeDrawnGivesNoImage();
+    void everySizeIsDrawn();
     void everyWindowShowsTheIconOfTheIconTheme();
 };
 
-void TstProgramIcon::drawsTheArtOnTheBody_data() {
-    QTest::addColumn<QStringList>("logo");
+void TstProgramIcon::drawsTheKnobOnTheBody_data() {
+    QTest::addColumn<int>("size");
     QTest::addColumn<QPoint>("point");
     QTest::addColumn<QRgb>("colour");
 
-    // Cut at the empty column into a 2 x 5 stack (the rows one column's width apart), at 64
-    // pixels enlarged eight times to 16 x 40 and centred on the body from (4, 4) to (60, 60).
-    const QStringList two{QStringLiteral(".kk.kk."), QStringLiteral(".kk.kk.")};
-    QTest::newRow("corner") << two << QPoint(0, 0) << Transparent;
-    QTest::newRow("left margin") << two << QPoint(2, 32) << Transparent;
-    QTest::newRow("right margin") << two << QPoint(61, 32) << Transparent;
-    QTest::newRow("body") << two << QPoint(8, 32) << Body;
-    QTest::newRow("first row, top left") << two << QPoint(24, 12) << Ink;
-    QTest::newRow("first row, bottom right") << two << QPoint(39, 27) << Ink;
-    QTest::newRow("gap between the rows, top") << two << QPoint(24, 28) << Body;
-    QTest::newRow("gap between the rows, bottom") << two << QPoint(39, 35) << Body;
-    QTest::newRow("second row, top left") << two << QPoint(24, 36) << Ink;
-    QTest::newRow("second row, bottom right") << two << QPoint(39, 51) << Ink;
-    QTest::newRow("left of the art") << two << QPoint(23, 20) << Body;
-    QTest::newRow("right of the art") << two << QPoint(40, 20) << Body;
-    QTest::newRow("below the art") << two << QPoint(31, 52) << Body;
+    // 16 pixels, drawn pixel by pixel: a body of 14 x 14 with its corners cut, the scale's marks
+    // at the top, the sides and the ends, the knob of 8 x 8 in the middle with its pointer up.
+    QTest::newRow("16: outside the body") << 16 << QPoint(0, 7) << Transparent;
+    QTest::newRow("16: cut corner") << 16 << QPoint(1, 1) << Transparent;
+    QTest::newRow("16: body beside the corner") << 16 << QPoint(2, 1) << Body;
+    QTest::newRow("16: top mark") << 16 << QPoint(7, 2) << Ink;
+    QTest::newRow("16: upper left mark") << 16 << QPoint(3, 3) << Ink;
+    QTest::newRow("16: left mark") << 16 << QPoint(2, 8) << Ink;
+    QTest::newRow("16: lower right mark") << 16 << QPoint(12, 12) << Ink;
+    QTest::newRow("16: below the scale") << 16 << QPoint(7, 12) << Body;
+    QTest::newRow("16: between mark and knob") << 16 << QPoint(3, 8) << Body;
+    QTest::newRow("16: knob, left edge") << 16 << QPoint(4, 8) << Ink;
+    QTest::newRow("16: knob, bottom") << 16 << QPoint(8, 11) << Ink;
+    QTest::newRow("16: pointer, top") << 16 << QPoint(7, 4) << Body;
+    QTest::newRow("16: pointer, centre") << 16 << QPoint(8, 7) << Body;
+    QTest::newRow("16: knob below the pointer") << 16 << QPoint(8, 8) << Ink;
+    QTest::newRow("16: knob's round corner") << 16 << QPoint(4, 5) << Body;
 
-    // No empty column inside the ink: one row of 3 x 1, enlarged 14 times to 42 x 14.
-    const QStringList one{QStringLiteral(".kkk")};
-    QTest::newRow("one row, top left") << one << QPoint(11, 25) << Ink;
-    QTest::newRow("one row, bottom right") << one << QPoint(52, 38) << Ink;
-    QTest::newRow("one row, left of it") << one << QPoint(10, 25) << Body;
-    QTest::newRow("one row, above it") << one << QPoint(11, 24) << Body;
-    QTest::newRow("one row, right of it") << one << QPoint(53, 38) << Body;
-    QTest::newRow("one row, below it") << one << QPoint(52, 39) << Body;
+    // 64 pixels, from the scalable art: a quarter of its 256 units.
+    QTest::newRow("64: corner") << 64 << QPoint(0, 0) << Transparent;
+    QTest::newRow("64: left of the body") << 64 << QPoint(2, 32) << Transparent;
+    QTest::newRow("64: body") << 64 << QPoint(12, 20) << Body;
+    QTest::newRow("64: top mark") << 64 << QPoint(32, 9) << Ink;
+    QTest::newRow("64: left mark") << 64 << QPoint(9, 32) << Ink;
+    QTest::newRow("64: between mark and knob") << 64 << QPoint(32, 14) << Body;
+    QTest::newRow("64: knob") << 64 << QPoint(22, 36) << Ink;
+    QTest::newRow("64: pointer") << 64 << QPoint(32, 24) << Body;
+    QTest::newRow("64: knob below the pointer") << 64 << QPoint(32, 40) << Ink;
 }
 
-void TstProgramIcon::drawsTheArtOnTheBody() {
-    QFETCH(QStringList, logo);
+void TstProgramIcon::drawsTheKnobOnTheBody() {
+    QFETCH(int, size);
     QFETCH(QPoint, point);
     QFETCH(QRgb, colour);
 
-    const QImage icon = ProgramIcon::Draw(Art(logo), 64);
-    QCOMPARE(icon.size(), QSize(64, 64));
+    const QImage icon = ProgramIcon::Draw(ProgramIcon::ArtFromResources(), size);
+    QCOMPARE(icon.size(), QSize(size, size));
     QCOMPARE(PixelOf(icon, point), colour);
 }
 
-void TstProgramIcon::everySizeIsDrawnFromTheLogo() {
+void TstProgramIcon::artThatCannotBeDrawnGivesNoImage() {
+    const ProgramIcon::TArt art = ProgramIcon::ArtFromResources();
+    ProgramIcon::TArt broken = art;
+    broken.Scalable = QByteArrayLiteral("<svg");
+    QVERIFY(ProgramIcon::Draw(broken, 48).isNull());
+    QVERIFY(!ProgramIcon::Draw(broken, 16).isNull());
+    broken = art;
+    broken.Small = art.Small.scaled(32, 32);
+    QVERIFY(ProgramIcon::Draw(broken, 16).isNull());
+}
+
+void TstProgramIcon::everySizeIsDrawn() {
     const QIcon icon = ProgramIcon::FromResources();
     QList<QSize> expected;
     for (const int size : {16, 32, 48, 64, 128, 256})
@@ -115,7 +118,7 @@ void TstProgramIcon::everyWindowShowsTheIconOfTheIconTheme() {
 
     for (const int size : {16, 48, 256}) {
         const QString file = QCoreApplication::applicationDirPath() +
-                             QStringLiteral("/icons/%1x%1/apps/pultrion.png").arg(size);
+                             QStringLiteral("/icons/%1x%1/apps/com.zorvek.Pultrion.png").arg(size);
         const QImage themed(file, "PNG");
         QVERIFY2(!themed.isNull(), qPrintable(file));
         for (QWidget *window : windows) {

@@ -16,6 +16,7 @@ constexpr QLatin1String ReadyLine{"# ready "};
 constexpr QLatin1String ConnectionsLine{"# connections "};
 constexpr QLatin1String SentLine{"# sent"};
 constexpr QLatin1String LostLine{"# lost"};
+constexpr QLatin1String NamedLine{"# named"};
 
 QString PeerPath() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion_test_peer");
@@ -53,6 +54,8 @@ void TJackPeerProcess::ReadOutput() {
             ++m_sent;
         else if (line == LostLine)
             m_lost = true;
+        else if (line == NamedLine)
+            ++m_named;
         else
             m_messages.append(line);
     }
@@ -93,6 +96,16 @@ bool TJackPeerProcess::Send(const QStringList &messages) {
         if (!Send(HexBytes(message)))
             return false;
     return true;
+}
+
+bool TJackPeerProcess::SetPrettyName(const QString &name) {
+    const int named = m_named;
+    m_process.write((QStringLiteral("pretty ") + name + QLatin1Char('\n')).toUtf8());
+    const QDeadlineTimer deadline(SendDeadlineMs);
+    while (m_named == named && m_process.state() == QProcess::Running && !deadline.hasExpired())
+        if (m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            ReadOutput();
+    return m_named > named;
 }
 
 bool TJackPeerProcess::Quit() {

@@ -38,6 +38,9 @@ public:
     bool Send(const std::vector<std::uint8_t> &message);
     // Plays each message ("90 40 64") so, one after the other; false when one was not played.
     bool Send(const QStringList &messages);
+    // Gives its port the JACK pretty name, or with an empty name takes it back; false when the
+    // server did not take it.
+    bool SetPrettyName(const QString &name);
 
     // Closes its client the normal way (SIGTERM) and waits for its end, or kills it (SIGKILL).
     // Quit is true when the peer ended by itself with exit code 0.
@@ -53,6 +56,7 @@ private:
     QStringList m_messages;
     int m_connections = 0;
     int m_sent = 0;
+    int m_named = 0;
     bool m_lost = false;
 };
 

@@ -23,8 +23,8 @@ fi
 [[ -x $prefix/bin/pultrion ]] || { echo "bin/pultrion is not executable" >&2; exit 1; }
 
 # A PNG file gives its width and height as 32-bit big-endian numbers at bytes 16 to 23.
-for icon in "$prefix"/share/icons/hicolor/*/apps/pultrion.png; do
-  folder=${icon%/apps/pultrion.png}
+for icon in "$prefix"/share/icons/hicolor/*/apps/com.zorvek.Pultrion.png; do
+  folder=${icon%/apps/com.zorvek.Pultrion.png}
   named=${folder##*/}
   drawn=$(od -An -tu1 -j16 -N8 "$icon" |
     awk '{ printf "%dx%d", (($1 * 256 + $2) * 256 + $3) * 256 + $4, (($5 * 256 + $6) * 256 + $7) * 256 + $8 }')

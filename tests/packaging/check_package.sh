@@ -23,11 +23,10 @@ packages=("$work"/pultrion_*.deb)
 package=$(realpath "${packages[0]}")
 echo "Built ${package##*/}"
 
-# Errors and warnings both fail. Lintian shows no warning for the package today; it shows
-# infos only when asked (-I): hardening-no-bindnow and hardening-no-fortify-functions, since
-# the release build takes CMake's flags rather than dpkg-buildflags, and
-# binary-has-unneeded-section, the compiler's .comment section that stripping keeps.
-lintian --fail-on error,warning "$package"
+# Lintian finds nothing, not even an info (which it shows only when asked): among them are the
+# ones on hardening (fortify, bind-now, relro, PIE), since the release build takes the flags
+# that dpkg-buildflags gives a package, and the one on the compilers' .comment section.
+lintian --fail-on error,warning,info --display-info "$package"
 
 packaged=$(dpkg-deb --fsys-tarfile "$package" | tar -t | grep -v '/$' | sed 's|^\./usr/||' |
   LC_ALL=C sort)
@@ -39,6 +38,11 @@ fi
 depends=$(dpkg-deb --field "$package" Depends)
 for library in libqt6core6 libqt6gui6 libqt6widgets6 librtmidi6 libc6; do
   grep -q "\b$library\b" <<<"$depends" || { echo "Depends lacks $library: $depends" >&2; exit 1; }
+done
+# A JACK server and a software synthesiser with a General MIDI sound font are suggested.
+suggests=$(dpkg-deb --field "$package" Suggests)
+for suggested in jackd fluidsynth "fluid-soundfont-gm | sf2-soundfont-gm"; do
+  grep -qF "$suggested" <<<"$suggests" || { echo "Suggests lacks $suggested: $suggests" >&2; exit 1; }
 done
 apt-get install --simulate "$package" >/dev/null 2>&1 ||
   { apt-get install --simulate "$package" >&2; echo "apt cannot install the package" >&2; exit 1; }

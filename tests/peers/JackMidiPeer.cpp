@@ -8,11 +8,16 @@
 //   pultrion_test_peer send CLIENT      port CLIENT:out; every line of hexadecimal pairs read
 //                                       from standard input goes out in one cycle
 //
+// Either reads "pretty NAME" lines on standard input: the port's JACK pretty name becomes NAME,
+// or with no NAME is taken back.
+//
 // Lines that begin with "#" tell of the peer itself: "# ready CLIENT:PORT" once the port is
 // there, "# connections N" whenever the number of the port's connections changes, "# sent"
-// after a line has gone out, "# lost" when more arrived than the peer could keep.
+// after a line has gone out, "# named" once a pretty name is set or taken back, "# lost" when
+// more arrived than the peer could keep.
 
 #include <jack/jack.h>
+#include <jack/metadata.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
@@ -28,6 +33,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -144,8 +150,44 @@ void WriteReceived(TPeer &peer, std::vector<std::uint8_t> &joining) {
         Say("# lost");
 }
 
-// Reads one line of hexadecimal pairs from standard input when one is there; false at its end.
-bool ReadLineToSend(TPeer &peer, std::string &pending) {
+constexpr std::string_view PrettyCommand = "pretty";
+
+void SetPrettyName(TPeer &peer, std::string name) {
+    const jack_uuid_t port = jack_port_uuid(peer.Port);
+    while (!name.empty() && name.front() == ' ')
+        name.erase(0, 1);
+    const int result = name.empty()
+                           ? jack_remove_property(peer.Client, port, JACK_METADATA_PRETTY_NAME)
+                           : jack_set_property(peer.Client, port, JACK_METADATA_PRETTY_NAME,
+                                               name.c_str(), "text/plain");
+    if (result == 0)
+        Say("# named");
+}
+
+void SendLine(TPeer &peer, const std::string &text) {
+    std::istringstream line(text);
+    std::vector<std::uint8_t> bytes;
+    std::string pair;
+    while (line >> pair)
+        bytes.push_back(static_cast<std::uint8_t>(std::strtoul(pair.c_str(), nullptr, 16)));
+    if (bytes.empty())
+        return;
+    const int before = peer.CyclesSent.load();
+    const auto length = static_cast<std::uint32_t>(bytes.size());
+    const std::uint32_t cycleEnd = 0;
+    std::vector<char> record(sizeof length + length + sizeof cycleEnd);
+    std::memcpy(record.data(), &length, sizeof length);
+    std::memcpy(record.data() + sizeof length, bytes.data(), length);
+    std::memcpy(record.data() + sizeof length + length, &cycleEnd, sizeof cycleEnd);
+    jack_ringbuffer_write(peer.Ring, record.data(), record.size());
+    while (peer.CyclesSent.load() == before && !stopRequested.load() && !peer.ServerGone.load())
+        std::this_thread::sleep_for(Poll);
+    if (peer.CyclesSent.load() != before)
+        Say("# sent");
+}
+
+// Carries out the lines read from standard input when there are any; false at its end.
+bool ReadCommands(TPeer &peer, std::string &pending) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     if (poll(&input, 1, 0) <= 0)
         return true;
@@ -155,26 +197,12 @@ bool ReadLineToSend(TPeer &peer, std::string &pending) {
         return false;
     pending.append(chunk, static_cast<std::size_t>(read));
     for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
-        std::istringstream line(pending.substr(0, end));
+        const std::string line = pending.substr(0, end);
         pending.erase(0, end + 1);
-        std::vector<std::uint8_t> bytes;
-        std::string pair;
-        while (line >> pair)
-            bytes.push_back(static_cast<std::uint8_t>(std::strtoul(pair.c_str(), nullptr, 16)));
-        if (bytes.empty())
-            continue;
-        const int before = peer.CyclesSent.load();
-        const auto length = static_cast<std::uint32_t>(bytes.size());
-        const std::uint32_t cycleEnd = 0;
-        std::vector<char> record(sizeof length + length + sizeof cycleEnd);
-        std::memcpy(record.data(), &length, sizeof length);
-        std::memcpy(record.data() + sizeof length, bytes.data(), length);
-        std::memcpy(record.data() + sizeof length + length, &cycleEnd, sizeof cycleEnd);
-        jack_ringbuffer_write(peer.Ring, record.data(), record.size());
-        while (peer.CyclesSent.load() == before && !stopRequested.load() && !peer.ServerGone.load())
-            std::this_thread::sleep_for(Poll);
-        if (peer.CyclesSent.load() != before)
-            Say("# sent");
+        if (line.starts_with(PrettyCommand))
+            SetPrettyName(peer, line.substr(PrettyCommand.size()));
+        else if (!peer.Receives)
+            SendLine(peer, line);
     }
     return true;
 }
@@ -218,8 +246,8 @@ int main(int argc, char **argv) {
     while (!stopRequested.load() && !peer.ServerGone.load()) {
         if (peer.Receives)
             WriteReceived(peer, joining);
-        else if (inputOpen)
-            inputOpen = ReadLineToSend(peer, pending);
+        if (inputOpen)
+            inputOpen = ReadCommands(peer, pending);
         const int now = jack_port_connected(peer.Port);
         if (now != connections) {
             connections = now;
