@@ -555,6 +555,15 @@ void TFrmAkai::CreateMenus() {
     mnMidiAutomatic = systemEntry("mnMidiAutomatic", "&Automatic", TMidiSystem::Automatic);
     mnMidiAlsa = systemEntry("mnMidiAlsa", "A&LSA", TMidiSystem::Alsa);
     mnMidiJack = systemEntry("mnMidiJack", "&JACK", TMidiSystem::Jack);
+    mnMidi->addSeparator();
+    mnGmEquivalents = mnMidi->addAction(QStringLiteral("Also send &General MIDI equivalents"));
+    mnGmEquivalents->setObjectName(QStringLiteral("mnGmEquivalents"));
+    mnGmEquivalents->setCheckable(true);
+    connect(mnGmEquivalents, &QAction::triggered, this,
+            [this] { Bound (&TFrmAkai::mnGmEquivalentsClick)(mnGmEquivalents); });
+    // The stored choice reaches the sender at the start, after the menu is built.
+    connect(mnMidi, &QMenu::aboutToShow, this,
+            [this] { mnGmEquivalents->setChecked(m_sender->GmEquivalents()); });
 
     mnHelp = MainMenu1->addMenu(QStringLiteral("&Help"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));
@@ -562,6 +571,10 @@ void TFrmAkai::CreateMenus() {
     mnAbout->setObjectName(QStringLiteral("mnAbout"));
     connect(mnAbout, &QAction::triggered, this,
             [this] { Bound (&TFrmAkai::mnAboutClick)(mnAbout); });
+}
+
+void TFrmAkai::mnGmEquivalentsClick(QObject *) {
+    m_sender->SetGmEquivalents(mnGmEquivalents->isChecked());
 }
 
 void TFrmAkai::mnMidiMonitorClick(QObject *) {
