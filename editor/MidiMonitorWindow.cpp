@@ -163,15 +163,19 @@ TMidiMonitorWindow::TMidiMonitorWindow(TMidiInput &input, TMidiOutput &output, Q
     for (QWidget *widget : {static_cast<QWidget *>(out), static_cast<QWidget *>(in),
                             static_cast<QWidget *>(thru), static_cast<QWidget *>(m_showPauses)})
         controls->addWidget(widget);
-    controls->addWidget(Caption(this, QStringLiteral("&Channel:"), channel));
-    controls->addWidget(channel);
-    controls->addWidget(Caption(this, QStringLiteral("P&art:"), part));
-    controls->addWidget(part);
     controls->addStretch();
     for (QWidget *widget : {m_pause, clear, copy, save})
         controls->addWidget(widget);
+    // A row of their own keeps the window narrow enough for a small screen.
+    auto *numbers = new QHBoxLayout;
+    numbers->addWidget(Caption(this, QStringLiteral("&Channel:"), channel));
+    numbers->addWidget(channel);
+    numbers->addWidget(Caption(this, QStringLiteral("P&art:"), part));
+    numbers->addWidget(part);
+    numbers->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(controls);
+    layout->addLayout(numbers);
     layout->addWidget(m_view);
     layout->addWidget(m_dropped);
 

@@ -810,8 +810,12 @@ void TstMainWindowLayout::menusAndShortcut() {
     for (const QAction *entry : midi->actions())
         systems << entry->objectName() + ' ' + entry->text() +
                        (entry->isCheckable() && entry->actionGroup() != nullptr ? " radio" : "");
+    // The systems, a separator, then the General MIDI equivalents.
     QCOMPARE(systems, QStringList({"mnMidiAutomatic &Automatic radio", "mnMidiAlsa A&LSA radio",
-                                   "mnMidiJack &JACK radio"}));
+                                   "mnMidiJack &JACK radio", " ",
+                                   "mnGmEquivalents Also send &General MIDI equivalents"}));
+    QVERIFY(rig.Find<QAction>("mnGmEquivalents")->isCheckable());
+    QVERIFY(!rig.Find<QAction>("mnGmEquivalents")->isChecked());
     QCOMPARE(file->title(), QStringLiteral("&File"));
     QCOMPARE(view->title(), QStringLiteral("&View"));
     QCOMPARE(help->title(), QStringLiteral("&Help"));
