@@ -78,6 +78,11 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
         RunHandler([this] { m_view.RestoreMonitor(m_store); });
     if (restoreAll && session)
         RunHandler([this] { RestoreDevices(); });
+    if (restoreAll && session)
+        RunHandler([this] {
+            m_sender.SetGmEquivalents(m_store.ReadBool(
+                SettingsKey::Global, SettingsKey::GmEquivalents, SettingsDefault::GmEquivalents));
+        });
     // The whole set-up goes out from here on, to every program connected by now.
     if (allParts)
         m_view.SetUpSending();
@@ -198,6 +203,7 @@ void TStartUpAndShutdown::StoreEverything() {
     m_store.WriteBool(Global, Reverb, model.ReverbOn());
     m_store.WriteInteger(Global, Master, model.MasterVolume());
     m_store.WriteInteger(Global, PartNr, m_model.ActivePartIndex());
+    m_store.WriteBool(Global, GmEquivalents, m_sender.GmEquivalents());
     if (const std::optional<TMidiSystem> system = m_view.MidiSystemToStore())
         m_store.WriteString(Global, SettingsKey::MidiSystem, ::MidiSystem::Text(*system));
     m_store.WriteInteger(Window, Left, m_view.WindowPosition().x());

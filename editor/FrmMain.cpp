@@ -334,6 +334,14 @@ void TFrmAkai::CreateMenus() {
     mnPanik->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(mnPanik, &QAction::triggered, this,
             [this] { BoundAtOnce (&TFrmAkai::SpeedButton1Click)(mnPanik); });
+    mnGmEquivalents = mnMidi->addAction(QStringLiteral("Also send &General MIDI equivalents"));
+    mnGmEquivalents->setObjectName(QStringLiteral("mnGmEquivalents"));
+    mnGmEquivalents->setCheckable(true);
+    connect(mnGmEquivalents, &QAction::triggered, this,
+            [this] { Bound (&TFrmAkai::mnGmEquivalentsClick)(mnGmEquivalents); });
+    // The stored choice reaches the sender at the start, after the menu is built.
+    connect(mnMidi, &QMenu::aboutToShow, this,
+            [this] { mnGmEquivalents->setChecked(m_sender->GmEquivalents()); });
 
     mnHelp = MainMenu1->addMenu(QStringLiteral("&Help"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));
@@ -341,6 +349,10 @@ void TFrmAkai::CreateMenus() {
     mnAbout->setObjectName(QStringLiteral("mnAbout"));
     connect(mnAbout, &QAction::triggered, this,
             [this] { Bound (&TFrmAkai::mnAboutClick)(mnAbout); });
+}
+
+void TFrmAkai::mnGmEquivalentsClick(QObject *) {
+    m_sender->SetGmEquivalents(mnGmEquivalents->isChecked());
 }
 
 void TFrmAkai::mnMidiMonitorClick(QObject *) {

@@ -203,6 +203,9 @@ public:
     // One of the MIDI menu's systems: both devices close, the chosen system opens, and the
     // devices selected are opened on it by name.
     void mnMidiSystemClick(QObject *sender);
+    // The MIDI menu's General MIDI equivalents: from the next message on, the module's own
+    // messages are followed by theirs, or no longer.
+    void mnGmEquivalentsClick(QObject *sender);
     void mnQuitClick(QObject *sender);
     void mnOpenSetupClick(QObject *sender);
     void mnSaveSetupClick(QObject *sender);
@@ -335,6 +338,7 @@ private:
     QAction *mnMidiAlsa = nullptr;
     QAction *mnMidiJack = nullptr;
     QAction *mnPanik = nullptr;
+    QAction *mnGmEquivalents = nullptr;
     QAction *mnQuit = nullptr;
     QMenu *mnEdit = nullptr;
     QAction *mnUndo = nullptr;

@@ -20,6 +20,7 @@ inline constexpr QLatin1String Left{"Left"};
 inline constexpr QLatin1String Top{"Top"};
 inline constexpr QLatin1String FirstStart{"First start"};
 inline constexpr QLatin1String MidiSystem{"MidiSystem"};
+inline constexpr QLatin1String GmEquivalents{"GMEquivalents"};
 } // namespace SettingsKey
 
 // The stored text of a device choice that stands for no device; also the device lists' entry
@@ -36,4 +37,5 @@ inline constexpr bool Reverb = true;
 inline constexpr int Master = 65;
 inline constexpr int PartNr = 1;
 inline constexpr bool FirstStart = true;
+inline constexpr bool GmEquivalents = false;
 } // namespace SettingsDefault

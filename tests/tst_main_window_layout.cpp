@@ -810,9 +810,13 @@ void TstMainWindowLayout::menusAndShortcut() {
     for (const QAction *entry : midi->actions())
         systems << entry->objectName() + ' ' + entry->text() +
                        (entry->isCheckable() && entry->actionGroup() != nullptr ? " radio" : "");
+    // The systems, a separator, then the General MIDI equivalents.
     QCOMPARE(systems, QStringList({"mnMidiAutomatic &Automatic radio", "mnMidiAlsa A&LSA radio",
-                                   "mnMidiJack &JACK radio", " ", "mnPanik &Panik"}));
+                                   "mnMidiJack &JACK radio", " ", "mnPanik &Panik",
+                                   "mnGmEquivalents Also send &General MIDI equivalents"}));
     QCOMPARE(rig.Find<QAction>("mnPanik")->shortcut(), QKeySequence(Qt::Key_Escape));
+    QVERIFY(rig.Find<QAction>("mnGmEquivalents")->isCheckable());
+    QVERIFY(!rig.Find<QAction>("mnGmEquivalents")->isChecked());
     QCOMPARE(file->title(), QStringLiteral("&File"));
     QCOMPARE(view->title(), QStringLiteral("&View"));
     QCOMPARE(help->title(), QStringLiteral("&Help"));

@@ -456,6 +456,7 @@ void TstStartUp::shutdownWritesInItsOrder() {
                          "write Global/Reverb=1",
                          "write Global/Master=65",
                          "write Global/PartNr=1",
+                         "write Global/GMEquivalents=0",
                          "write Window/Left=12",
                          "write Window/Top=34"};
     for (int slot = 0; slot < SlotCount; ++slot)
@@ -861,6 +862,7 @@ void TstStartUp::stopRequestDuringStartUpStopsAtAWholeMessage() {
         Plant(r, QStringLiteral("Global/Reverb"), QStringLiteral("0"));
         Plant(r, QStringLiteral("Global/Master"), QStringLiteral("90"));
         Plant(r, QStringLiteral("Global/PartNr"), QStringLiteral("4"));
+        Plant(r, QStringLiteral("Global/GMEquivalents"), QStringLiteral("1"));
         Plant(r, QStringLiteral("Window/Left"), QStringLiteral("10"));
         Plant(r, QStringLiteral("Window/Top"), QStringLiteral("20"));
         for (int slot = 0; slot < SlotCount; ++slot) {
