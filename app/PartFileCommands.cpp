@@ -19,8 +19,7 @@ TPartFileCommands::TPartFileCommands(QWidget &dialogParent, TSettingsStore &stor
     : m_dialogParent(dialogParent), m_store(store) {}
 
 void TPartFileCommands::Export(const TSgPart::TBlock &part) {
-    const QString path =
-        FileDialogs::WithDefaultSuffix(AskPath(TPathKind::ExportPart), PartSuffix);
+    const QString path = FileDialogs::WithDefaultSuffix(AskPath(TPathKind::ExportPart), PartSuffix);
     if (path.isEmpty())
         return;
     PartFile::Write(path, part);
@@ -43,8 +42,8 @@ QString TPartFileCommands::AskPath(TPathKind kind) const {
     if (kind == TPathKind::ImportPart)
         return FileDialogs::AskOpen(&m_dialogParent, QStringLiteral("Import part"), folder,
                                     PartFilter);
-    return FileDialogs::AskSave(&m_dialogParent, QStringLiteral("Export part"), folder,
-                                PartFilter, PartSuffix);
+    return FileDialogs::AskSave(&m_dialogParent, QStringLiteral("Export part"), folder, PartFilter,
+                                PartSuffix);
 }
 
 QString TPartFileCommands::LastFolder() const {

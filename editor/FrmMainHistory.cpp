@@ -190,10 +190,9 @@ void TFrmAkai::RecordStep(const TStepOrigin &origin, const TSetup &before) {
         }
         if (changes.empty())
             return;
-        const QString text =
-            kind >= TStepKind::PastePart && kind <= TStepKind::ImportPart
-                ? PartOperationText(kind, changes)
-                : PartStepText(kind, changes.front().Slot, origin.Gesture.Control);
+        const QString text = kind >= TStepKind::PastePart && kind <= TStepKind::ImportPart
+                                 ? PartOperationText(kind, changes)
+                                 : PartStepText(kind, changes.front().Slot, origin.Gesture.Control);
         m_history->Push(
             std::make_unique<TPartStep>(player, kind, text, origin.Gesture, std::move(changes)));
         return;

@@ -19,10 +19,9 @@ constexpr char PastePartCaption[] = "&Paste part";
 // The controls that edit, by name; the part cells stay, so that a part can still be selected
 // and played while comparing.
 constexpr std::array<const char *, 12> EditingControlNames{
-    "gbActive", "gbDrums",  "gbController", "gbTuning",   "gbEnvelope", "gbLFO",
-    "gbFilter", "cbRevType", "buReverb",    "knMaster", "buResetAll", "buMulti"};
-constexpr std::array<const char *, 4> EditingStripColumns{"paMute", "paChan", "paLevel",
-                                                          "paProg"};
+    "gbActive", "gbDrums",   "gbController", "gbTuning", "gbEnvelope", "gbLFO",
+    "gbFilter", "cbRevType", "buReverb",     "knMaster", "buResetAll", "buMulti"};
+constexpr std::array<const char *, 4> EditingStripColumns{"paMute", "paChan", "paLevel", "paProg"};
 
 } // namespace
 
@@ -54,11 +53,10 @@ void TFrmAkai::CreatePartOperations() {
     pmPartCell = new QMenu(this);
     pmPartCell->setObjectName(QStringLiteral("pmPartCell"));
     m_partGestures = std::make_unique<TPartCellGestures>(
-        *m_strip,
-        TPartCellGestures::TEvents{
-            [this](int row, const QPoint &at) { ShowPartCellMenu(row, at); },
-            [this](int from, int to, bool swap) { DropPart(from, to, swap); },
-            [this] { return !m_model.Comparing(); }});
+        *m_strip, TPartCellGestures::TEvents{
+                      [this](int row, const QPoint &at) { ShowPartCellMenu(row, at); },
+                      [this](int from, int to, bool swap) { DropPart(from, to, swap); },
+                      [this] { return !m_model.Comparing(); }});
     ShowPartOperations();
 }
 
@@ -81,9 +79,8 @@ void TFrmAkai::ShowPartCellMenu(int row, const QPoint &globalPos) {
         QAction *entry = swap->addAction(PartLabel(other));
         entry->setEnabled(other != row);
         connect(entry, &QAction::triggered, this, [this, cell, row, other] {
-            EditParts(cell, TStepKind::SwapParts, [this, row, other] {
-                m_model.SwapParts(row, other);
-            });
+            EditParts(cell, TStepKind::SwapParts,
+                      [this, row, other] { m_model.SwapParts(row, other); });
         });
     }
     connect(pmPartCell->addAction(QStringLiteral("Initialise %1").arg(part)), &QAction::triggered,

@@ -292,9 +292,9 @@ void TstPartOperations::refusedPartFile_data() {
     QTest::addColumn<QByteArray>("to");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("a set-up file") << QByteArray("\"pultrion-part\"")
-                                   << QByteArray("\"pultrion-setup\"")
-                                   << "it is not a part file (Format is not \"pultrion-part\")";
+    QTest::newRow("a set-up file")
+        << QByteArray("\"pultrion-part\"") << QByteArray("\"pultrion-setup\"")
+        << "it is not a part file (Format is not \"pultrion-part\")";
     QTest::newRow("a newer version") << QByteArray("\"Version\": 1") << QByteArray("\"Version\": 2")
                                      << "it was written in version 2 of the format, and this "
                                         "program reads up to version 1";
