@@ -1,6 +1,8 @@
 #include "editor/FrmMain.h"
 
+#include "controls/Knob.h"
 #include "controls/Panel.h"
+#include "editor/DrumEditorPanel.h"
 #include "editor/EditHistory.h"
 #include "editor/PartCellGestures.h"
 #include "editor/PartStripPanel.h"
@@ -17,9 +19,9 @@ namespace {
 
 constexpr char PastePartCaption[] = "&Paste part";
 // The controls that edit, by name; the part cells stay, so that a part can still be selected
-// and played while comparing.
+// and played while comparing, and so does the drum editor's test note.
 constexpr std::array<const char *, 12> EditingControlNames{
-    "gbActive", "gbDrums",   "gbController", "gbTuning", "gbEnvelope", "gbLFO",
+    "gbActive", "seDrNote",  "gbController", "gbTuning", "gbEnvelope", "gbLFO",
     "gbFilter", "cbRevType", "buReverb",     "knMaster", "buResetAll", "buMulti"};
 constexpr std::array<const char *, 4> EditingStripColumns{"paMute", "paChan", "paLevel", "paProg"};
 
@@ -168,6 +170,8 @@ void TFrmAkai::mnCompareClick(QObject *) {
 
 std::vector<QWidget *> TFrmAkai::EditingControls() const {
     std::vector<QWidget *> controls;
+    for (TKnob *knob : m_drums->findChildren<TKnob *>())
+        controls.push_back(knob);
     for (const char *name : EditingControlNames)
         if (auto *control = paBack->findChild<QWidget *>(QLatin1String(name)))
             controls.push_back(control);

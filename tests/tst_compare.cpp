@@ -83,7 +83,7 @@ QStringList GreyedOf(TEditorRig &rig) {
          {"mnUndo", "mnOpenSetup", "mnSaveSetup", "mnImportPart", "mnCopyPart", "mnCompare"})
         if (!rig.Find<QAction>(QLatin1String(name))->isEnabled())
             greyed.append(QLatin1String(name));
-    for (const char *name : {"SpeedButton1", "paPart0", "cbOutDev"})
+    for (const char *name : {"SpeedButton1", "paPart0", "cbOutDev", "buTest"})
         if (!rig.Find<QWidget>(QLatin1String(name))->isEnabled())
             greyed.append(QLatin1String(name));
     return greyed;
@@ -98,6 +98,7 @@ private slots:
     void sendsOnlyWhatDiffersAndRestoresExactly();
     void unchangedSetupSendsNothing();
     void modeThatDiffersSwitchesTheMode();
+    void partOfTheOtherModeIsNotSent();
     void quitWhileComparingKeepsTheEditedSetup();
 };
 
@@ -169,6 +170,28 @@ void TstCompare::modeThatDiffersSwitchesTheMode() {
     Compare(rig);
     QVERIFY(!rig.Window().Model().MultiMode());
     QCOMPARE(rig.Sent().mid(0, 1), QStringList{"F0 7E 7F 09 02 F7"});
+    QVERIFY(rig.Window().Model().Setup() == edited);
+}
+
+void TstCompare::partOfTheOtherModeIsNotSent() {
+    TFixture fixture;
+    TEditorRig &rig = fixture.Rig;
+    // The single part edited in single mode, then back in multi mode.
+    Click(rig, "buMulti");
+    QVERIFY(rig.Show());
+    DragKnob(rig, "knCutOff", 4);
+    Click(rig, "buMulti");
+    QVERIFY(rig.Show());
+    QCOMPARE(rig.Window().Model().Part(16).Get(PartField::CutOff), 4);
+    const TSetup edited = rig.Window().Model().Setup();
+    rig.ClearSent();
+
+    // It shares its address with P 10: sent in multi mode, it would overwrite that part.
+    Compare(rig);
+    QCOMPARE(rig.Sent(), QStringList());
+    QCOMPARE(rig.Window().Model().Part(16).Get(PartField::CutOff), 0);
+    Compare(rig);
+    QCOMPARE(rig.Sent(), QStringList());
     QVERIFY(rig.Window().Model().Setup() == edited);
 }
 
