@@ -53,8 +53,8 @@ bool TPartCellGestures::eventFilter(QObject *watched, QEvent *event) {
         Move(*static_cast<QMouseEvent *>(event));
         return m_dragging;
     case QEvent::MouseButtonRelease:
-        Release(*static_cast<QMouseEvent *>(event));
-        return false;
+        // A drag is no click, wherever it ends.
+        return Release(*static_cast<QMouseEvent *>(event));
     default:
         return false;
     }
@@ -78,18 +78,19 @@ void TPartCellGestures::Move(const QMouseEvent &event) {
     }
 }
 
-void TPartCellGestures::Release(const QMouseEvent &event) {
+bool TPartCellGestures::Release(const QMouseEvent &event) {
     if (event.button() != Qt::LeftButton)
-        return;
+        return false;
     const std::optional<int> from = m_pressedRow;
     const bool dragged = m_dragging;
     EndDrag();
     if (!from || !dragged)
-        return;
+        return false;
     const std::optional<int> to = RowAt(event.globalPosition().toPoint());
     const bool enabled = !m_events.Enabled || m_events.Enabled();
     if (to && *to != *from && enabled && m_events.Dropped)
         m_events.Dropped(*from, *to, event.modifiers().testFlag(Qt::ControlModifier));
+    return true;
 }
 
 void TPartCellGestures::EndDrag() {

@@ -37,7 +37,8 @@ private:
     std::optional<int> RowAt(const QPoint &globalPos) const;
     void Press(int row, const QMouseEvent &event);
     void Move(const QMouseEvent &event);
-    void Release(const QMouseEvent &event);
+    // Whether the release ended a drag.
+    bool Release(const QMouseEvent &event);
     void EndDrag();
 
     TPartStripPanel &m_strip;

@@ -126,6 +126,7 @@ private slots:
     void editMenuCopyAndPaste();
     void stripCellOperations_data();
     void stripCellOperations();
+    void gesturesThatChangeNothing();
     void singlePartInCopyAndPaste();
     void partFileRoundTrip();
     void refusedPartFile_data();
@@ -225,6 +226,39 @@ void TstPartOperations::stripCellOperations() {
     Redo(rig);
     QCOMPARE(SlotBytes(rig, 0), first);
     QCOMPARE(SlotBytes(rig, 3), fourth);
+}
+
+void TstPartOperations::gesturesThatChangeNothing() {
+    TEditorRig rig;
+    EditFirstPart(rig);
+    const int steps = rig.Window().EditSteps().count();
+
+    // Nothing copied yet: the menu cannot paste.
+    auto *menu = rig.Find<QMenu>("pmPartCell");
+    QTest::mouseClick(rig.Window().windowHandle(), Qt::RightButton, {}, CellCentre(rig, 3));
+    QVERIFY(menu->isVisible());
+    QStringList entries;
+    for (const QAction *entry : menu->actions())
+        entries << entry->text() + (entry->isEnabled() ? "" : " (off)");
+    QCOMPARE(entries,
+             QStringList({"Copy P 4", "Paste onto P 4 (off)", "Swap with", "Initialise P 4"}));
+    menu->close();
+
+    // A drop beside the part cells, and a cell dragged back onto itself.
+    QWindow *window = rig.Window().windowHandle();
+    const auto *mute = rig.Find<TPanel>("paMute3");
+    QTest::mousePress(window, Qt::LeftButton, {}, CellCentre(rig, 0));
+    QTest::mouseMove(window, CellCentre(rig, 2));
+    QTest::mouseMove(window, CellCentre(rig, 0));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, CellCentre(rig, 0));
+    QTest::mousePress(window, Qt::LeftButton, {}, CellCentre(rig, 0));
+    QTest::mouseMove(window, mute->mapTo(&rig.Window(), mute->rect().center()));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::ControlModifier,
+                        mute->mapTo(&rig.Window(), mute->rect().center()));
+    QCOMPARE(SlotBytes(rig, 3), DefaultBlock(3));
+    QCOMPARE(SlotBytes(rig, 0), EditedBlock(0, 0, 10));
+    QCOMPARE(rig.Window().EditSteps().count(), steps);
+    QCOMPARE(rig.Sent(), QStringList());
 }
 
 void TstPartOperations::singlePartInCopyAndPaste() {
