@@ -64,6 +64,7 @@ void TSetupFileCommands::OpenFile(const QString &path) {
     const TSetup setup = SetupFile::Read(path);
     Remember(path);
     RememberFolder(TPathKind::OpenSetup, path);
+    m_startUp.KeepAsSaved(setup);
     m_startUp.RecallSetup(setup);
 }
 
@@ -92,7 +93,9 @@ void TSetupFileCommands::SaveAs() {
     const QString path = FileDialogs::WithDefaultSuffix(AskPath(TPathKind::SaveSetup), SetupSuffix);
     if (path.isEmpty())
         return;
-    SetupFile::Write(path, m_startUp.CurrentSetup());
+    const TSetup setup = m_startUp.CurrentSetup();
+    SetupFile::Write(path, setup);
+    m_startUp.KeepAsSaved(setup);
     Remember(path);
     RememberFolder(TPathKind::SaveSetup, path);
 }

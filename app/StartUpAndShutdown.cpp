@@ -56,6 +56,8 @@ void TStartUpAndShutdown::StartUp() {
     // window is usable even when that fails.
     RunHandler([this] { m_view.ApplyMultiMode(); });
     m_view.SetReady(true);
+    // What the start-up sent is what the window compares with until a file is opened or saved.
+    m_model.KeepAsSaved(m_model.Setup());
 
     for (const std::exception_ptr &error : std::exchange(m_startUpErrors, {}))
         RunHandler([&] { std::rethrow_exception(error); });
@@ -124,6 +126,10 @@ void TStartUpAndShutdown::RecallSetup(const TSetup &setup) {
     m_model.ReplaceSetup(setup);
     m_slotInitialised.fill(true);
     m_sender.SendRecall();
+}
+
+void TStartUpAndShutdown::KeepAsSaved(const TSetup &setup) {
+    m_model.KeepAsSaved(setup);
 }
 
 // The errors are shown once the window is up.

@@ -54,6 +54,8 @@ public:
     // Makes the set-up the window's and sends it whole behind the progress window, in the
     // start-up's order; every slot is stored at shutdown.
     void RecallSetup(const TSetup &setup);
+    // The set-up as it was opened or saved last, which the window compares with.
+    void KeepAsSaved(const TSetup &setup);
 
 private:
     // The window is hidden and the wait cursor shown for the unit's lifetime.

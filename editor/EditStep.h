@@ -29,6 +29,11 @@ enum class TStepKind : std::uint8_t {
     ChannelCell,
     LevelCell,
     ProgramChoice,
+    // Part operations, which change whole records and may change several.
+    PastePart,
+    SwapParts,
+    InitialisePart,
+    ImportPart,
     ResetPart,
     // Module-wide settings, held by their controls.
     MasterVolume,

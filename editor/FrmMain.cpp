@@ -19,6 +19,7 @@
 #include "editor/MidiMonitorWindow.h"
 #include "editor/MidiRouting.h"
 #include "editor/ModulePanel.h"
+#include "editor/PartCellGestures.h"
 #include "editor/PartStripPanel.h"
 #include "editor/SessionCommands.h"
 #include "editor/SoundOffsetsPanel.h"
@@ -176,6 +177,7 @@ TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, QWidget *parent)
     CreateControls();
     CreateProgramMenu();
     CreateComponents();
+    CreatePartOperations();
     // The Edit menu's keys undo and redo steps also while a field has the focus, which would
     // otherwise take them for its own text.
     for (QLineEdit *field : paBack->findChildren<QLineEdit *>())

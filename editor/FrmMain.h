@@ -52,6 +52,7 @@ class TActivePartPanel;
 class TDrumEditorPanel;
 class TKnob;
 class TModulePanel;
+class TPartCellGestures;
 class TPartStripPanel;
 class TSoundOffsetsPanel;
 class TLED;
@@ -459,4 +460,41 @@ private:
     TSessionCommands *m_session = nullptr;
     TFrmGauge *m_gauge = nullptr;
     TFrmAbout *m_aboutWindow = nullptr;
+
+    // Part operations: copy and paste, swap, initialise and part files, each one step; and the
+    // compare with the set-up as last opened, saved or started, which is no step.
+public:
+    static constexpr const char *CompareText = "Compare with saved";
+    // Copy and paste work on the active part: the selected part in multi mode, the single-mode
+    // part otherwise.
+    void mnCopyPartClick(QObject *sender);
+    void mnPastePartClick(QObject *sender);
+    void mnExportPartClick(QObject *sender);
+    void mnImportPartClick(QObject *sender);
+    void mnCompareClick(QObject *sender);
+    // The record copied last; none before the first copy.
+    const std::optional<TSgPart::TBlock> &CopiedPart() const { return m_copiedPart; }
+
+private:
+    void CreatePartOperations();
+    void ShowPartCellMenu(int row, const QPoint &globalPos);
+    // An operation of the part strip as the edit it is, made when the handler queue runs it.
+    void EditParts(QObject *sender, TStepKind kind, std::function<void()> operation);
+    void CopyPart(int slot);
+    void DropPart(int from, int to, bool swap);
+    QString PartOperationText(TStepKind kind, const std::vector<TSlotChange> &changes) const;
+    void ShowPartOperations();
+    // While comparing, every control and command that edits is greyed.
+    void ShowComparing();
+    std::vector<QWidget *> EditingControls() const;
+    std::vector<QAction *> EditingCommands() const;
+
+    std::optional<TSgPart::TBlock> m_copiedPart;
+    std::unique_ptr<TPartCellGestures> m_partGestures;
+    QAction *mnCopyPart = nullptr;
+    QAction *mnPastePart = nullptr;
+    QAction *mnExportPart = nullptr;
+    QAction *mnImportPart = nullptr;
+    QAction *mnCompare = nullptr;
+    QMenu *pmPartCell = nullptr;
 };

@@ -52,7 +52,7 @@ template <class THandlerType> struct TStepOfHandler {
 };
 
 // The handlers of the edits that are steps, apart from the sound parameters'.
-const std::array<TStepOfHandler<TFrmAkai::THandler>, 18> StepsOfHandlers{{
+const std::array<TStepOfHandler<TFrmAkai::THandler>, 20> StepsOfHandlers{{
     {&TFrmAkai::seChannelChange, TStepKind::Channel},
     {&TFrmAkai::seBankChange, TStepKind::Bank},
     {&TFrmAkai::seProgNrChange, TStepKind::Program},
@@ -71,6 +71,8 @@ const std::array<TStepOfHandler<TFrmAkai::THandler>, 18> StepsOfHandlers{{
     {&TFrmAkai::buResetAllClick, TStepKind::ResetAll},
     {&TFrmAkai::mnOpenSetupClick, TStepKind::OpenSetup},
     {&TFrmAkai::mnRecentSetupClick, TStepKind::OpenSetup},
+    {&TFrmAkai::mnPastePartClick, TStepKind::PastePart},
+    {&TFrmAkai::mnImportPartClick, TStepKind::ImportPart},
 }};
 
 const std::array<TStepOfHandler<TFrmAkai::TButtonHandler>, 2> StepsOfButtonHandlers{{
@@ -188,7 +190,9 @@ void TFrmAkai::RecordStep(const TStepOrigin &origin, const TSetup &before) {
         }
         if (changes.empty())
             return;
-        const QString text = PartStepText(kind, changes.front().Slot, origin.Gesture.Control);
+        const QString text = kind >= TStepKind::PastePart && kind <= TStepKind::ImportPart
+                                 ? PartOperationText(kind, changes)
+                                 : PartStepText(kind, changes.front().Slot, origin.Gesture.Control);
         m_history->Push(
             std::make_unique<TPartStep>(player, kind, text, origin.Gesture, std::move(changes)));
         return;
@@ -303,7 +307,7 @@ bool TFrmAkai::eventFilter(QObject *watched, QEvent *event) {
         m_reverbTypeBefore = m_module->cbRevType->currentIndex();
     if (event->type() == QEvent::ShortcutOverride) {
         const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
-        for (const QAction *entry : {mnUndo, mnRedo})
+        for (const QAction *entry : {mnUndo, mnRedo, mnCopyPart, mnPastePart, mnCompare})
             if (entry->shortcuts().contains(pressed))
                 return true;
     }

@@ -797,7 +797,25 @@ void TstMainWindowLayout::menusAndShortcut() {
     auto *undo = rig.Find<QAction>("mnUndo");
     auto *redo = rig.Find<QAction>("mnRedo");
     QVERIFY(undo && redo);
-    QCOMPARE(edit->actions(), QList<QAction *>({undo, redo}));
+    auto *copyPart = rig.Find<QAction>("mnCopyPart");
+    auto *pastePart = rig.Find<QAction>("mnPastePart");
+    auto *compare = rig.Find<QAction>("mnCompare");
+    QVERIFY(copyPart && pastePart && compare);
+    const QList<QAction *> editEntries = edit->actions();
+    QCOMPARE(editEntries.size(), 7);
+    QCOMPARE(editEntries.mid(0, 2), QList<QAction *>({undo, redo}));
+    QVERIFY(editEntries[2]->isSeparator() && editEntries[5]->isSeparator());
+    QCOMPARE(editEntries.mid(3, 2), QList<QAction *>({copyPart, pastePart}));
+    QCOMPARE(editEntries[6], compare);
+    QCOMPARE(copyPart->text(), QStringLiteral("&Copy part"));
+    QCOMPARE(copyPart->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+    QCOMPARE(pastePart->text(), QStringLiteral("&Paste part"));
+    QCOMPARE(pastePart->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+    // Nothing copied yet.
+    QVERIFY(copyPart->isEnabled() && !pastePart->isEnabled());
+    QCOMPARE(compare->text(), QStringLiteral("Compare with saved"));
+    QCOMPARE(compare->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
+    QVERIFY(compare->isCheckable() && !compare->isChecked());
     // Nothing to undo or redo yet.
     QCOMPARE(undo->text(), QStringLiteral("&Undo"));
     QCOMPARE(redo->text(), QStringLiteral("&Redo"));
@@ -830,13 +848,18 @@ void TstMainWindowLayout::menusAndShortcut() {
     auto *saveSetup = rig.Find<QAction>("mnSaveSetup");
     auto *recent = rig.Find<QMenu>("mnRecentSetups");
     auto *exportMidi = rig.Find<QAction>("mnExportMidi");
-    QVERIFY(openSetup && saveSetup && recent && exportMidi);
+    auto *exportPart = rig.Find<QAction>("mnExportPart");
+    auto *importPart = rig.Find<QAction>("mnImportPart");
+    QVERIFY(openSetup && saveSetup && recent && exportMidi && exportPart && importPart);
     const QList<QAction *> fileEntries = file->actions();
-    QCOMPARE(fileEntries.size(), 7);
-    QCOMPARE(fileEntries.mid(0, 5),
-             QList<QAction *>({openSetup, saveSetup, recent->menuAction(), exportMidi, sendSetUp}));
-    QVERIFY(fileEntries[5]->isSeparator());
-    QCOMPARE(fileEntries[6], quit);
+    QCOMPARE(fileEntries.size(), 9);
+    QCOMPARE(fileEntries.mid(0, 7),
+             QList<QAction *>({openSetup, saveSetup, recent->menuAction(), exportMidi, exportPart,
+                               importPart, sendSetUp}));
+    QVERIFY(fileEntries[7]->isSeparator());
+    QCOMPARE(fileEntries[8], quit);
+    QCOMPARE(exportPart->text(), QStringLiteral("E&xport part..."));
+    QCOMPARE(importPart->text(), QStringLiteral("&Import part..."));
     QCOMPARE(openSetup->text(), QStringLiteral("&Open set-up..."));
     QCOMPARE(openSetup->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     QCOMPARE(saveSetup->text(), QStringLiteral("&Save set-up as..."));
