@@ -100,6 +100,9 @@ void TstKeyboardAccess::knobsTellTheirValueAndRange() {
     QCOMPARE(spoken->text(QAccessible::Value), QStringLiteral("12"));
     QCOMPARE(rig.Window().ActivePart().Get(PartField::CutOff), 12);
     QCOMPARE(rig.Sent(), QStringList({"B2 63 01", "B2 62 20", "B2 06 4C", "pause"}));
+    knob->setEnabled(false);
+    value->setCurrentValue(20);
+    QCOMPARE(knob->Value(), 12);
 }
 
 void TstKeyboardAccess::valueBoxKeysStepTheKnob_data() {
