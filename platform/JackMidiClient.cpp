@@ -161,6 +161,7 @@ TJackMidiClient::TJackMidiClient(const std::string &name, const std::string &inp
         throw NoServer("no JACK server is running");
     m_name = jack_get_client_name(m_client);
     m_period = jack_get_buffer_size(m_client);
+    m_sampleRate = jack_get_sample_rate(m_client);
     m_input = jack_port_register(m_client, m_inputPortName.c_str(), JACK_DEFAULT_MIDI_TYPE,
                                  JackPortIsInput, 0);
     m_output = jack_port_register(m_client, m_outputPortName.c_str(), JACK_DEFAULT_MIDI_TYPE,
@@ -300,11 +301,29 @@ void TJackMidiClient::CloseOutput() {
         m_generation.fetch_add(1);
 }
 
-bool TJackMidiClient::Post(std::span<const std::uint8_t> message, bool continuesGroup) noexcept {
-    // Due one period after now: in the next cycle, at the offset that now has in this one.
-    const jack_nframes_t due = jack_frame_time(m_client) + m_period.load();
+bool TJackMidiClient::Post(std::span<const std::uint8_t> message, bool continuesGroup,
+                           jack_nframes_t due) noexcept {
     return m_sends.Push(message, {0, due, m_generation.load(),
                                   continuesGroup ? std::uint8_t{ContinuesGroup} : std::uint8_t{0}});
+}
+
+jack_nframes_t TJackMidiClient::EarliestDueFrame() const noexcept {
+    return jack_frame_time(m_client) + m_period.load();
+}
+
+bool TJackMidiClient::AwaitRoom(std::size_t length, std::chrono::microseconds deadline) const {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    const std::size_t room = TJackMessageRing::RoomFor(length);
+    while (m_sends.FreeRoom() < room && IsAnswering() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(DrainPoll);
+    return m_sends.FreeRoom() >= room;
+}
+
+bool TJackMidiClient::IsPhysicalPort(const std::string &port) const {
+    if (HasStopped())
+        return false;
+    const jack_port_t *found = jack_port_by_name(m_client, port.c_str());
+    return found != nullptr && (jack_port_flags(found) & JackPortIsPhysical) != 0;
 }
 
 void TJackMidiClient::Drain(std::chrono::milliseconds deadline) const {

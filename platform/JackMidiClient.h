@@ -43,9 +43,10 @@ public:
 
     // The longest system-exclusive message that goes in or out.
     static constexpr std::size_t LongestMessage = 65536;
-    // Room for the longest message and, behind it, more than all that the start-up sends (some
-    // 1600 messages, 31 KiB with their records), should the server take nothing meanwhile.
-    static constexpr std::size_t SendRingBytes = 2 * LongestMessage;
+    // Room for the longest message and, behind it, all of the longest stream (Reset all with
+    // drum parts, some 14 000 messages, 270 KiB with their records): paced for a MIDI cable,
+    // such a stream waits here for many seconds.
+    static constexpr std::size_t SendRingBytes = 8 * LongestMessage;
     // Passed-on messages that wait while the GUI thread's message or group is under way.
     static constexpr std::size_t RelayRingBytes = 2 * LongestMessage;
 
@@ -113,10 +114,21 @@ public:
     // Opening the output starts taking posts; closing it drops what has not left yet.
     void OpenOutput();
     void CloseOutput();
-    // Queues one complete message; never waits. False when it does not fit, and then nothing
-    // of it is queued. A message posted with continuesGroup has the next one posted with it:
-    // nothing passed on stands between the two.
-    bool Post(std::span<const std::uint8_t> message, bool continuesGroup) noexcept;
+    // Queues one complete message to leave at the due frame (see EarliestDueFrame); never
+    // waits. False when it does not fit, and then nothing of it is queued. A message posted
+    // with continuesGroup has the next one posted with it: nothing passed on stands between the
+    // two.
+    bool Post(std::span<const std::uint8_t> message, bool continuesGroup,
+              jack_nframes_t due) noexcept;
+    // The first frame at which a message posted now can leave: in the next cycle, at the offset
+    // that now has in this one.
+    jack_nframes_t EarliestDueFrame() const noexcept;
+    jack_nframes_t SampleRate() const noexcept { return m_sampleRate; }
+    // Waits until a message of that length fits in the queue, while the server takes from it,
+    // for at most the deadline; whether it fits.
+    bool AwaitRoom(std::size_t length, std::chrono::microseconds deadline) const;
+    // Whether the MIDI system marks the port as hardware (a physical port).
+    bool IsPhysicalPort(const std::string &port) const;
     // Waits up to the deadline for the queued messages to leave; gives up at once when the
     // server has stopped.
     void Drain(std::chrono::milliseconds deadline) const;
@@ -169,6 +181,7 @@ private:
     std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_shutOut{false};
     std::atomic<jack_nframes_t> m_period{0};
+    jack_nframes_t m_sampleRate = 0;
     // When the last cycle ran, in steady clock ticks.
     std::atomic<std::int64_t> m_lastCycle{0};
 

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "platform/CablePacing.h"
 #include "platform/MidiErrorCode.h"
 #include "platform/MidiOutputError.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstddef>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,6 +64,12 @@ public:
     // on from the input stands between them.
     virtual void BeginGroup() {}
     virtual void EndGroup() noexcept {}
+    // Nothing goes out for this long after the message sent last: the module takes it in
+    // meanwhile. A system that places messages at their due times keeps the pause on the wire
+    // without anyone waiting; others leave the waiting to the sender.
+    virtual void Pause(std::chrono::microseconds) {}
+    // Whether the messages are paced for a MIDI cable (see TCablePacing).
+    virtual bool PacedForCable() const { return false; }
 };
 
 namespace MidiDevices {
@@ -135,6 +142,9 @@ public:
     // Such a system forgets which channels the notes and pedals held on the input went out on
     // (after a panic); others have nothing to forget.
     virtual void ForgetHeldInput() {}
+    // How the outputs opened from then on are paced; a system that sends each message at once
+    // paces none.
+    virtual void SetCablePacing(TCablePacing) {}
     // A system that tells nothing of itself never calls them.
     virtual void SetNotifications(TMidiSystemNotifications) {}
     // Whether the system calls PortsChanged and ConnectionsChanged; one that does not is

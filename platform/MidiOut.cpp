@@ -160,8 +160,14 @@ void TMidiOutput::EndGroup() noexcept {
 }
 
 void TMidiOutput::Paused(std::uint32_t ms) {
+    if (IsOpen())
+        m_connection->Pause(std::chrono::milliseconds(ms));
     if (m_monitor)
         m_monitor->PauseSeen(ms);
+}
+
+bool TMidiOutput::PacedForCable() const {
+    return IsOpen() && m_connection->PacedForCable();
 }
 
 void TMidiOutput::ReportPassedOn(std::span<const std::uint8_t> bytes) {

@@ -60,6 +60,8 @@ public:
     void BeginGroup() override;
     void EndGroup() noexcept override;
     void Paused(std::uint32_t ms) override;
+    // Whether the open device is paced for a MIDI cable; false while none is open.
+    bool PacedForCable() const;
 
     // Every message handed over, and every pause, is shown to the monitor while one is
     // attached; null detaches it.
