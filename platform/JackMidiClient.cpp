@@ -307,6 +307,10 @@ bool TJackMidiClient::Post(std::span<const std::uint8_t> message, bool continues
                                   continuesGroup ? std::uint8_t{ContinuesGroup} : std::uint8_t{0}});
 }
 
+bool TJackMidiClient::PostAtOnce(std::span<const std::uint8_t> message) noexcept {
+    return m_urgent.Push(message, {0, EarliestDueFrame(), m_generation.load(), 0});
+}
+
 jack_nframes_t TJackMidiClient::EarliestDueFrame() const noexcept {
     return jack_frame_time(m_client) + m_period.load();
 }
@@ -328,7 +332,8 @@ bool TJackMidiClient::IsPhysicalPort(const std::string &port) const {
 
 void TJackMidiClient::Drain(std::chrono::milliseconds deadline) const {
     const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!m_sends.IsEmpty() && IsAnswering() && std::chrono::steady_clock::now() < end)
+    while ((!m_sends.IsEmpty() || !m_urgent.IsEmpty()) && IsAnswering() &&
+           std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(DrainPoll);
 }
 
@@ -500,6 +505,8 @@ void TJackMidiClient::Send(void *output, jack_nframes_t cycleStart, jack_nframes
         // Closed: nothing goes out, and what was posted before the closing is dropped.
         while (m_sends.Head() != nullptr)
             m_sends.SkipRest();
+        while (m_urgent.Head() != nullptr)
+            m_urgent.SkipRest();
         return;
     }
     jack_nframes_t lastOffset = 0;
@@ -513,12 +520,21 @@ void TJackMidiClient::Send(void *output, jack_nframes_t cycleStart, jack_nframes
             m_sends.SkipRest();
             send = m_sends.Head();
         }
+        const TJackMessageRing::TRecord *urgent = m_urgent.Head();
+        while (urgent != nullptr && urgent->Generation != generation) {
+            m_urgent.SkipRest();
+            urgent = m_urgent.Head();
+        }
         const TJackMessageRing::TRecord *relay = m_relays.Head();
         TJackMessageRing *from = nullptr;
         if (m_sends.InMessage())
             from = &m_sends;
         else if (m_relays.InMessage())
             from = &m_relays;
+        else if (m_urgent.InMessage())
+            from = &m_urgent;
+        else if (isDue(urgent) && !m_groupOpen)
+            from = &m_urgent;
         else if (isDue(send) &&
                  (m_groupOpen || !isDue(relay) || FramesAfter(send->Frame, relay->Frame) >= 0))
             from = &m_sends;
@@ -527,7 +543,9 @@ void TJackMidiClient::Send(void *output, jack_nframes_t cycleStart, jack_nframes
         if (from == nullptr)
             return;
 
-        const TJackMessageRing::TRecord &record = from == &m_sends ? *send : *relay;
+        const TJackMessageRing::TRecord &record = from == &m_sends    ? *send
+                                                  : from == &m_urgent ? *urgent
+                                                                      : *relay;
         if (from == &m_sends && !m_sends.InMessage())
             m_groupOpen = (record.Flags & ContinuesGroup) != 0;
         const std::size_t remaining = from->Remaining();

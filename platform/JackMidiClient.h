@@ -20,13 +20,14 @@
 // One client of a JACK server with one MIDI input port and one MIDI output port, active from
 // construction to destruction.
 //
-// Output: messages from the GUI thread wait in a lock-free ring and leave in the next process
-// cycle at the offset within the cycle at which they were posted, so that they keep their
-// spacing; a message too long for what is left of a cycle's buffer (system exclusive) leaves in
-// pieces over the next cycles. Input: each message received is handed to the sink on the
-// process thread; while the output is open it is also passed on to the output at once, in the
-// same cycle and at its own frame, on the pass-through channel. Passed-on messages never stand
-// inside a message of the GUI thread's nor inside a group of them (see Post).
+// Output: messages from the GUI thread wait in a lock-free ring, each with the frame at which
+// it is due, and leave in the process cycle of that frame at its offset, so that they keep
+// their spacing; a message too long for what is left of a cycle's buffer (system exclusive)
+// leaves in pieces over the next cycles. Messages posted at once wait in a ring of their own
+// and leave ahead of those that wait, never inside a group of them. Input: each message received is
+// handed to the sink on the process thread; while the output is open it is also passed on to the
+// output at once, in the same cycle and at its own frame, on the pass-through channel. Passed-on
+// messages never stand inside a message of the GUI thread's nor inside a group of them (see Post).
 class TJackMidiClient : public std::enable_shared_from_this<TJackMidiClient> {
 public:
     enum TChange : unsigned {
@@ -120,6 +121,9 @@ public:
     // two.
     bool Post(std::span<const std::uint8_t> message, bool continuesGroup,
               jack_nframes_t due) noexcept;
+    // Queues one complete message to leave ahead of the posted ones that wait, but never inside
+    // a group of them; never waits. False when it does not fit.
+    bool PostAtOnce(std::span<const std::uint8_t> message) noexcept;
     // The first frame at which a message posted now can leave: in the next cycle, at the offset
     // that now has in this one.
     jack_nframes_t EarliestDueFrame() const noexcept;
@@ -198,6 +202,8 @@ private:
 
     TJackMessageRing m_sends{SendRingBytes};
     TJackMessageRing m_relays{RelayRingBytes};
+    // Posted at once by the GUI thread.
+    TJackMessageRing m_urgent{RelayRingBytes};
 
     // Process thread only.
     std::uint32_t m_seenGeneration = 0;

@@ -135,6 +135,13 @@ public:
         m_lastDue = due;
     }
 
+    void SendAtOnce(std::span<const std::uint8_t> message) override {
+        if (m_client->HasStopped())
+            return;
+        if (message.size() > TJackMidiClient::LongestMessage || !m_client->PostAtOnce(message))
+            Send(message);
+    }
+
     void BeginGroup() override {
         m_inGroup = true;
         m_groupPosted = false;

@@ -60,6 +60,9 @@ class TMidiOutputConnection : public TMidiConnection {
 public:
     // Hands one complete message over to the MIDI system; throws EMidiDriverError.
     virtual void Send(std::span<const std::uint8_t> message) = 0;
+    // The same for a message that must not wait behind those sent before (input passed
+    // through, a panic): it goes out ahead of them, but never inside a group of them.
+    virtual void SendAtOnce(std::span<const std::uint8_t> message) { Send(message); }
     // The messages sent between the two belong together: nothing that the MIDI system passes
     // on from the input stands between them.
     virtual void BeginGroup() {}

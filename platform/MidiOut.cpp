@@ -114,7 +114,10 @@ void TMidiOutput::Send(std::span<const std::uint8_t> bytes) {
     if (!IsOpen())
         throw EmidioutputError("MIDI Output device not open");
     try {
-        m_connection->Send(bytes);
+        if (m_atOnce > 0 || m_direction == TMidiDirection::Thru)
+            m_connection->SendAtOnce(bytes);
+        else
+            m_connection->Send(bytes);
         if (m_monitor)
             m_monitor->MessageSeen(m_direction, bytes);
     } catch (const EMidiDriverError &error) {

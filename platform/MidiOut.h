@@ -84,6 +84,19 @@ public:
         TMidiOutput &m_output;
     };
 
+    // While it lives, what goes out does not wait behind what was sent before (a panic); nor
+    // does input passed through.
+    class TSendingAtOnce {
+    public:
+        explicit TSendingAtOnce(TMidiOutput &output) : m_output(output) { ++m_output.m_atOnce; }
+        ~TSendingAtOnce() { --m_output.m_atOnce; }
+        TSendingAtOnce(const TSendingAtOnce &) = delete;
+        TSendingAtOnce &operator=(const TSendingAtOnce &) = delete;
+
+    private:
+        TMidiOutput &m_output;
+    };
+
     // Raised on the GUI thread, queued, once for every long message handed over.
     TNotifyEvent Onmidioutput;
     int Tag = 0;
@@ -108,4 +121,5 @@ private:
     int m_presenceTimer = 0;
     TMidiMonitorTap *m_monitor = nullptr;
     TMidiDirection m_direction = TMidiDirection::Out;
+    int m_atOnce = 0;
 };

@@ -5,6 +5,7 @@
 #include "model/SetupModel.h"
 #include "model/SetupSender.h"
 #include "platform/JackMidiDriver.h"
+#include "platform/MidiMonitorTap.h"
 #include "platform/MidiOut.h"
 #include "platform/QtEventPump.h"
 
@@ -12,8 +13,10 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -23,6 +26,14 @@ constexpr int SetUpDeadlineMs = 20000;
 constexpr std::int64_t CableByteMicroseconds = 320;
 constexpr std::int64_t PauseMicroseconds = 1000;
 constexpr std::int64_t MicrosecondsPerSecond = 1000000;
+
+// Counts the messages that the output has taken.
+class TPostedCount : public TMidiMonitorTap {
+public:
+    void MessageSeen(TMidiDirection, std::span<const std::uint8_t>) override { ++Count; }
+    void PauseSeen(std::uint32_t) override {}
+    int Count = 0;
+};
 
 QString Prefix() {
     return QStringLiteral("pultrion-pacing-%1").arg(QCoreApplication::applicationPid());
@@ -56,6 +67,8 @@ private slots:
     void initTestCase();
     void wholeSetupKeepsItsBytesAndSpacing_data();
     void wholeSetupKeepsItsBytesAndSpacing();
+    void atOnceGoesBetweenMessagesOfAStreamNeverInsideAGroup_data();
+    void atOnceGoesBetweenMessagesOfAStreamNeverInsideAGroup();
     void automaticPacesHardwarePortsOnly_data();
     void automaticPacesHardwarePortsOnly();
 };
@@ -129,6 +142,82 @@ void TstCablePacingJack::wholeSetupKeepsItsBytesAndSpacing() {
     }
     QCOMPARE(message + 1, static_cast<int>(expected.size()));
     QVERIFY(pauses > 400);
+}
+
+void TstCablePacingJack::atOnceGoesBetweenMessagesOfAStreamNeverInsideAGroup_data() {
+    QTest::addColumn<bool>("passThrough");
+    QTest::newRow("pass-through") << true;
+    QTest::newRow("panic") << false;
+}
+
+// Paced for a cable, the first start's stream stands queued seconds ahead of the wire; input
+// passed through and a panic, sent while it goes out, overtake what waits, but never stand
+// inside a parameter number.
+void TstCablePacingJack::atOnceGoesBetweenMessagesOfAStreamNeverInsideAGroup() {
+    QFETCH(bool, passThrough);
+    Harness::TJackPeerProcess receiver(Harness::TJackPeerProcess::TRole::Receiver,
+                                       Prefix() + "-receiver");
+    QVERIFY(receiver.IsReady());
+    TJackMidiDriver driver(Prefix().toStdString());
+    driver.SetCablePacing(TCablePacing::On);
+    TMidiOutput output(driver);
+    output.SetProductName(receiver.Port());
+    output.Open();
+    QVERIFY(output.IsOpen());
+
+    TSetupModel model;
+    model.ReplaceSetup(Harness::FirstStartSetup());
+    TQtEventPump pump;
+    TSetupSender sender(model, output, pump);
+    output.SetCompletionHandler([&sender] { sender.Encoder().OutputDone(); });
+    sender.OutputSelected = [] { return true; };
+    TPostedCount posted;
+    output.SetMonitor(&posted);
+    const QStringList atOnce{"9F 3C 64", "8F 3C 00", "9F 3E 64", "8F 3E 00"};
+    int sentAt = -1;
+    int queuedAt = -1;
+    // Handled while the stream waits in one of its pauses, a while after it began.
+    QTimer::singleShot(300, [&] {
+        sentAt = static_cast<int>(receiver.Messages().size());
+        queuedAt = posted.Count;
+        for (const QString &message : atOnce) {
+            const QByteArray bytes = QByteArray::fromHex(message.toLatin1());
+            const std::optional<TMidiOutput::TPassingThrough> thru =
+                passThrough ? std::make_optional<TMidiOutput::TPassingThrough>(output)
+                            : std::nullopt;
+            const std::optional<TMidiOutput::TSendingAtOnce> urgent =
+                passThrough ? std::nullopt
+                            : std::make_optional<TMidiOutput::TSendingAtOnce>(output);
+            output.PutShort(static_cast<std::uint8_t>(bytes[0]),
+                            static_cast<std::uint8_t>(bytes[1]),
+                            static_cast<std::uint8_t>(bytes[2]));
+        }
+    });
+    sender.SendWholeSetup();
+    QVERIFY(sentAt >= 0);
+
+    const QStringList expected = Harness::WithoutPauses(Harness::FirstStartStream());
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.Messages().size(), expected.size() + atOnce.size(),
+                              SetUpDeadlineMs);
+    QStringList received = receiver.Messages();
+    const qsizetype at = received.indexOf(atOnce.front());
+    QVERIFY(at > 0 && at >= sentAt);
+    QCOMPARE(received.mid(at, atOnce.size()), atOnce);
+    // Ahead of most of what stood queued when they were sent: of the messages the output had
+    // taken then and the receiver had not yet got, hundreds on a cable, at most the few of the
+    // cycles under way went out before them.
+    const int waiting = queuedAt - sentAt;
+    QVERIFY2(waiting >= 100, qPrintable(QString::number(waiting)));
+    QVERIFY2(at - sentAt <= waiting / 4,
+             qPrintable(QStringLiteral("%1 of %2 went before").arg(at - sentAt).arg(waiting)));
+    received.remove(at, atOnce.size());
+    QCOMPARE(received, expected);
+    // The message before them ends whatever it belongs to: no parameter number's controller
+    // before its data entry.
+    const QStringList selects{"63", "62", "65", "64"};
+    const QStringList before = received[at - 1].split(QLatin1Char(' '));
+    QVERIFY2(!(before[0].startsWith(QLatin1Char('B')) && selects.contains(before[1])),
+             qPrintable(received[at - 1]));
 }
 
 void TstCablePacingJack::automaticPacesHardwarePortsOnly_data() {
