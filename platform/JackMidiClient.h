@@ -44,12 +44,15 @@ public:
 
     // The longest system-exclusive message that goes in or out.
     static constexpr std::size_t LongestMessage = 65536;
-    // Room for the longest message and, behind it, all of the longest stream (Reset all with
-    // drum parts, some 14 000 messages, 270 KiB with their records): paced for a MIDI cable,
-    // such a stream waits here for many seconds.
-    static constexpr std::size_t SendRingBytes = 8 * LongestMessage;
+    // Room for the longest message and, behind it, more than all that the start-up sends (some
+    // 1600 messages, 31 KiB with their records). Paced for a MIDI cable, a longer stream can
+    // fill it: the sender then waits for room (AwaitRoom).
+    static constexpr std::size_t SendRingBytes = 2 * LongestMessage;
     // Passed-on messages that wait while the GUI thread's message or group is under way.
     static constexpr std::size_t RelayRingBytes = 2 * LongestMessage;
+    // Messages posted at once: a panic, and input passed through by the GUI thread, many times
+    // over. A message that does not fit goes the ordinary way.
+    static constexpr std::size_t UrgentRingBytes = 16384;
 
     // Opens the client without starting a server; throws EMidiDriverError when no server runs.
     // Closing the client asks the server, and one that has stalled would keep the closing
@@ -203,7 +206,7 @@ private:
     TJackMessageRing m_sends{SendRingBytes};
     TJackMessageRing m_relays{RelayRingBytes};
     // Posted at once by the GUI thread.
-    TJackMessageRing m_urgent{RelayRingBytes};
+    TJackMessageRing m_urgent{UrgentRingBytes};
 
     // Process thread only.
     std::uint32_t m_seenGeneration = 0;

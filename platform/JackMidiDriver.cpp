@@ -138,7 +138,7 @@ public:
     void SendAtOnce(std::span<const std::uint8_t> message) override {
         if (m_client->HasStopped())
             return;
-        if (message.size() > TJackMidiClient::LongestMessage || !m_client->PostAtOnce(message))
+        if (!m_client->PostAtOnce(message))
             Send(message);
     }
 
