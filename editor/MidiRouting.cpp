@@ -307,6 +307,8 @@ void TMidiRouting::Panic() {
     // Forgotten first: a release that comes while the panic goes out needs no old channel.
     m_tracker.Forget();
     m_driver.ForgetHeldInput();
+    // Ahead of a long stream under way, between two of its messages.
+    const TMidiOutput::TSendingAtOnce atOnce(m_output);
     const auto onEveryChannel = [this](std::uint8_t first, std::uint8_t second) {
         for (int channel = 0; channel < MidiMessage::ChannelCount; ++channel) {
             const auto status = static_cast<std::uint8_t>(MidiMessage::ControlChange + channel);

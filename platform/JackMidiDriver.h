@@ -72,6 +72,7 @@ public:
     QString MapperAddress() const override;
     void SetPassThroughChannel(std::uint8_t channel) override;
     void ForgetHeldInput() override;
+    void SetCablePacing(TCablePacing pacing) override { m_cablePacing = pacing; }
     void SetNotifications(TMidiSystemNotifications notifications) override;
     bool TellsOfChanges() const override { return true; }
     std::unique_ptr<TPortsWatch> WatchPorts(std::function<void()> changed) override;
@@ -96,6 +97,7 @@ private:
 
     std::string m_clientName;
     std::uint8_t m_passThroughChannel = 0;
+    TCablePacing m_cablePacing = TCablePacing::Automatic;
     TMidiSystemNotifications m_notifications;
     std::list<std::function<void()>> m_portsWatchers;
     std::atomic<unsigned> m_changes{0};

@@ -32,6 +32,7 @@ void TSwitchableMidiDriver::Select(TMidiSystem system) {
         throw EMidiSystemError(SystemName(system) +
                                " is not available; MIDI input and output are closed.");
     m_current->SetPassThroughChannel(m_passThroughChannel);
+    m_current->SetCablePacing(m_cablePacing);
     m_current->SetNotifications(m_notifications);
 }
 
@@ -80,6 +81,12 @@ void TSwitchableMidiDriver::SetPassThroughChannel(std::uint8_t channel) {
     m_passThroughChannel = channel;
     if (m_current)
         m_current->SetPassThroughChannel(channel);
+}
+
+void TSwitchableMidiDriver::SetCablePacing(TCablePacing pacing) {
+    m_cablePacing = pacing;
+    if (m_current)
+        m_current->SetCablePacing(pacing);
 }
 
 void TSwitchableMidiDriver::ForgetHeldInput() {

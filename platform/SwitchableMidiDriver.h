@@ -35,6 +35,7 @@ public:
     QString MapperAddress() const override;
     void SetPassThroughChannel(std::uint8_t channel) override;
     void ForgetHeldInput() override;
+    void SetCablePacing(TCablePacing pacing) override;
     void SetNotifications(TMidiSystemNotifications notifications) override;
     bool TellsOfChanges() const override;
     std::unique_ptr<TPortsWatch> WatchPorts(std::function<void()> changed) override;
@@ -48,6 +49,7 @@ private:
     TFactory m_factory;
     TMidiSystem m_system = TMidiSystem::Automatic;
     std::uint8_t m_passThroughChannel = 0;
+    TCablePacing m_cablePacing = TCablePacing::Automatic;
     TMidiSystemNotifications m_notifications;
     std::unique_ptr<TMidiDriver> m_current;
 };
