@@ -26,6 +26,8 @@ public:
     void SaveSetupAs() override { m_setupFiles.SaveAs(); }
     void ExportMidiFile() override { m_setupFiles.ExportMidiFile(); }
     void OpenRecentSetup(const QString &path) override { m_setupFiles.OpenRecent(path); }
+    void SaveSetup() override { m_setupFiles.Save(); }
+    bool OpenSetupFile(const QString &path) override { return m_setupFiles.OpenAsked(path); }
 
     TStartUpAndShutdown &StartUpAndShutdown() { return m_startUp; }
     TSetupFileCommands &SetupFiles() { return m_setupFiles; }

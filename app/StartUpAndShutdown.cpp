@@ -103,6 +103,10 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
         if (restoreAll && session)
             RestoreGlobalSettings();
     });
+    if (restoreAll && session) {
+        RunHandler([this] { RestoreSetupFile(); });
+        RunHandler([this] { m_view.RestoreSetList(m_store); });
+    }
     RunHandler([this] { m_sender.SendActivePart(); });
 }
 
@@ -126,6 +130,13 @@ void TStartUpAndShutdown::RestoreDevices() {
     m_startUpErrors = m_view.RestoreDevices(
         m_store.ReadString(SettingsKey::Global, SettingsKey::In, SettingsDefault::Device),
         m_store.ReadString(SettingsKey::Global, SettingsKey::Out, SettingsDefault::Device));
+}
+
+void TStartUpAndShutdown::RestoreSetupFile() {
+    using namespace SettingsKey;
+    m_view.RestoreSetupFile(m_store.ReadString(Global, SettingsKey::SetupFile, {}),
+                            m_store.ReadString(Global, SetupName, {}),
+                            m_store.ReadBool(Global, SetupModified, false));
 }
 
 void TStartUpAndShutdown::RestoreMultiMode(bool storeOpen) {
@@ -203,6 +214,10 @@ void TStartUpAndShutdown::StoreEverything() {
     m_store.WriteInteger(Window, Left, m_view.WindowPosition().x());
     m_store.WriteInteger(Window, Top, m_view.WindowPosition().y());
     m_view.StoreMonitor(m_store);
+    m_store.WriteString(Global, SettingsKey::SetupFile, m_view.SetupFilePath());
+    m_store.WriteString(Global, SetupName, m_view.SetupFileName());
+    m_store.WriteBool(Global, SetupModified, m_view.SetupModified());
+    m_view.StoreSetList(m_store);
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
         if (m_slotInitialised[static_cast<std::size_t>(slot)])
             m_store.WriteBlock(TSettingsStore::PartValueName(slot), model.Part(slot).Data());

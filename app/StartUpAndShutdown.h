@@ -71,6 +71,8 @@ private:
     };
 
     void RestoreDevices();
+    // The file that the stored set-up came from, with its name and mark, shown in the title.
+    void RestoreSetupFile();
     // Reads the stored multi mode when the store is open, and sends the mode's GM message.
     void RestoreMultiMode(bool storeOpen);
     // The slots that InitParts sends, in the order that they go out.

@@ -20,6 +20,11 @@ public:
     virtual void SaveSetupAs() = 0;
     virtual void ExportMidiFile() = 0;
     virtual void OpenRecentSetup(const QString &path) = 0;
+    // Writes the current set-up to its file, or asks for one as SaveSetupAs when it has none.
+    virtual void SaveSetup() = 0;
+    // Opens the set-up file as Open does, after asking whether to save unsaved changes; false
+    // when the user cancelled. A file that is no valid set-up raises ESetupFileError.
+    virtual bool OpenSetupFile(const QString &path) = 0;
 
 protected:
     ~TSessionCommands() = default;

@@ -34,6 +34,7 @@ public:
     bool HasOwnPorts() const override;
     QString MapperAddress() const override;
     void SetPassThroughChannel(std::uint8_t channel) override;
+    void SetRecallInput(TRecallInput recall) override;
     void ForgetHeldInput() override;
     void SetNotifications(TMidiSystemNotifications notifications) override;
     bool TellsOfChanges() const override;
@@ -48,6 +49,7 @@ private:
     TFactory m_factory;
     TMidiSystem m_system = TMidiSystem::Automatic;
     std::uint8_t m_passThroughChannel = 0;
+    TRecallInput m_recallInput;
     TMidiSystemNotifications m_notifications;
     std::unique_ptr<TMidiDriver> m_current;
 };

@@ -457,7 +457,13 @@ void TstStartUp::shutdownWritesInItsOrder() {
                          "write Global/Master=65",
                          "write Global/PartNr=1",
                          "write Window/Left=12",
-                         "write Window/Top=34"};
+                         "write Window/Top=34",
+                         "write Global/SetupFile=",
+                         "write Global/SetupName=",
+                         "write Global/SetupModified=0",
+                         "write Global/SetListRecall=0",
+                         "write Global/SetListNext=-1",
+                         "write Global/SetList="};
     for (int slot = 0; slot < SlotCount; ++slot)
         expected.append(QStringLiteral("write Part%1 (578 bytes)").arg(slot, 2, 10, QChar('0')));
     expected.append("commit batch");
@@ -892,6 +898,13 @@ void TstStartUp::stopRequestDuringStartUpStopsAtAWholeMessage() {
     QVERIFY(rig.Window().isVisible());
 
     rig.Stop();
+    // What the start-up did not reach is stored as it was; the set-up file and the set list,
+    // never planted, are stored as none.
+    for (const char *name : {"SetupFile", "SetupName", "SetList"})
+        planted.insert(QStringLiteral("Global/") + QLatin1String(name), QString());
+    planted.insert(QStringLiteral("Global/SetupModified"), QStringLiteral("0"));
+    planted.insert(QStringLiteral("Global/SetListRecall"), QStringLiteral("0"));
+    planted.insert(QStringLiteral("Global/SetListNext"), QStringLiteral("-1"));
     QCOMPARE(rig.Settings.Values, planted);
 }
 
