@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -32,9 +33,11 @@ TSetListWindow::TSetListWindow(QWidget *parent) : QWidget(parent, Qt::Window) {
     m_entries = new QListWidget(this);
     m_entries->setObjectName(QStringLiteral("lbEntries"));
     m_entries->setSelectionMode(QAbstractItemView::SingleSelection);
-    // A double click and Enter both activate the entry under the cursor.
-    connect(m_entries, &QListWidget::activated, this,
+    // Whether a double click activates an entry depends on the style: it recalls here always,
+    // and so does Enter on the current entry.
+    connect(m_entries, &QListWidget::doubleClicked, this,
             [this](const QModelIndex &index) { Recall(index.row()); });
+    m_entries->installEventFilter(this);
 
     auto *buttons = new QVBoxLayout;
     const auto add = [&](const char *name, const char *caption, auto action) {
@@ -55,6 +58,17 @@ TSetListWindow::TSetListWindow(QWidget *parent) : QWidget(parent, Qt::Window) {
     layout->addWidget(m_entries, 1);
     layout->addLayout(buttons);
     ShowEntries();
+}
+
+bool TSetListWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_entries && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            RunHandler([this] { Recall(SelectedRow()); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QPushButton *TSetListWindow::AddButton(const char *name, const QString &caption) {

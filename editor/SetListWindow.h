@@ -46,6 +46,9 @@ public:
     void Restore(TSettingsStore &store);
     void Store(TSettingsStore &store) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void AddSetups();
     void RemoveSelected();
