@@ -91,4 +91,7 @@ private:
     // The slots whose records were loaded or defaulted; only these are stored at shutdown, so
     // that a slot whose stored value could not be read keeps it.
     std::array<bool, TPartSlotTable::SlotCount> m_slotInitialised{};
+    // Whether the set-up file and the set list were read at the start; only then are they
+    // stored, so that a start-up that was stopped leaves them as they were.
+    bool m_setupFileRead = false;
 };

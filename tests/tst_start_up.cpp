@@ -898,13 +898,6 @@ void TstStartUp::stopRequestDuringStartUpStopsAtAWholeMessage() {
     QVERIFY(rig.Window().isVisible());
 
     rig.Stop();
-    // What the start-up did not reach is stored as it was; the set-up file and the set list,
-    // never planted, are stored as none.
-    for (const char *name : {"SetupFile", "SetupName", "SetList"})
-        planted.insert(QStringLiteral("Global/") + QLatin1String(name), QString());
-    planted.insert(QStringLiteral("Global/SetupModified"), QStringLiteral("0"));
-    planted.insert(QStringLiteral("Global/SetListRecall"), QStringLiteral("0"));
-    planted.insert(QStringLiteral("Global/SetListNext"), QStringLiteral("-1"));
     QCOMPARE(rig.Settings.Values, planted);
 }
 
