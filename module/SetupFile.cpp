@@ -247,10 +247,11 @@ private:
         const QString name = value.toString();
         if (name.size() > SetupFile::LongestName)
             Fail(QStringLiteral("Name is longer than %1 characters").arg(SetupFile::LongestName));
-        for (const QChar character : name)
-            if (!character.isPrint())
+        // By code point, so that a character beyond the first plane counts as one.
+        for (const char32_t character : name.toUcs4())
+            if (!QChar::isPrint(character))
                 Fail(QStringLiteral("Name holds a character that cannot be shown (U+%1)")
-                         .arg(character.unicode(), 4, 16, QLatin1Char('0')));
+                         .arg(static_cast<uint>(character), 4, 16, QLatin1Char('0')));
         return name.trimmed();
     }
 

@@ -174,6 +174,8 @@ void TstSetupFile::nameIsKeptWithTheSetup_data() {
                                << QString::fromUtf8("Ballade für Élodie — 2");
     QTest::newRow("spaces around") << "  Encore "
                                    << "Encore";
+    QTest::newRow("beyond the first plane")
+        << QString::fromUtf8("Encore \U0001F3B9") << QString::fromUtf8("Encore \U0001F3B9");
 }
 
 void TstSetupFile::nameIsKeptWithTheSetup() {
