@@ -138,7 +138,8 @@ void TstMidiRoutingHeldInputJack::setListRecallIsNotPassedOn() {
     window.findChild<QSpinBox *>(QStringLiteral("seRecallNext"))->setValue(80);
     rig.Synth.Clear();
 
-    QVERIFY(Play(rig, {"C3 01", "B3 50 7F", "C4 05", "93 3C 40"}, 1));
+    const QString missing = Play(rig, {"C3 01", "B3 50 7F", "C4 05", "93 3C 40"}, 1);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QTRY_COMPARE(rig.Synth.Messages(), QStringList({"C2 05", "92 3C 40"}));
     QCOMPARE(Harness::ShownErrors().Errors, QStringList());
     QVERIFY(!rig.Synth.Lost());
