@@ -334,6 +334,13 @@ bool TFrmAkai::eventFilter(QObject *watched, QEvent *event) {
         for (const QAction *entry : {mnUndo, mnRedo})
             if (entry->shortcuts().contains(pressed))
                 return true;
+        // A field with the focus steps its value with the page keys; elsewhere they step
+        // through the set list.
+        if (watched != m_module->cbRevType &&
+            (pressed == mnNextSetup->shortcut() || pressed == mnPreviousSetup->shortcut())) {
+            event->accept();
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
