@@ -29,6 +29,8 @@ public:
     void OpenRecentSetup(const QString &path) override { m_setupFiles.OpenRecent(path); }
     void ExportPart(const TSgPart::TBlock &part) override { m_partFiles.Export(part); }
     std::optional<TSgPart::TBlock> ImportPart() override { return m_partFiles.Import(); }
+    void SaveSetup() override { m_setupFiles.Save(); }
+    bool OpenSetupFile(const QString &path) override { return m_setupFiles.OpenAsked(path); }
 
     TStartUpAndShutdown &StartUpAndShutdown() { return m_startUp; }
     TSetupFileCommands &SetupFiles() { return m_setupFiles; }

@@ -110,6 +110,12 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
         if (restoreAll && session)
             RestoreGlobalSettings();
     });
+    // A start-up asked to stop leaves them unread, and so they are stored as they were.
+    if (restoreAll && session && !m_sender.StopRequested()) {
+        m_setupFileRead = true;
+        RunHandler([this] { RestoreSetupFile(); });
+        RunHandler([this] { m_view.RestoreSetList(m_store); });
+    }
     RunHandler([this] { m_sender.SendActivePart(); });
 }
 
@@ -137,6 +143,13 @@ void TStartUpAndShutdown::RestoreDevices() {
     m_startUpErrors = m_view.RestoreDevices(
         m_store.ReadString(SettingsKey::Global, SettingsKey::In, SettingsDefault::Device),
         m_store.ReadString(SettingsKey::Global, SettingsKey::Out, SettingsDefault::Device));
+}
+
+void TStartUpAndShutdown::RestoreSetupFile() {
+    using namespace SettingsKey;
+    m_view.RestoreSetupFile(m_store.ReadString(Global, SettingsKey::SetupFile, {}),
+                            m_store.ReadString(Global, SetupName, {}),
+                            m_store.ReadBool(Global, SetupModified, false));
 }
 
 void TStartUpAndShutdown::RestoreMultiMode(bool storeOpen) {
@@ -215,6 +228,12 @@ void TStartUpAndShutdown::StoreEverything() {
     m_store.WriteInteger(Window, Left, m_view.WindowPosition().x());
     m_store.WriteInteger(Window, Top, m_view.WindowPosition().y());
     m_view.StoreMonitor(m_store);
+    if (m_setupFileRead) {
+        m_store.WriteString(Global, SettingsKey::SetupFile, m_view.SetupFilePath());
+        m_store.WriteString(Global, SetupName, m_view.SetupFileName());
+        m_store.WriteBool(Global, SetupModified, m_view.SetupModified());
+        m_view.StoreSetList(m_store);
+    }
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
         if (m_slotInitialised[static_cast<std::size_t>(slot)])
             m_store.WriteBlock(TSettingsStore::PartValueName(slot), model.Part(slot).Data());

@@ -90,9 +90,9 @@ public:
 
     // The error that ended the last undo or redo, once.
     std::exception_ptr TakeError() { return std::exchange(m_error, nullptr); }
+    TStepKind Kind() const { return m_kind; }
 
 protected:
-    TStepKind Kind() const { return m_kind; }
     const QObject *Control() const { return m_gesture.Control; }
     TStepPlayer &Player() const { return m_player; }
 

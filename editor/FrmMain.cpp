@@ -53,8 +53,6 @@ namespace {
 constexpr int DesignClientWidth = 532;
 constexpr int DesignClientHeight = 352;
 
-constexpr char WindowCaption[] = "Pultrion";
-
 constexpr QSize LogoSize(102, 22);
 
 using THandler = TFrmAkai::THandler;
@@ -263,10 +261,20 @@ void TFrmAkai::CreateMenus() {
     };
     addFileEntry(mnOpenSetup, "mnOpenSetup", QStringLiteral("&Open set-up..."),
                  QKeySequence(Qt::CTRL | Qt::Key_O), &TFrmAkai::mnOpenSetupClick);
-    addFileEntry(mnSaveSetup, "mnSaveSetup", QStringLiteral("&Save set-up as..."),
-                 QKeySequence(Qt::CTRL | Qt::Key_S), &TFrmAkai::mnSaveSetupClick);
+    addFileEntry(mnSave, "mnSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                 &TFrmAkai::mnSaveClick);
+    addFileEntry(mnSaveSetup, "mnSaveSetup", QStringLiteral("Save set-up &as..."),
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TFrmAkai::mnSaveSetupClick);
     mnRecentSetups = mnFile->addMenu(QStringLiteral("&Recent set-ups"));
     mnRecentSetups->setObjectName(QStringLiteral("mnRecentSetups"));
+    mnFile->addSeparator();
+    addFileEntry(mnSetList, "mnSetList", QStringLiteral("Set &list..."), {},
+                 &TFrmAkai::mnSetListClick);
+    addFileEntry(mnNextSetup, "mnNextSetup", QStringLiteral("&Next set-up"),
+                 QKeySequence(Qt::Key_PageDown), &TFrmAkai::mnNextSetupClick);
+    addFileEntry(mnPreviousSetup, "mnPreviousSetup", QStringLiteral("&Previous set-up"),
+                 QKeySequence(Qt::Key_PageUp), &TFrmAkai::mnPreviousSetupClick);
+    mnFile->addSeparator();
     addFileEntry(mnExportMidi, "mnExportMidi", QStringLiteral("&Export as MIDI file..."), {},
                  &TFrmAkai::mnExportMidiClick);
     mnSendSetUp = mnFile->addAction(QStringLiteral("&Send set-up"));
@@ -344,6 +352,7 @@ void TFrmAkai::CreateMenus() {
     // The stored choice reaches the sender at the start, after the menu is built.
     connect(mnMidi, &QMenu::aboutToShow, this,
             [this] { mnGmEquivalents->setChecked(m_sender->GmEquivalents()); });
+    CreateSetListMenus();
 
     mnHelp = MainMenu1->addMenu(QStringLiteral("&Help"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));
@@ -415,7 +424,8 @@ void TFrmAkai::CreateComponents() {
         TMidiRouting::TViews{m_module->cbInDev, m_module->cbOutDev, m_module->ledIn,
                              m_module->ledOut, ftLED},
         TMidiRouting::TWindowLinks{[this] { return ActivePart().Get(PartField::Channel); },
-                                   [this] { PassedOn(); }});
+                                   [this] { PassedOn(); },
+                                   [this](TRecallInput::TAction action) { RecallInput(action); }});
     WatchDevices();
     PassThroughChannelChanged();
 }
@@ -531,7 +541,7 @@ void TFrmAkai::PauseMs(std::uint32_t n) {
 }
 
 void TFrmAkai::FormCreate(QObject *) {
-    setWindowTitle(QLatin1String(WindowCaption));
+    ShowTitle();
     // The drums group and the sound groups share one place; only one of them is shown.
     m_drums->move(m_sound->gbController->pos());
     FillDeviceLists();

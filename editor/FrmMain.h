@@ -14,6 +14,7 @@
 #include "module/PartSlotTable.h"
 #include "platform/MidiSystem.h"
 #include "platform/NotifyEvent.h"
+#include "platform/RecallInput.h"
 
 #include <QMainWindow>
 
@@ -65,6 +66,8 @@ class TPanel;
 class TSettingsStore;
 class TSpinEdit;
 class TSessionCommands;
+class TSetListWindow;
+class QSpinBox;
 
 // The editor's main window: a view of the set-up model. It holds the menus and the panels,
 // whose controls carry the component names that the tests and the binding table look up, and
@@ -82,6 +85,8 @@ public:
     // The LEDs tick 25 times a second, and only while one is lit.
     static constexpr std::uint16_t LedTimerIntervalMs = 40;
     static constexpr int SysexBufferSize = 4096;
+    // The window's title, after the set-up's name when it has one.
+    static constexpr const char *Caption = "Pultrion";
 
     // The driver must outlive the window. Once it has its session, FormCreate restores the
     // stored set-up and sends it; destroying the window stores the set-up.
@@ -217,6 +222,17 @@ public:
     void mnMidiMonitorClick(QObject *sender);
     void mnUndoClick(QObject *sender);
     void mnRedoClick(QObject *sender);
+
+    // Named set-ups and the set list.
+    void mnSaveClick(QObject *sender);
+    void mnSetListClick(QObject *sender);
+    void mnNextSetupClick(QObject *sender);
+    void mnPreviousSetupClick(QObject *sender);
+    // The entry that the set list window or the recall input asked for.
+    void SetListRecallClick(QObject *sender);
+    // One of the "Set list recall" menu's channels, or off.
+    void mnSetListRecallClick(QObject *sender);
+    TSetListWindow &SetListWindow() { return *m_setList; }
 
     // The user's edits that the Edit menu undoes and redoes.
     const QUndoStack &EditSteps() const;
@@ -449,6 +465,13 @@ public:
     QWidget &DialogParent() override { return *this; }
     QMenu &RecentSetupsMenu() override { return *mnRecentSetups; }
     TNotifyEvent RecentSetupChosen() override { return Bound(&TFrmAkai::mnRecentSetupClick); }
+    QString SetupFilePath() const override { return m_setupFile.Path; }
+    QString SetupFileName() const override { return m_setupFile.Name; }
+    void SetupFileChanged(const QString &path, const QString &name) override;
+    bool SetupModified() const override;
+    void RestoreSetupFile(const QString &path, const QString &name, bool modified) override;
+    void RestoreSetList(TSettingsStore &store) override;
+    void StoreSetList(TSettingsStore &store) override;
 
 private:
     // The window is hidden and the wait cursor shown from Begin to End.
@@ -497,4 +520,45 @@ private:
     QAction *mnImportPart = nullptr;
     QAction *mnCompare = nullptr;
     QMenu *pmPartCell = nullptr;
+
+    // Named set-ups: the file that the set-up is shown as, its modified mark from the edit
+    // history's clean state, and the set list.
+    struct TSetupFileState {
+        QString Path;
+        QString Name;
+        bool Modified = false;
+    };
+    void CreateSetListMenus();
+    void ShowTitle();
+    // An edit that opens a set-up: the file before it, so that undoing the open brings the
+    // file back with the set-up.
+    void BeginOpenEdit();
+    void EndOpenEdit();
+    // Around undoing or redoing the history's first step, which may be the open of a file.
+    bool IsOpenStep(int index) const;
+    void OpenStepPlayed(bool forward);
+    void RecallEntry(int row);
+    void RecallInput(TRecallInput::TAction action);
+    void SetRecallInput(TRecallInput recall);
+    void ShowRecallInput();
+
+    TSetupFileState m_setupFile;
+    TSetupFileState m_fileBeforeEdit;
+    unsigned long long m_pushesBeforeEdit = 0;
+    bool m_fileChangedInEdit = false;
+    // The files on both sides of the open step at the history's bottom, while it is there.
+    struct TOpenStepFiles {
+        TSetupFileState Before;
+        TSetupFileState After;
+        int AfterCleanIndex = -1;
+    };
+    std::optional<TOpenStepFiles> m_openStep;
+    std::optional<TRecallInput::TAction> m_pendingRecall;
+    TSetListWindow *m_setList = nullptr;
+    QAction *mnSave = nullptr;
+    QAction *mnSetList = nullptr;
+    QAction *mnNextSetup = nullptr;
+    QAction *mnPreviousSetup = nullptr;
+    QMenu *mnSetListRecall = nullptr;
+    QSpinBox *seRecallNext = nullptr;
 };

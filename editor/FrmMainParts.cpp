@@ -184,7 +184,7 @@ std::vector<QWidget *> TFrmAkai::EditingControls() const {
 }
 
 std::vector<QAction *> TFrmAkai::EditingCommands() const {
-    return {mnOpenSetup, mnSaveSetup, mnImportPart};
+    return {mnOpenSetup, mnSave, mnSaveSetup, mnNextSetup, mnPreviousSetup, mnImportPart};
 }
 
 void TFrmAkai::ShowComparing() {

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -240,6 +241,8 @@ void TMidiRouting::PassInputThrough() {
             m_window.PassedOn();
             continue;
         }
+        if (TakeRecall(*event))
+            continue;
         try {
             const TMidiOutput::TPassingThrough passingThrough(m_output);
             PassOn(*event);
@@ -255,6 +258,23 @@ void TMidiRouting::PassInputThrough() {
             ECountedError(MalformedInputText, MalformedInputMore, malformed)));
     if (failed > 0)
         throw ECountedError(firstFailure, NotPassedOnMore, failed);
+}
+
+void TMidiRouting::SetRecallInput(TRecallInput recall) {
+    m_recall = recall;
+    m_driver.SetRecallInput(recall);
+}
+
+bool TMidiRouting::TakeRecall(const TMyMidiEvent &event) {
+    if (event.HasExclusiveData())
+        return false;
+    const MidiBytes::TShortMessage received(event.StatusByte, event.FirstData, event.SecondData);
+    if (!m_recall.HoldsBack(received.Bytes()))
+        return false;
+    if (const std::optional<TRecallInput::TAction> action = m_recall.ActionOf(received.Bytes());
+        action && m_window.Recall)
+        m_window.Recall(*action);
+    return true;
 }
 
 void TMidiRouting::PassOn(const TMyMidiEvent &event) {

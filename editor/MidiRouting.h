@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PassThroughTracker.h"
+#include "platform/RecallInput.h"
 
 #include <cstdint>
 #include <exception>
@@ -38,6 +39,9 @@ public:
         std::function<int()> ActiveChannel;
         // Input that the MIDI system has passed through itself has gone out.
         std::function<void()> PassedOn;
+        // A message of the recall input has come in, asking for an entry of the set list or
+        // the next one; it is not passed on.
+        std::function<void(TRecallInput::TAction action)> Recall;
     };
 
     TMidiRouting(TMidiInput &input, TMidiOutput &output, TMidiDriver &driver,
@@ -77,6 +81,10 @@ public:
     // An event that cannot go out does not stop the others: the malformed ones are shown
     // together at the end, and the others end it with one error.
     void PassInputThrough();
+    // The messages that recall set-ups from now on, here and in a MIDI system that passes input
+    // on itself.
+    void SetRecallInput(TRecallInput recall);
+    TRecallInput RecallInput() const { return m_recall; }
     // Errors for what the input dropped since its last report.
     void ReportMalformedInput();
     void ReportDroppedInput();
@@ -97,6 +105,8 @@ private:
     // The entry of the program's own port while the MIDI system has none, marked as missing.
     void AddMissingOwnPort(QComboBox *list) const;
     void PassOn(const TMyMidiEvent &event);
+    // Whether the event is one of the recall input's; its action is told to the window.
+    bool TakeRecall(const TMyMidiEvent &event);
     void SendChannelMoves();
 
     TMidiInput &m_input;
@@ -110,4 +120,5 @@ private:
     // What this window has passed on itself; a MIDI system that passes input on keeps its own.
     TPassThroughTracker m_tracker;
     bool m_channelMovePending = false;
+    TRecallInput m_recall;
 };

@@ -28,6 +28,11 @@ public:
     // ESetupFileError.
     virtual void ExportPart(const TSgPart::TBlock &part) = 0;
     virtual std::optional<TSgPart::TBlock> ImportPart() = 0;
+    // Writes the current set-up to its file, or asks for one as SaveSetupAs when it has none.
+    virtual void SaveSetup() = 0;
+    // Opens the set-up file as Open does, after asking whether to save unsaved changes; false
+    // when the user cancelled. A file that is no valid set-up raises ESetupFileError.
+    virtual bool OpenSetupFile(const QString &path) = 0;
 
 protected:
     ~TSessionCommands() = default;

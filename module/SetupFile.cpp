@@ -68,6 +68,7 @@ const QString MasterVolume = QStringLiteral("MasterVolume");
 const QString ActivePart = QStringLiteral("ActivePart");
 const QString Parts = QStringLiteral("Parts");
 const QString Part = QStringLiteral("Part");
+const QString Name = QStringLiteral("Name");
 } // namespace Key
 
 // The values that a file may give a part field: an index or a block names one of the slots;
@@ -106,10 +107,12 @@ public:
                           const QString &subject = QStringLiteral("set-up"))
         : m_fileName(fileName), m_subject(subject) {}
 
-    TSetup Read(const QByteArray &document) const {
+    SetupFile::TContents Read(const QByteArray &document) const {
         const QJsonObject root = ReadRoot(document, SetupFile::FormatName, SetupFile::Version,
                                           QStringLiteral("set-up file"));
-        TSetup setup;
+        SetupFile::TContents contents;
+        contents.Name = Name(root);
+        TSetup &setup = contents.Setup;
         setup.MultiMode = Boolean(root, Key::MultiMode);
         // NoReverbType is what a window with no reverb type selected saves.
         setup.ReverbType = Integer(root, Key::ReverbType, Key::ReverbType, TSetup::NoReverbType,
@@ -128,7 +131,7 @@ public:
             defaults.Default(slot);
             CheckPlace(setup.Parts[slot], defaults.Slot(slot), path);
         }
-        return setup;
+        return contents;
     }
 
     // A part file: the part object of a set-up file under "Part", in a format of its own.
@@ -255,6 +258,24 @@ private:
         return array;
     }
 
+    // The name goes into a window title and a list: one line of printable text.
+    QString Name(const QJsonObject &root) const {
+        const QJsonValue value = root.value(Key::Name);
+        if (value.isUndefined())
+            return {};
+        if (!value.isString())
+            Fail(QStringLiteral("Name is not text"));
+        const QString name = value.toString();
+        if (name.size() > SetupFile::LongestName)
+            Fail(QStringLiteral("Name is longer than %1 characters").arg(SetupFile::LongestName));
+        // By code point, so that a character beyond the first plane counts as one.
+        for (const char32_t character : name.toUcs4())
+            if (!QChar::isPrint(character))
+                Fail(QStringLiteral("Name holds a character that cannot be shown (U+%1)")
+                         .arg(static_cast<uint>(character), 4, 16, QLatin1Char('0')));
+        return name.trimmed();
+    }
+
     bool Boolean(const QJsonObject &object, const QString &name) const {
         const QJsonValue value = Required(object, name, name);
         if (!value.isBool())
@@ -291,13 +312,15 @@ private:
 
 namespace SetupFile {
 
-QByteArray Encode(const TSetup &setup) {
+QByteArray Encode(const TSetup &setup, const QString &name) {
     QJsonArray parts;
     for (const TSgPart::TBlock &block : setup.Parts)
         parts.append(EncodePart(block));
     QJsonObject root;
     root.insert(Key::Format, QLatin1String(FormatName));
     root.insert(Key::Version, Version);
+    if (!name.isEmpty())
+        root.insert(Key::Name, name);
     root.insert(Key::MultiMode, setup.MultiMode);
     root.insert(Key::ReverbType, setup.ReverbType);
     root.insert(Key::ReverbOn, setup.ReverbOn);
@@ -307,20 +330,28 @@ QByteArray Encode(const TSetup &setup) {
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-TSetup Decode(const QByteArray &document, const QString &fileName) {
+TContents DecodeContents(const QByteArray &document, const QString &fileName) {
     return TSetupReader(fileName).Read(document);
 }
 
-TSetup Read(const QString &path) {
+TSetup Decode(const QByteArray &document, const QString &fileName) {
+    return DecodeContents(document, fileName).Setup;
+}
+
+TContents ReadContents(const QString &path) {
     const std::variant<QByteArray, QString> contents = WholeFile::Read(path);
     if (const QString *reason = std::get_if<QString>(&contents))
         throw ESetupFileError(
             QStringLiteral("Cannot open the set-up \"%1\": %2.").arg(path, *reason).toStdString());
-    return Decode(std::get<QByteArray>(contents), path);
+    return DecodeContents(std::get<QByteArray>(contents), path);
 }
 
-void Write(const QString &path, const TSetup &setup) {
-    if (const std::optional<QString> error = WholeFile::Replace(path, Encode(setup)))
+TSetup Read(const QString &path) {
+    return ReadContents(path).Setup;
+}
+
+void Write(const QString &path, const TSetup &setup, const QString &name) {
+    if (const std::optional<QString> error = WholeFile::Replace(path, Encode(setup, name)))
         throw ESetupFileError(
             QStringLiteral("Cannot save the set-up \"%1\": %2.").arg(path, *error).toStdString());
 }

@@ -110,12 +110,14 @@ public:
            std::uint32_t generation)
         : m_client(client), m_sink(sink), m_frame(frame), m_passOn(passOn),
           m_generation(generation),
-          m_channel(client.m_passThroughChannel.load(std::memory_order_relaxed)) {}
+          m_channel(client.m_passThroughChannel.load(std::memory_order_relaxed)),
+          m_recall(TRecallInput::FromPacked(client.m_recallInput.load(std::memory_order_relaxed))) {
+    }
 
     // A message that finds no room among those waiting to be passed on is left to the window,
     // which sends it itself.
     void MidiReceived(std::span<const std::uint8_t> message) noexcept override {
-        if (m_passOn && PassOn(message))
+        if (m_passOn && !m_recall.HoldsBack(message) && PassOn(message))
             m_sink.MidiPassedOn(message, m_sentOn);
         else
             m_sink.MidiReceived(message);
@@ -148,6 +150,7 @@ private:
     bool m_passOn;
     std::uint32_t m_generation;
     std::uint8_t m_channel;
+    TRecallInput m_recall;
     std::uint8_t m_sentOn = 0;
 };
 
@@ -297,6 +300,10 @@ void TJackMidiClient::SetSink(TMidiInputSink *sink) {
 
 void TJackMidiClient::SetPassThroughChannel(std::uint8_t channel) noexcept {
     m_passThroughChannel.store(channel & MidiBytes::ChannelMask, std::memory_order_relaxed);
+}
+
+void TJackMidiClient::SetRecallInput(TRecallInput recall) noexcept {
+    m_recallInput.store(recall.Packed(), std::memory_order_relaxed);
 }
 
 void TJackMidiClient::ForgetHeldInput() noexcept {

@@ -116,6 +116,8 @@ public:
     // uses the sink set before.
     void SetSink(TMidiInputSink *sink);
     void SetPassThroughChannel(std::uint8_t channel) noexcept;
+    // What recalls set-ups is handed to the sink as received, never passed on.
+    void SetRecallInput(TRecallInput recall) noexcept;
     // The process thread forgets which channels the notes and pedals held on the input went out
     // on, before its next cycle passes anything on.
     void ForgetHeldInput() noexcept;
@@ -203,6 +205,7 @@ private:
     // Odd while the process callback runs.
     std::atomic<std::uint64_t> m_cycles{0};
     std::atomic<std::uint8_t> m_passThroughChannel{0};
+    std::atomic<std::uint32_t> m_recallInput{TRecallInput().Packed()};
     // Counted up by every request to forget what is held; the process thread follows it.
     std::atomic<std::uint32_t> m_forgetRequests{0};
     // Odd while the output is open; every opening and closing counts it up.

@@ -275,6 +275,7 @@ std::shared_ptr<TJackMidiClient> TJackMidiDriver::OpenClient() {
                                             m_signal->Raise();
                                         });
     client->SetPassThroughChannel(m_passThroughChannel);
+    client->SetRecallInput(m_recallInput);
     m_client = std::move(client);
     m_server.MarkInUse();
     m_serverWatch.stop();
@@ -357,6 +358,12 @@ void TJackMidiDriver::SetPassThroughChannel(std::uint8_t channel) {
     m_passThroughChannel = channel;
     if (m_client)
         m_client->SetPassThroughChannel(channel);
+}
+
+void TJackMidiDriver::SetRecallInput(TRecallInput recall) {
+    m_recallInput = recall;
+    if (m_client)
+        m_client->SetRecallInput(recall);
 }
 
 void TJackMidiDriver::ForgetHeldInput() {

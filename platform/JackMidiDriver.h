@@ -71,6 +71,7 @@ public:
     bool HasOwnPorts() const override;
     QString MapperAddress() const override;
     void SetPassThroughChannel(std::uint8_t channel) override;
+    void SetRecallInput(TRecallInput recall) override;
     void ForgetHeldInput() override;
     void SetCablePacing(TCablePacing pacing) override { m_cablePacing = pacing; }
     void SetNotifications(TMidiSystemNotifications notifications) override;
@@ -98,6 +99,7 @@ private:
     std::string m_clientName;
     std::uint8_t m_passThroughChannel = 0;
     TCablePacing m_cablePacing = TCablePacing::Automatic;
+    TRecallInput m_recallInput;
     TMidiSystemNotifications m_notifications;
     std::list<std::function<void()>> m_portsWatchers;
     std::atomic<unsigned> m_changes{0};

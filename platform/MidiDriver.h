@@ -3,6 +3,7 @@
 #include "platform/CablePacing.h"
 #include "platform/MidiErrorCode.h"
 #include "platform/MidiOutputError.h"
+#include "platform/RecallInput.h"
 
 #include <QString>
 #include <QStringList>
@@ -148,6 +149,9 @@ public:
     // stay as they are. It hands each such message to the input's sink as passed on. Others
     // ignore the channel.
     virtual void SetPassThroughChannel(std::uint8_t) {}
+    // Such a system keeps what recalls set-ups from what it passes on, and hands it to the
+    // input's sink as received.
+    virtual void SetRecallInput(TRecallInput) {}
     // Such a system forgets which channels the notes and pedals held on the input went out on
     // (after a panic); others have nothing to forget.
     virtual void ForgetHeldInput() {}

@@ -33,6 +33,7 @@ void TSwitchableMidiDriver::Select(TMidiSystem system) {
                                " is not available; MIDI input and output are closed.");
     m_current->SetPassThroughChannel(m_passThroughChannel);
     m_current->SetCablePacing(m_cablePacing);
+    m_current->SetRecallInput(m_recallInput);
     m_current->SetNotifications(m_notifications);
 }
 
@@ -87,6 +88,12 @@ void TSwitchableMidiDriver::SetCablePacing(TCablePacing pacing) {
     m_cablePacing = pacing;
     if (m_current)
         m_current->SetCablePacing(pacing);
+}
+
+void TSwitchableMidiDriver::SetRecallInput(TRecallInput recall) {
+    m_recallInput = recall;
+    if (m_current)
+        m_current->SetRecallInput(recall);
 }
 
 void TSwitchableMidiDriver::ForgetHeldInput() {

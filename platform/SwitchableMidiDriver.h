@@ -34,6 +34,7 @@ public:
     bool HasOwnPorts() const override;
     QString MapperAddress() const override;
     void SetPassThroughChannel(std::uint8_t channel) override;
+    void SetRecallInput(TRecallInput recall) override;
     void ForgetHeldInput() override;
     void SetCablePacing(TCablePacing pacing) override;
     void SetNotifications(TMidiSystemNotifications notifications) override;
@@ -50,6 +51,7 @@ private:
     TMidiSystem m_system = TMidiSystem::Automatic;
     std::uint8_t m_passThroughChannel = 0;
     TCablePacing m_cablePacing = TCablePacing::Automatic;
+    TRecallInput m_recallInput;
     TMidiSystemNotifications m_notifications;
     std::unique_ptr<TMidiDriver> m_current;
 };

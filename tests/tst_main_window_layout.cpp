@@ -831,10 +831,19 @@ void TstMainWindowLayout::menusAndShortcut() {
     // The systems, a separator, then the General MIDI equivalents.
     QCOMPARE(systems, QStringList({"mnMidiAutomatic &Automatic radio", "mnMidiAlsa A&LSA radio",
                                    "mnMidiJack &JACK radio", " ", "mnPanik &Panik",
-                                   "mnGmEquivalents Also send &General MIDI equivalents"}));
+                                   "mnGmEquivalents Also send &General MIDI equivalents", " ",
+                                   " Set list &recall"}));
     QCOMPARE(rig.Find<QAction>("mnPanik")->shortcut(), QKeySequence(Qt::Key_Escape));
     QVERIFY(rig.Find<QAction>("mnGmEquivalents")->isCheckable());
     QVERIFY(!rig.Find<QAction>("mnGmEquivalents")->isChecked());
+    QStringList recallEntries;
+    for (const QAction *entry : rig.Find<QMenu>("mnSetListRecall")->actions())
+        if (entry->isCheckable())
+            recallEntries << entry->text() + (entry->isChecked() ? " checked" : "");
+    QCOMPARE(recallEntries.size(), 17);
+    QCOMPARE(recallEntries.first(), QStringLiteral("&Off checked"));
+    QCOMPARE(recallEntries.at(1), QStringLiteral("Channel 1"));
+    QCOMPARE(recallEntries.last(), QStringLiteral("Channel 16"));
     QCOMPARE(file->title(), QStringLiteral("&File"));
     QCOMPARE(view->title(), QStringLiteral("&View"));
     QCOMPARE(help->title(), QStringLiteral("&Help"));
@@ -845,25 +854,42 @@ void TstMainWindowLayout::menusAndShortcut() {
     auto *monitor = rig.Find<QAction>("mnMidiMonitor");
     QVERIFY(sendSetUp && quit && about && monitor);
     auto *openSetup = rig.Find<QAction>("mnOpenSetup");
+    auto *save = rig.Find<QAction>("mnSave");
     auto *saveSetup = rig.Find<QAction>("mnSaveSetup");
     auto *recent = rig.Find<QMenu>("mnRecentSetups");
+    auto *setList = rig.Find<QAction>("mnSetList");
+    auto *nextSetup = rig.Find<QAction>("mnNextSetup");
+    auto *previousSetup = rig.Find<QAction>("mnPreviousSetup");
     auto *exportMidi = rig.Find<QAction>("mnExportMidi");
+    QVERIFY(openSetup && save && saveSetup && recent && exportMidi);
+    QVERIFY(setList && nextSetup && previousSetup);
+    const QList<QAction *> fileEntries = file->actions();
     auto *exportPart = rig.Find<QAction>("mnExportPart");
     auto *importPart = rig.Find<QAction>("mnImportPart");
-    QVERIFY(openSetup && saveSetup && recent && exportMidi && exportPart && importPart);
-    const QList<QAction *> fileEntries = file->actions();
-    QCOMPARE(fileEntries.size(), 9);
-    QCOMPARE(fileEntries.mid(0, 7),
-             QList<QAction *>({openSetup, saveSetup, recent->menuAction(), exportMidi, exportPart,
-                               importPart, sendSetUp}));
-    QVERIFY(fileEntries[7]->isSeparator());
-    QCOMPARE(fileEntries[8], quit);
+    QVERIFY(exportPart && importPart);
+    QCOMPARE(fileEntries.size(), 15);
+    QCOMPARE(fileEntries.mid(0, 4),
+             QList<QAction *>({openSetup, save, saveSetup, recent->menuAction()}));
+    QVERIFY(fileEntries[4]->isSeparator());
+    QCOMPARE(fileEntries.mid(5, 3), QList<QAction *>({setList, nextSetup, previousSetup}));
+    QVERIFY(fileEntries[8]->isSeparator());
+    QCOMPARE(fileEntries.mid(9, 4),
+             QList<QAction *>({exportMidi, exportPart, importPart, sendSetUp}));
+    QVERIFY(fileEntries[13]->isSeparator());
+    QCOMPARE(fileEntries[14], quit);
     QCOMPARE(exportPart->text(), QStringLiteral("E&xport part..."));
     QCOMPARE(importPart->text(), QStringLiteral("&Import part..."));
     QCOMPARE(openSetup->text(), QStringLiteral("&Open set-up..."));
     QCOMPARE(openSetup->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-    QCOMPARE(saveSetup->text(), QStringLiteral("&Save set-up as..."));
-    QCOMPARE(saveSetup->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QCOMPARE(save->text(), QStringLiteral("&Save"));
+    QCOMPARE(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QCOMPARE(saveSetup->text(), QStringLiteral("Save set-up &as..."));
+    QCOMPARE(saveSetup->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    QCOMPARE(setList->text(), QStringLiteral("Set &list..."));
+    QCOMPARE(nextSetup->text(), QStringLiteral("&Next set-up"));
+    QCOMPARE(nextSetup->shortcut(), QKeySequence(Qt::Key_PageDown));
+    QCOMPARE(previousSetup->text(), QStringLiteral("&Previous set-up"));
+    QCOMPARE(previousSetup->shortcut(), QKeySequence(Qt::Key_PageUp));
     QCOMPARE(recent->title(), QStringLiteral("&Recent set-ups"));
     QCOMPARE(exportMidi->text(), QStringLiteral("&Export as MIDI file..."));
     QCOMPARE(view->actions(), QList<QAction *>{monitor});

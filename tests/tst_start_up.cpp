@@ -458,7 +458,13 @@ void TstStartUp::shutdownWritesInItsOrder() {
                          "write Global/PartNr=1",
                          "write Global/GMEquivalents=0",
                          "write Window/Left=12",
-                         "write Window/Top=34"};
+                         "write Window/Top=34",
+                         "write Global/SetupFile=",
+                         "write Global/SetupName=",
+                         "write Global/SetupModified=0",
+                         "write Global/SetListRecall=0",
+                         "write Global/SetListNext=-1",
+                         "write Global/SetList="};
     for (int slot = 0; slot < SlotCount; ++slot)
         expected.append(QStringLiteral("write Part%1 (578 bytes)").arg(slot, 2, 10, QChar('0')));
     expected.append("commit batch");
