@@ -8,6 +8,7 @@
 #include "controls/Panel.h"
 #include "controls/SpinEdit.h"
 #include "editor/ActivePartPanel.h"
+#include "editor/AuditionKeyboardWindow.h"
 #include "editor/ControlBindings.h"
 #include "editor/ControlDescriptions.h"
 #include "editor/ControlFactory.h"
@@ -319,6 +320,11 @@ void TFrmAkai::CreateMenus() {
     m_midiMonitor = new TMidiMonitorWindow(*miMIDI, *moMIDI, this);
     connect(mnMidiMonitor, &QAction::triggered, this,
             [this] { BoundAtOnce (&TFrmAkai::mnMidiMonitorClick)(mnMidiMonitor); });
+    mnKeyboard = mnView->addAction(QStringLiteral("&Keyboard"));
+    mnKeyboard->setObjectName(QStringLiteral("mnKeyboard"));
+    mnKeyboard->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    connect(mnKeyboard, &QAction::triggered, this,
+            [this] { BoundAtOnce (&TFrmAkai::mnKeyboardClick)(mnKeyboard); });
     mnMidi = MainMenu1->addMenu(QStringLiteral("&MIDI"));
     mnMidi->setObjectName(QStringLiteral("mnMidi"));
     auto *systems = new QActionGroup(mnMidi);
@@ -370,6 +376,19 @@ void TFrmAkai::mnMidiMonitorClick(QObject *) {
     m_midiMonitor->show();
     m_midiMonitor->raise();
     m_midiMonitor->activateWindow();
+}
+
+void TFrmAkai::mnKeyboardClick(QObject *) {
+    if (!m_keyboard)
+        m_keyboard = std::make_unique<TAuditionKeyboardWindow>(
+            *m_routing,
+            [this](const std::function<void()> &play) {
+                m_handlers.RunNow([&] { RunHandler(play); });
+            },
+            this);
+    m_keyboard->show();
+    m_keyboard->raise();
+    m_keyboard->activateWindow();
 }
 
 void TFrmAkai::CreateProgramMenu() {

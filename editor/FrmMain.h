@@ -41,6 +41,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QUndoStack;
+class TAuditionKeyboardWindow;
 class TEventPump;
 class TDeviceFollower;
 class TEditHistory;
@@ -220,6 +221,8 @@ public:
     void mnRecentSetupClick(QObject *sender);
     void mnAboutClick(QObject *sender);
     void mnMidiMonitorClick(QObject *sender);
+    // Shows the audition keyboard under the window and gives it the focus.
+    void mnKeyboardClick(QObject *sender);
     void mnUndoClick(QObject *sender);
     void mnRedoClick(QObject *sender);
 
@@ -363,6 +366,9 @@ private:
     QMenu *mnView = nullptr;
     QAction *mnMidiMonitor = nullptr;
     TMidiMonitorWindow *m_midiMonitor = nullptr;
+    QAction *mnKeyboard = nullptr;
+    // Created when first shown; it plays through the routing, so it goes before the routing.
+    std::unique_ptr<TAuditionKeyboardWindow> m_keyboard;
     QMenu *mnHelp = nullptr;
     QAction *mnAbout = nullptr;
     QMenu *pmProgram = nullptr;

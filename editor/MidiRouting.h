@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <span>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -99,6 +101,19 @@ public:
     // The note of the drum note field, on or off, on the active part's channel.
     void TestNote(double noteField, bool on);
 
+    // A note of the window's own keyboard (0-127) starts with the velocity (1-127) or ends, on
+    // the active part's channel, tracked as the input's notes are: its end goes to the channel
+    // its start went to, and a panic forgets it.
+    void PlayNote(std::uint8_t note, std::uint8_t velocity);
+    void EndNote(std::uint8_t note);
+    // Told of every channel message that arrives on the input, on the input's own channel, and
+    // of every panic; nothing detaches the view.
+    struct TNoteView {
+        std::function<void(std::span<const std::uint8_t> message)> InputMessage;
+        std::function<void()> Panicked;
+    };
+    void SetNoteView(TNoteView view) { m_noteView = std::move(view); }
+
 private:
     std::uint8_t ActiveChannel() const;
     void ChooseOwnPort(QComboBox *list) const;
@@ -107,6 +122,8 @@ private:
     void PassOn(const TMyMidiEvent &event);
     // Whether the event is one of the recall input's; its action is told to the window.
     bool TakeRecall(const TMyMidiEvent &event);
+    void ShowInput(const TMyMidiEvent &event) const;
+    void PlayOwnNote(std::span<const std::uint8_t> message);
     void SendChannelMoves();
 
     TMidiInput &m_input;
@@ -119,6 +136,9 @@ private:
     int m_outCountdown = 0;
     // What this window has passed on itself; a MIDI system that passes input on keeps its own.
     TPassThroughTracker m_tracker;
+    // The window's own keyboard is an input of its own: its notes never meet the input's.
+    TPassThroughTracker m_ownNotes;
+    TNoteView m_noteView;
     bool m_channelMovePending = false;
     TRecallInput m_recall;
 };

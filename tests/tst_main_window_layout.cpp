@@ -852,7 +852,8 @@ void TstMainWindowLayout::menusAndShortcut() {
     auto *quit = rig.Find<QAction>("mnQuit");
     auto *about = rig.Find<QAction>("mnAbout");
     auto *monitor = rig.Find<QAction>("mnMidiMonitor");
-    QVERIFY(sendSetUp && quit && about && monitor);
+    auto *keyboard = rig.Find<QAction>("mnKeyboard");
+    QVERIFY(sendSetUp && quit && about && monitor && keyboard);
     auto *openSetup = rig.Find<QAction>("mnOpenSetup");
     auto *save = rig.Find<QAction>("mnSave");
     auto *saveSetup = rig.Find<QAction>("mnSaveSetup");
@@ -892,9 +893,11 @@ void TstMainWindowLayout::menusAndShortcut() {
     QCOMPARE(previousSetup->shortcut(), QKeySequence(Qt::Key_PageUp));
     QCOMPARE(recent->title(), QStringLiteral("&Recent set-ups"));
     QCOMPARE(exportMidi->text(), QStringLiteral("&Export as MIDI file..."));
-    QCOMPARE(view->actions(), QList<QAction *>{monitor});
+    QCOMPARE(view->actions(), QList<QAction *>({monitor, keyboard}));
     QCOMPARE(monitor->text(), QStringLiteral("&MIDI monitor"));
     QCOMPARE(monitor->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
+    QCOMPARE(keyboard->text(), QStringLiteral("&Keyboard"));
+    QCOMPARE(keyboard->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
     QCOMPARE(sendSetUp->text(), QStringLiteral("&Send set-up"));
     QCOMPARE(sendSetUp->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
     QCOMPARE(help->actions(), QList<QAction *>{about});
@@ -910,6 +913,9 @@ void TstMainWindowLayout::menusAndShortcut() {
     QVERIFY(QTest::qWaitForWindowActive(&rig.Window));
     QTest::keyClick(&rig.Window, Qt::Key_M, Qt::ControlModifier);
     QCOMPARE(rig.Handlers.Calls, QStringList{"mnMidiMonitorClick mnMidiMonitor"});
+    rig.Handlers.Calls.clear();
+    QTest::keyClick(&rig.Window, Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(rig.Handlers.Calls, QStringList{"mnKeyboardClick mnKeyboard"});
     rig.Handlers.Calls.clear();
     QTest::keyClick(&rig.Window, Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(rig.Handlers.Calls, QStringList{"mnQuitClick mnQuit"});
