@@ -142,27 +142,26 @@ void TSetupFileCommands::Save() {
         SaveAs();
         return;
     }
-    const QString name = m_view.SetupFileName();
-    const TSetup setup = m_startUp.CurrentSetup();
-    SetupFile::Write(path, setup, name);
-    m_startUp.KeepAsSaved(setup);
-    m_view.SetupFileChanged(path, name);
-    Remember(path);
+    WriteCurrent(path);
 }
 
 bool TSetupFileCommands::SaveAs() {
     const QString path = FileDialogs::WithDefaultSuffix(AskPath(TPathKind::SaveSetup), SetupSuffix);
     if (path.isEmpty())
         return false;
-    // The set-up keeps its name under another file name, as a copy of it.
+    WriteCurrent(path);
+    RememberFolder(TPathKind::SaveSetup, path);
+    return true;
+}
+
+// Under another file name too, the set-up keeps its name, as a copy of it.
+void TSetupFileCommands::WriteCurrent(const QString &path) {
     const QString name = m_view.SetupFileName();
     const TSetup setup = m_startUp.CurrentSetup();
     SetupFile::Write(path, setup, name);
     m_startUp.KeepAsSaved(setup);
     m_view.SetupFileChanged(path, name);
     Remember(path);
-    RememberFolder(TPathKind::SaveSetup, path);
-    return true;
 }
 
 void TSetupFileCommands::ExportMidiFile() {

@@ -62,6 +62,9 @@ public:
 
 private:
     QString AskPath(TPathKind kind) const;
+    // Writes the current set-up with its name to the file, which becomes the current one and the
+    // saved set-up that compare switches to.
+    void WriteCurrent(const QString &path);
     // Saves, or lets the changes go, as the user chooses; false to leave the set-up open.
     bool SettleUnsavedChanges();
     TUnsavedChoice AskUnsaved() const;
