@@ -1,13 +1,11 @@
+#include "harness/FirstStartSender.h"
 #include "harness/JackPeerProcess.h"
 #include "harness/JackTools.h"
 #include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
-#include "model/SetupModel.h"
 #include "model/SetupSender.h"
 #include "platform/JackMidiDriver.h"
-#include "platform/MidiMonitorTap.h"
 #include "platform/MidiOut.h"
-#include "platform/QtEventPump.h"
 
 #include <jack/jack.h>
 
@@ -26,14 +24,6 @@ constexpr int SetUpDeadlineMs = 20000;
 constexpr std::int64_t CableByteMicroseconds = 320;
 constexpr std::int64_t PauseMicroseconds = 1000;
 constexpr std::int64_t MicrosecondsPerSecond = 1000000;
-
-// Counts the messages that the output has taken.
-class TPostedCount : public TMidiMonitorTap {
-public:
-    void MessageSeen(TMidiDirection, std::span<const std::uint8_t>) override { ++Count; }
-    void PauseSeen(std::uint32_t) override {}
-    int Count = 0;
-};
 
 QString Prefix() {
     return QStringLiteral("pultrion-pacing-%1").arg(QCoreApplication::applicationPid());
@@ -104,12 +94,8 @@ void TstCablePacingJack::wholeSetupKeepsItsBytesAndSpacing() {
     QVERIFY(output.IsOpen());
     QCOMPARE(output.PacedForCable(), pacing == TCablePacing::On);
 
-    TSetupModel model;
-    model.ReplaceSetup(Harness::FirstStartSetup());
-    TQtEventPump pump;
-    TSetupSender sender(model, output, pump);
-    output.SetCompletionHandler([&sender] { sender.Encoder().OutputDone(); });
-    sender.OutputSelected = [] { return true; };
+    Harness::TFirstStartSender firstStart(output);
+    TSetupSender &sender = firstStart.Sender;
     sender.SendWholeSetup();
 
     const QStringList stream = Harness::FirstStartStream();
@@ -165,13 +151,9 @@ void TstCablePacingJack::atOnceGoesBetweenMessagesOfAStreamNeverInsideAGroup() {
     output.Open();
     QVERIFY(output.IsOpen());
 
-    TSetupModel model;
-    model.ReplaceSetup(Harness::FirstStartSetup());
-    TQtEventPump pump;
-    TSetupSender sender(model, output, pump);
-    output.SetCompletionHandler([&sender] { sender.Encoder().OutputDone(); });
-    sender.OutputSelected = [] { return true; };
-    TPostedCount posted;
+    Harness::TFirstStartSender firstStart(output);
+    TSetupSender &sender = firstStart.Sender;
+    Harness::TPostedCount posted;
     output.SetMonitor(&posted);
     const QStringList atOnce{"9F 3C 64", "8F 3C 00", "9F 3E 64", "8F 3E 00"};
     int sentAt = -1;

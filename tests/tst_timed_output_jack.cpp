@@ -1,12 +1,10 @@
+#include "harness/FirstStartSender.h"
 #include "harness/JackPeerProcess.h"
 #include "harness/JackTools.h"
 #include "harness/SetupStreams.h"
 #include "harness/TestMain.h"
-#include "model/SetupModel.h"
 #include "model/SetupSender.h"
-#include "platform/MidiMonitorTap.h"
 #include "platform/MidiOut.h"
-#include "platform/QtEventPump.h"
 #include "platform/RtMidiDriver.h"
 
 #include <jack/jack.h>
@@ -27,14 +25,6 @@ constexpr int SetUpDeadlineMs = 20000;
 constexpr std::int64_t CableByteMicroseconds = 320;
 constexpr std::int64_t PauseMicroseconds = 1000;
 constexpr std::int64_t MicrosecondsPerSecond = 1000000;
-
-// Counts the messages that the output has taken.
-class TPostedCount : public TMidiMonitorTap {
-public:
-    void MessageSeen(TMidiDirection, std::span<const std::uint8_t>) override { ++Count; }
-    void PauseSeen(std::uint32_t) override {}
-    int Count = 0;
-};
 
 QString Prefix() {
     return QStringLiteral("pultrion-timed-%1").arg(QCoreApplication::applicationPid());
@@ -81,12 +71,8 @@ void TstTimedOutputJack::cablePacedStreamKeepsItsBytesAndTakesItsCableTime() {
     QVERIFY(output.IsOpen());
     QVERIFY(output.PacedForCable());
 
-    TSetupModel model;
-    model.ReplaceSetup(Harness::FirstStartSetup());
-    TQtEventPump pump;
-    TSetupSender sender(model, output, pump);
-    output.SetCompletionHandler([&sender] { sender.Encoder().OutputDone(); });
-    sender.OutputSelected = [] { return true; };
+    Harness::TFirstStartSender firstStart(output);
+    TSetupSender &sender = firstStart.Sender;
     sender.SendWholeSetup();
 
     const QStringList stream = Harness::FirstStartStream();
@@ -124,13 +110,9 @@ void TstTimedOutputJack::panicGoesBetweenMessagesOfAStreamNeverInsideAGroup() {
     output.Open();
     QVERIFY(output.IsOpen());
 
-    TSetupModel model;
-    model.ReplaceSetup(Harness::FirstStartSetup());
-    TQtEventPump pump;
-    TSetupSender sender(model, output, pump);
-    output.SetCompletionHandler([&sender] { sender.Encoder().OutputDone(); });
-    sender.OutputSelected = [] { return true; };
-    TPostedCount posted;
+    Harness::TFirstStartSender firstStart(output);
+    TSetupSender &sender = firstStart.Sender;
+    Harness::TPostedCount posted;
     output.SetMonitor(&posted);
     const QStringList panic{"BF 7B 00", "BF 78 00", "BF 79 00", "BF 40 00"};
     int sentAt = -1;
