@@ -52,8 +52,6 @@ public:
     void SendActivePart();
     // The GM mode message of the model's mode.
     void SendGmMode();
-    // The reverb type (none while none is chosen), the reverb switch and the master volume.
-    void SendModuleSettings();
     void SendReset();
 
     // Behind the progress window, each step showing its own error: the mode, every slot in
