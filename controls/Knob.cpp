@@ -1,6 +1,7 @@
 #include "controls/Knob.h"
 
 #include "controls/BitCont.h"
+#include "controls/FineArt.h"
 #include "controls/KnobAccessible.h"
 #include "platform/HandlerErrors.h"
 
@@ -39,8 +40,8 @@ constexpr double SpotOffset = 1.6;
 constexpr double MinimumAngle = 240.0;
 constexpr double AngleSpan = 270.0;
 
-const QPixmap &KnobBitmap(const TBitmapContainer &container, QStringView key) {
-    const auto bitmap = container.GetBitmap(key);
+const QPixmap &KnobBitmap(const TBitmapContainer &container, QStringView key, qreal ratio = 1.0) {
+    const auto bitmap = container.GetBitmap(key, ratio);
     if (bitmap.empty())
         throw std::logic_error("The bitmap container has no knob image " +
                                key.toString().toStdString());
@@ -55,9 +56,11 @@ int ClampToInt(qint64 value) {
 } // namespace
 
 TKnob::TKnob(QWidget *parent)
-    : QWidget(parent), m_dial(KnobBitmap(TBitmapContainer::Shared(), u"KNOB")),
-      m_mask(KnobBitmap(TBitmapContainer::Shared(), u"KNOB_MASK")),
-      m_spot(KnobBitmap(TBitmapContainer::Shared(), u"KNOB_SPOT")), m_hideTimer(new QTimer(this)) {
+    : QWidget(parent), m_images(TBitmapContainer::Shared()),
+      m_mask(KnobBitmap(m_images, u"KNOB_MASK")), m_hideTimer(new QTimer(this)) {
+    // A missing image fails here rather than at the first paint.
+    for (const QStringView key : {u"KNOB", u"KNOB_SPOT"})
+        KnobBitmap(m_images, key);
     resize(KnobSize, KnobSize);
     TKnobAccessible::Install();
     // Hover moves set the cursor as drag moves do.
@@ -195,12 +198,23 @@ QSize TKnob::sizeHint() const {
     return {KnobSize, KnobSize};
 }
 
+const QPixmap &TKnob::Picture(QStringView key) const {
+    return KnobBitmap(m_images, key, devicePixelRatioF());
+}
+
 void TKnob::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-    painter.drawPixmap(0, 0, m_mask);
-    painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    painter.drawPixmap(0, 0, m_dial);
+    const QPixmap &dial = Picture(u"KNOB");
+    if (FineArt::IsFine(dial)) {
+        // The scalable dial holds its outline in its alpha and its edges blend with the
+        // background, which ORing and ANDing cannot do: it and the spot are drawn over.
+        painter.drawPixmap(QPointF(0, 0), dial);
+    } else {
+        painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+        painter.drawPixmap(0, 0, m_mask);
+        painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        painter.drawPixmap(0, 0, dial);
+    }
     DrawSpot(painter);
 }
 
@@ -209,11 +223,17 @@ void TKnob::DrawSpot(QPainter &painter) {
     // An empty range shows its only value at the Minimum position.
     const double fraction = span == 0.0 ? 0.0 : (static_cast<double>(m_value) - m_minimum) / span;
     const double angle = (MinimumAngle - AngleSpan * fraction) * std::numbers::pi / 180.0;
-    m_spotCorner.setX(static_cast<int>(
-        std::trunc(DialCentre + SpotRadius * std::cos(angle) + SpotOffset * std::sin(angle))));
-    m_spotCorner.setY(static_cast<int>(
-        std::trunc(DialCentre - SpotRadius * std::sin(angle) + SpotOffset * std::cos(angle))));
-    painter.drawPixmap(m_spotCorner, m_spot);
+    const double x = DialCentre + SpotRadius * std::cos(angle) + SpotOffset * std::sin(angle);
+    const double y = DialCentre - SpotRadius * std::sin(angle) + SpotOffset * std::cos(angle);
+    m_spotCorner = {static_cast<int>(std::trunc(x)), static_cast<int>(std::trunc(y))};
+    const QPixmap &spot = Picture(u"KNOB_SPOT");
+    if (!FineArt::IsFine(spot)) {
+        painter.drawPixmap(m_spotCorner, spot);
+        return;
+    }
+    // The finer spot moves on the same circle in steps of a device pixel.
+    const qreal ratio = spot.devicePixelRatio();
+    painter.drawPixmap(QPointF(std::floor(x * ratio) / ratio, std::floor(y * ratio) / ratio), spot);
 }
 
 void TKnob::mousePressEvent(QMouseEvent *event) {

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
+#include <QStringView>
 #include <QWidget>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 class QLabel;
 class QPainter;
 class QTimer;
+class TBitmapContainer;
 
 // A rotary control, 20 x 20 pixels, holding one integer in Minimum..Maximum, shown as a dark
 // spot on a dial painted over the parent's background. A vertical left-button drag changes the
@@ -89,9 +91,13 @@ private:
     void UpdateValueLabel();
     void HideValueLabel();
 
-    const QPixmap &m_dial;
+    // The knob's image under key for the screen it is on: pixel art, or scalable art on a finer
+    // screen.
+    const QPixmap &Picture(QStringView key) const;
+
+    const TBitmapContainer &m_images;
+    // Pixel art on every screen: outside its disc the dial is not drawn.
     const QPixmap &m_mask;
-    const QPixmap &m_spot;
     QPoint m_spotCorner{8, 4};
 
     int m_minimum = 0;

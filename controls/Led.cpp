@@ -13,8 +13,7 @@ constexpr int LedHeight = 10;
 } // namespace
 
 TLED::TLED(QWidget *parent)
-    : QWidget(parent), m_bitmaps(TBitmapContainer::Shared().GetBitmap(u"TLed")),
-      m_offTimer(new QTimer(this)) {
+    : QWidget(parent), m_images(TBitmapContainer::Shared()), m_offTimer(new QTimer(this)) {
     resize(LedWidth, LedHeight);
     m_offTimer->setSingleShot(true);
     m_offTimer->setTimerType(Qt::PreciseTimer);
@@ -50,7 +49,7 @@ void TLED::paintEvent(QPaintEvent *) {
     const auto index = 2 * static_cast<std::size_t>(m_color) + (m_ledOn ? 1 : 0);
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawPixmap(1, 1, m_bitmaps[index]);
+    painter.drawPixmap(QPointF(1, 1), m_images.GetBitmap(u"TLed", devicePixelRatioF())[index]);
 }
 
 void TLED::DelayedOff() {

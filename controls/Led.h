@@ -3,14 +3,14 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include <span>
-
 class QTimer;
+class TBitmapContainer;
 
 enum class TLEDColor { Red, Green, Blue, Yellow };
 
 // A small lamp, 15 x 10 pixels, lit or dark in one of four colours. The one-pixel margin
-// around the 13 x 8 image is not painted and shows the parent's background.
+// around the 13 x 8 image is not painted and shows the parent's background. On a finer screen
+// the image is the lamp's scalable art, in the same 13 x 8 pixels.
 class TLED : public QWidget {
     Q_OBJECT
 public:
@@ -34,8 +34,8 @@ protected:
 private:
     void DelayedOff();
 
-    // The container's LED table: for each colour the dark image, then the lit one.
-    std::span<const QPixmap> m_bitmaps;
+    // Holds the LED table: for each colour the dark image, then the lit one.
+    const TBitmapContainer &m_images;
     TLEDColor m_color = TLEDColor::Red;
     bool m_ledOn = false;
     int m_delay = 0;

@@ -3,6 +3,7 @@
 #include "controls/GlyphButton.h"
 #include "controls/GroupBox.h"
 #include "controls/Knob.h"
+#include "controls/PictureLabel.h"
 #include "controls/SpinEdit.h"
 #include "editor/ControlBindings.h"
 
@@ -75,6 +76,13 @@ QLabel *Label(QWidget *parent, const char *name, const char *caption, QRect boun
     auto *label = Named(new QLabel(QString::fromLatin1(caption), parent), name, bounds);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return label;
+}
+
+QLabel *Picture(QWidget *parent, const char *name, const char *glyph, QRect bounds) {
+    const QString scalableArt = QStringLiteral(":/glyphs/%1.svg").arg(QLatin1String(glyph));
+    auto *picture = Named(new TPictureLabel(Glyph(glyph), scalableArt, parent), name, bounds);
+    picture->setAlignment(Qt::AlignCenter);
+    return picture;
 }
 
 void BindChoice(QComboBox *list, TNotifyEvent change) {

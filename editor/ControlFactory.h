@@ -45,6 +45,8 @@ void SetColours(QWidget *widget, const QColor &background, const QColor &text);
 void MakeGroup(QGroupBox &group, const char *name, QRect bounds);
 QGroupBox *Group(QWidget *parent, const char *name, const char *caption, QRect bounds);
 QLabel *Label(QWidget *parent, const char *name, const char *caption, QRect bounds);
+// The glyph of that name centred in bounds, drawn from its scalable art on finer screens.
+QLabel *Picture(QWidget *parent, const char *name, const char *glyph, QRect bounds);
 // Only a choice of the user is a change; the program selects entries without one.
 void BindChoice(QComboBox *list, TNotifyEvent change);
 TLED *Led(QWidget *parent, const char *name, TLEDColor color, QRect bounds);

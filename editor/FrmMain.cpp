@@ -209,9 +209,7 @@ void TFrmAkai::CreateControls() {
     gbWhat = Group(paBack, "gbWhat", " For what? ", {322, 262, 199, 81});
     laDesign = Label(gbWhat, "laDesign", " ... designed for ", {8, 14, 183, 20});
     laDesign->setFont(ArialFont(16, true, true));
-    imLogo = Label(gbWhat, "imLogo", "", {{48, 44}, LogoSize});
-    imLogo->setAlignment(Qt::AlignCenter);
-    imLogo->setPixmap(Glyph("LOGO"));
+    imLogo = Picture(gbWhat, "imLogo", "LOGO", {{48, 44}, LogoSize});
     ControlDescriptions::Describe(*this);
 }
 

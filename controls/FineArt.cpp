@@ -1,0 +1,32 @@
+#include "controls/FineArt.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QtMath>
+
+#include <utility>
+
+bool FineArt::Wanted(qreal ratio) {
+    return ratio > PixelArtMaximumRatio;
+}
+
+QPixmap FineArt::Render(const QString &path, QSize logicalSize, qreal ratio) {
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid() || logicalSize.isEmpty() || !Wanted(ratio))
+        return {};
+    const QSize pixels(qCeil(logicalSize.width() * ratio), qCeil(logicalSize.height() * ratio));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+    painter.end();
+    QPixmap picture = QPixmap::fromImage(std::move(image));
+    picture.setDevicePixelRatio(ratio);
+    return picture;
+}
+
+bool FineArt::IsFine(const QPixmap &picture) {
+    return !picture.isNull() && Wanted(picture.devicePixelRatio());
+}
