@@ -1,5 +1,6 @@
 #include "controls/FineArt.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -12,8 +13,10 @@ bool FineArt::Wanted(qreal ratio) {
 }
 
 QPixmap FineArt::Render(const QString &path, QSize logicalSize, qreal ratio) {
+    if (logicalSize.isEmpty() || !Wanted(ratio) || !QFile::exists(path))
+        return {};
     QSvgRenderer renderer(path);
-    if (!renderer.isValid() || logicalSize.isEmpty() || !Wanted(ratio))
+    if (!renderer.isValid())
         return {};
     const QSize pixels(qCeil(logicalSize.width() * ratio), qCeil(logicalSize.height() * ratio));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);

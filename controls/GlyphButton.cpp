@@ -6,7 +6,7 @@
 
 #include <utility>
 
-TGlyphButton::TGlyphButton(std::vector<QPixmap> glyphs, bool toggle, QWidget *parent)
+TGlyphButton::TGlyphButton(std::vector<TPicture> glyphs, bool toggle, QWidget *parent)
     : QToolButton(parent), m_glyphs(std::move(glyphs)) {
     setAutoRaise(true);
     setCheckable(toggle);
@@ -24,10 +24,15 @@ TGlyphButton::TGlyphState TGlyphButton::GlyphState() const {
 }
 
 QPixmap TGlyphButton::Glyph(TGlyphState state) const {
+    const TPicture *picture = PictureOf(state);
+    return picture ? picture->PixelArt() : QPixmap();
+}
+
+const TPicture *TGlyphButton::PictureOf(TGlyphState state) const {
     if (m_glyphs.empty())
-        return QPixmap();
+        return nullptr;
     const auto index = static_cast<std::size_t>(state);
-    return index < m_glyphs.size() ? m_glyphs[index] : m_glyphs.front();
+    return index < m_glyphs.size() ? &m_glyphs[index] : &m_glyphs.front();
 }
 
 void TGlyphButton::paintEvent(QPaintEvent *) {
@@ -38,11 +43,14 @@ void TGlyphButton::paintEvent(QPaintEvent *) {
     option.text.clear();
     painter.drawComplexControl(QStyle::CC_ToolButton, option);
 
-    const QPixmap glyph = Glyph(GlyphState());
-    QPoint topLeft((width() - glyph.width()) / 2, (height() - glyph.height()) / 2);
+    const TPicture *picture = PictureOf(GlyphState());
+    if (!picture)
+        return;
+    const QSize size = picture->PixelArt().size();
+    QPoint topLeft((width() - size.width()) / 2, (height() - size.height()) / 2);
     if (!isCheckable() && isDown())
         topLeft += QPoint(1, 1);
-    painter.drawPixmap(topLeft, glyph);
+    painter.drawPixmap(topLeft, picture->For(devicePixelRatioF()));
 }
 
 void TGlyphButton::mousePressEvent(QMouseEvent *event) {

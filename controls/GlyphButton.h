@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/MouseButtonEvent.h"
+#include "controls/Picture.h"
 
 #include <QPixmap>
 #include <QToolButton>
@@ -10,15 +11,16 @@
 // A flat button that draws a glyph chosen by its state. A toggle button has four images (up,
 // disabled, pressed, down); a push button has one or two (normal and disabled) and shows its
 // glyph one pixel lower and to the right while pressed. A missing image falls back to the
-// first one.
+// first one. On a finer screen a glyph with scalable art is drawn from it, in the same place.
 class TGlyphButton : public QToolButton {
     Q_OBJECT
 public:
     enum class TGlyphState { Up, Disabled, Pressed, Down };
 
-    TGlyphButton(std::vector<QPixmap> glyphs, bool toggle, QWidget *parent = nullptr);
+    TGlyphButton(std::vector<TPicture> glyphs, bool toggle, QWidget *parent = nullptr);
 
     TGlyphState GlyphState() const;
+    // The pixel art of the state's glyph.
     QPixmap Glyph(TGlyphState state) const;
 
     // Presses and releases of any mouse button; the button's own click needs the left one.
@@ -31,5 +33,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    std::vector<QPixmap> m_glyphs;
+    const TPicture *PictureOf(TGlyphState state) const;
+
+    std::vector<TPicture> m_glyphs;
 };

@@ -9,20 +9,13 @@
 
 #include <utility>
 
-TPictureLabel::TPictureLabel(const QPixmap &pixelArt, QString scalableArt, QWidget *parent)
-    : QLabel(parent), m_scalableArt(std::move(scalableArt)) {
-    setPixmap(pixelArt);
+TPictureLabel::TPictureLabel(TPicture picture, QWidget *parent)
+    : QLabel(parent), m_picture(std::move(picture)) {
+    setPixmap(m_picture.PixelArt());
 }
 
-QPixmap TPictureLabel::Shown() const {
-    const qreal ratio = devicePixelRatioF();
-    if (!FineArt::Wanted(ratio))
-        return pixmap();
-    if (ratio != m_fineRatio) {
-        m_fine = FineArt::Render(m_scalableArt, pixmap().size(), ratio);
-        m_fineRatio = ratio;
-    }
-    return m_fine.isNull() ? pixmap() : m_fine;
+const QPixmap &TPictureLabel::Shown() const {
+    return m_picture.For(devicePixelRatioF());
 }
 
 void TPictureLabel::paintEvent(QPaintEvent *event) {

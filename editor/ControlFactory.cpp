@@ -40,14 +40,15 @@ QFont ArialFont(int pixels, bool bold, bool italic) {
     return font;
 }
 
-QPixmap Glyph(const char *name) {
-    return QPixmap(QStringLiteral(":/glyphs/%1.xpm").arg(QLatin1String(name)), "XPM");
+TPicture Glyph(const char *name) {
+    const QString path = QStringLiteral(":/glyphs/%1").arg(QLatin1String(name));
+    return TPicture(QPixmap(path + QStringLiteral(".xpm"), "XPM"), path + QStringLiteral(".svg"));
 }
 
 namespace {
 
 // Dark green up, grey checkered disabled, half lit while pressed, bright green down.
-std::vector<QPixmap> LampGlyphs() {
+std::vector<TPicture> LampGlyphs() {
     return {Glyph("LAMP_UP"), Glyph("LAMP_DISABLED"), Glyph("LAMP_PRESSED"), Glyph("LAMP_DOWN")};
 }
 
@@ -79,8 +80,7 @@ QLabel *Label(QWidget *parent, const char *name, const char *caption, QRect boun
 }
 
 QLabel *Picture(QWidget *parent, const char *name, const char *glyph, QRect bounds) {
-    const QString scalableArt = QStringLiteral(":/glyphs/%1.svg").arg(QLatin1String(glyph));
-    auto *picture = Named(new TPictureLabel(Glyph(glyph), scalableArt, parent), name, bounds);
+    auto *picture = Named(new TPictureLabel(Glyph(glyph), parent), name, bounds);
     picture->setAlignment(Qt::AlignCenter);
     return picture;
 }
@@ -103,7 +103,7 @@ TGlyphButton *Toggle(QWidget *parent, const char *name, QRect bounds, TNotifyEve
     return button;
 }
 
-TGlyphButton *PushButton(QWidget *parent, const char *name, std::vector<QPixmap> glyphs,
+TGlyphButton *PushButton(QWidget *parent, const char *name, std::vector<TPicture> glyphs,
                          QRect bounds, TNotifyEvent click) {
     auto *button = Named(new TGlyphButton(std::move(glyphs), false, parent), name, bounds);
     if (click)

@@ -2,6 +2,7 @@
 
 #include "controls/Led.h"
 #include "controls/Panel.h"
+#include "controls/Picture.h"
 #include "module/ValueRange.h"
 #include "platform/NotifyEvent.h"
 
@@ -32,7 +33,8 @@ inline constexpr QSize ToggleSize(25, 19);
 inline constexpr QSize ButtonSize(25, 22);
 
 QFont ArialFont(int pixels, bool bold = false, bool italic = false);
-QPixmap Glyph(const char *name);
+// The glyph of that name: its pixel art and its scalable art.
+TPicture Glyph(const char *name);
 
 template <class TWidget> TWidget *Named(TWidget *widget, const char *name, QRect bounds) {
     widget->setObjectName(QLatin1String(name));
@@ -52,7 +54,7 @@ void BindChoice(QComboBox *list, TNotifyEvent change);
 TLED *Led(QWidget *parent, const char *name, TLEDColor color, QRect bounds);
 // A lamp that stays down when clicked.
 TGlyphButton *Toggle(QWidget *parent, const char *name, QRect bounds, TNotifyEvent click);
-TGlyphButton *PushButton(QWidget *parent, const char *name, std::vector<QPixmap> glyphs,
+TGlyphButton *PushButton(QWidget *parent, const char *name, std::vector<TPicture> glyphs,
                          QRect bounds, TNotifyEvent click);
 // A change of the checked state by the program is reported too.
 QCheckBox *CheckBox(QWidget *parent, const char *name, const char *caption, QRect bounds,

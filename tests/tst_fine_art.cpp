@@ -2,9 +2,11 @@
 #include "controls/Knob.h"
 #include "controls/Led.h"
 #include "controls/PictureLabel.h"
+#include "editor/ControlFactory.h"
 #include "harness/EditorRig.h"
 #include "harness/TestMain.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -46,6 +48,20 @@ bool MoveTo(TEditorRig &rig, QWidget &control, const QString &screenName) {
 
 QImage Shot(QWidget &control) {
     return control.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QColor Over(const QColor &source, const QColor &background) {
+    const auto mix = [&source](int top, int bottom) {
+        return qRound(top * source.alphaF() + bottom * (1 - source.alphaF()));
+    };
+    return QColor(mix(source.red(), background.red()), mix(source.green(), background.green()),
+                  mix(source.blue(), background.blue()));
+}
+
+// Equal but for the rounding of blending.
+bool Near(const QColor &one, const QColor &other) {
+    return std::abs(one.red() - other.red()) <= 2 && std::abs(one.green() - other.green()) <= 2 &&
+           std::abs(one.blue() - other.blue()) <= 2;
 }
 
 // The spot's dark pixels inside the knob's face, averaged, in logical pixels.
@@ -121,24 +137,52 @@ void TstFineArt::imagesForTheRatio() {
 
 void TstFineArt::finerScreenPaintsSmoothEdges_data() {
     QTest::addColumn<QString>("control");
+    // A lamp lit or a switch down.
     QTest::addColumn<bool>("lit");
+    // The scalable art at a ratio of 2, and where the control draws it, in logical pixels.
+    QTest::addColumn<QImage>("art");
+    QTest::addColumn<QPoint>("artCorner");
     // A device pixel on a slanted edge: the knob's rim toward the lower right, the glint's
-    // round edge in a lamp's corner, the right stroke of the logo's last letter.
+    // round edge in a lamp's corner, the right stroke of the logo's last letter, the left edge
+    // of the cross's falling bar.
     QTest::addColumn<QPoint>("edge");
-    QTest::newRow("knob") << "knMaster" << false << QPoint(32, 32);
-    QTest::newRow("dark lamp") << "ledOut" << false << QPoint(6, 6);
-    QTest::newRow("lit lamp") << "ledOut" << true << QPoint(6, 6);
-    QTest::newRow("logo") << "imLogo" << false << QPoint(171, 28);
+    // A device pixel where only the control's background shows.
+    QTest::addColumn<QPoint>("background");
+    const TBitmapContainer &container = TBitmapContainer::Shared();
+    const auto image = [&container](QStringView key) {
+        return container.GetBitmap(key, 2).front().toImage();
+    };
+    const auto glyph = [](const char *name) {
+        return ControlFactory::Glyph(name).For(2).toImage();
+    };
+    QTest::newRow("knob") << "knMaster" << false << image(u"KNOB") << QPoint(0, 0) << QPoint(32, 32)
+                          << QPoint(0, 0);
+    QTest::newRow("dark lamp") << "ledOut" << false << image(u"RLEDOFF") << QPoint(1, 1)
+                               << QPoint(6, 6) << QPoint(0, 0);
+    QTest::newRow("lit lamp") << "ledOut" << true << image(u"RLEDON") << QPoint(1, 1)
+                              << QPoint(6, 6) << QPoint(0, 0);
+    QTest::newRow("logo") << "imLogo" << false << glyph("LOGO") << QPoint(0, 0) << QPoint(171, 28)
+                          << QPoint(0, 0);
+    QTest::newRow("switch lamp") << "buReverb" << true << glyph("LAMP_DOWN") << QPoint(6, 5)
+                                 << QPoint(16, 14) << QPoint(8, 8);
+    QTest::newRow("cross") << "SpeedButton1" << false << glyph("CROSS") << QPoint(5, 4)
+                           << QPoint(15, 16) << QPoint(0, 0);
 }
 
 void TstFineArt::finerScreenPaintsSmoothEdges() {
     QFETCH(QString, control);
     QFETCH(bool, lit);
+    QFETCH(QImage, art);
+    QFETCH(QPoint, artCorner);
     QFETCH(QPoint, edge);
+    QFETCH(QPoint, background);
     TEditorRig rig;
     auto *widget = rig.Find<QWidget>(control);
     if (auto *led = qobject_cast<TLED *>(widget))
         led->SetLedOn(lit);
+    // A switch is drawn lit while it is down: reverb is on in the default set-up.
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        QCOMPARE(button->isChecked(), lit);
     rig.Window().setScreen(ScreenNamed(QStringLiteral("plain")));
     QVERIFY(rig.Show());
     const QImage plain = Shot(*widget);
@@ -149,14 +193,22 @@ void TstFineArt::finerScreenPaintsSmoothEdges() {
     const QImage fine = Shot(*widget);
     QCOMPARE(fine.devicePixelRatio(), 2.0);
     QCOMPARE(fine.size(), widget->size() * 2);
-    // Doubled pixel art would repeat every pixel beside itself; a smooth edge blends the two
-    // sides into a shade between them.
-    QVERIFY(fine != plain.scaled(fine.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    // Doubled pixel art repeats every pixel beside itself; a smooth edge blends the two sides
+    // into a shade between them.
     const int left = qGray(fine.pixel(edge - QPoint(1, 0)));
     const int right = qGray(fine.pixel(edge + QPoint(1, 0)));
     const int blend = qGray(fine.pixel(edge));
     QVERIFY2(std::min(left, right) < blend && blend < std::max(left, right),
              qPrintable(QStringLiteral("%1 %2 %3").arg(left).arg(blend).arg(right)));
+    // And that shade is the scalable art's own pixel over the background, not pixel art
+    // smoothed by scaling.
+    const QColor expected =
+        Over(art.convertToFormat(QImage::Format_ARGB32).pixelColor(edge - 2 * artCorner),
+             fine.pixelColor(background));
+    const QColor shown = fine.pixelColor(edge);
+    QVERIFY2(
+        Near(shown, expected),
+        qPrintable(QStringLiteral("%1 where the art gives %2").arg(shown.name(), expected.name())));
 }
 
 void TstFineArt::logoPaintsTheArtOfItsScreen_data() {
