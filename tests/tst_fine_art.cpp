@@ -50,6 +50,7 @@ QImage Shot(QWidget &control) {
     return control.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// A colour with alpha drawn over an opaque one.
 QColor Over(const QColor &source, const QColor &background) {
     const auto mix = [&source](int top, int bottom) {
         return qRound(top * source.alphaF() + bottom * (1 - source.alphaF()));
