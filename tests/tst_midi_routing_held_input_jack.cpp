@@ -28,6 +28,8 @@ struct TRig {
     Harness::TJackEditorRig Editor{Prefix().toStdString()};
 };
 
+constexpr int PreparationDeadlineMs = 20000;
+
 // What the window sent is through once a message sent after it has arrived.
 bool SentThrough(TRig &rig) {
     rig.Synth.Clear();
@@ -36,20 +38,32 @@ bool SentThrough(TRig &rig) {
         [&] {
             return rig.Synth.Messages().contains(QLatin1String("F0 47 10 42 5D 40 00 04 64 F7"));
         },
-        20000);
+        PreparationDeadlineMs);
+}
+
+// Says which step failed, since a loaded machine can hold any of them back.
+bool Step(bool done, const char *step) {
+    if (!done)
+        qWarning("The rig's preparation stopped at: %s", step);
+    return done;
 }
 
 bool Prepare(TRig &rig) {
-    if (!rig.Keyboard.IsReady() || !rig.Synth.IsReady() ||
-        !rig.Editor.ChooseDevices(rig.Keyboard.Port(), rig.Synth.Port()))
+    if (!Step(rig.Keyboard.IsReady() && rig.Synth.IsReady(), "the peers") ||
+        !Step(rig.Editor.ChooseDevices(rig.Keyboard.Port(), rig.Synth.Port()), "the devices"))
         return false;
     rig.Editor.Window().show();
-    if (!QTest::qWaitForWindowExposed(&rig.Editor.Window()) || !SentThrough(rig))
+    if (!Step(QTest::qWaitForWindowExposed(&rig.Editor.Window()), "the window") ||
+        !Step(SentThrough(rig), "the set-up"))
         return false;
     TFrmAkai &window = rig.Editor.Window();
     Harness::ChangePart(window, QStringLiteral("paPart2"));
-    return SentThrough(rig) &&
-           QTest::qWaitFor([&] { return &window.ActivePart() == &window.PartSlots().Slot(2); });
+    // The click's handler runs once the click's event is over: the part's messages go out then,
+    // and only a message sent after them shows that they are through.
+    return Step(QTest::qWaitFor([&] { return &window.ActivePart() == &window.PartSlots().Slot(2); },
+                                PreparationDeadlineMs),
+                "the part change") &&
+           Step(SentThrough(rig), "the part's messages");
 }
 
 constexpr int PassThroughMs = Harness::TJackEditorRig::PassThroughDeadlineMs;

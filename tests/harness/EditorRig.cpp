@@ -1,5 +1,7 @@
 #include "harness/EditorRig.h"
 
+#include "editor/DeviceList.h"
+
 #include "harness/MessageWaits.h"
 #include "platform/MidiBytes.h"
 
@@ -8,8 +10,15 @@
 
 namespace Harness {
 
+int DeviceIndex(const QComboBox *list, const QString &device) {
+    // A port is listed under its pretty name when it has one (a JACK port may even inherit one
+    // for a moment from a port that has just gone), under its name otherwise.
+    const int index = list->findData(device, DeviceList::DeviceRole);
+    return index >= 0 ? index : list->findText(device);
+}
+
 bool SelectDevice(QComboBox *list, const QString &device) {
-    const int index = list->findText(device);
+    const int index = DeviceIndex(list, device);
     if (index >= 0)
         list->setCurrentIndex(index);
     return index >= 0;

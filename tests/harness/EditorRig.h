@@ -20,6 +20,8 @@ class QComboBox;
 
 namespace Harness {
 
+// The entry of the device in a device list, found by its port name; -1 when not listed.
+int DeviceIndex(const QComboBox *list, const QString &device);
 // Selects the entry of a device list that shows the device; false when the list has none.
 [[nodiscard]] bool SelectDevice(QComboBox *list, const QString &device);
 

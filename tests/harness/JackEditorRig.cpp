@@ -20,9 +20,14 @@ TJackEditorRig::TJackEditorRig(const std::string &clientName, const QMap<QString
 TJackEditorRig::~TJackEditorRig() = default;
 
 bool TJackEditorRig::ChooseDevices(const QString &input, const QString &output) {
+    auto *inputs = Find<QComboBox>(QStringLiteral("cbInDev"));
     auto *outputs = Find<QComboBox>(QStringLiteral("cbOutDev"));
-    if (!SelectDevice(Find<QComboBox>(QStringLiteral("cbInDev")), input) ||
-        !SelectDevice(outputs, output))
+    // A peer's port is on the server before the window has heard of it: the lists follow the
+    // server's notice on the GUI thread, which a loaded machine may hold back for a while.
+    const bool listed = QTest::qWaitFor(
+        [&] { return DeviceIndex(inputs, input) >= 0 && DeviceIndex(outputs, output) >= 0; },
+        DeviceListDeadlineMs);
+    if (!listed || !SelectDevice(inputs, input) || !SelectDevice(outputs, output))
         return false;
     m_program->Window().cbDeviceChange(outputs);
     return true;

@@ -26,6 +26,8 @@ public:
     // at 1024 frames), a little later on a loaded machine: a wait for a pass-through gives up
     // after this, so that a broken pass-through fails each test function soon.
     static constexpr int PassThroughDeadlineMs = 2000;
+    // How long ChooseDevices waits for the lists to show ports that are already on the server.
+    static constexpr int DeviceListDeadlineMs = 20000;
 
     explicit TJackEditorRig(const std::string &clientName,
                             const QMap<QString, QVariant> &stored = {});
