@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -132,6 +133,11 @@ void TstCablePacingMenu::choosingPacesTheOpenOutputAtOnceAndIsStored() {
     QCOMPARE(rig.Sent(), QStringList());
     Harness::DragKnob(rig, QStringLiteral("knMaster"), -1);
     QCOMPARE(rig.Sent(), QStringList{"F0 47 10 42 5D 40 00 04 40 F7"});
+    // An output opened later is paced so from its first message on.
+    rig.Window().cbDeviceChange(rig.Find<QComboBox>(QStringLiteral("cbOutDev")));
+    QVERIFY(rig.Driver.IsOutputOpen(synth));
+    QCOMPARE(rig.Driver.OpenedWithPacing.at(synth), pacing);
+    QCOMPARE(rig.Driver.PacedForCable(synth), std::optional<bool>(paced));
     QCOMPARE(Harness::ShownErrors().Errors, QStringList());
 
     rig.Stop();
