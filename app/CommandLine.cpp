@@ -121,11 +121,17 @@ TCommandLineRequest TCommandLine::Parse(const QStringList &arguments) const {
                        "to connect to that port, then sends. Other outputs do not wait.")
             .arg(QLatin1String(MidiDevices::MapperName)),
         QStringLiteral("seconds"));
+    const QCommandLineOption cablePacing(
+        QStringLiteral("cable-pacing"),
+        QStringLiteral("How --send-setup paces the output for a MIDI cable, instead of the stored "
+                       "choice: auto (hardware ports only), on or off."),
+        QStringLiteral("pacing"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(sendSetup);
     parser.addOption(out);
     parser.addOption(wait);
+    parser.addOption(cablePacing);
     parser.addOption(midiSystem);
 
     const QString program = ProgramName(arguments);
@@ -146,7 +152,7 @@ TCommandLineRequest TCommandLine::Parse(const QStringList &arguments) const {
                                                       "alsa or jack.")
                                            .arg(given));
     }
-    for (const QCommandLineOption *needsSendSetup : {&out, &wait})
+    for (const QCommandLineOption *needsSendSetup : {&out, &wait, &cablePacing})
         if (parser.isSet(*needsSendSetup) && !parser.isSet(sendSetup))
             return UsageError(program, QStringLiteral("The option '--%1' needs '--send-setup'.")
                                            .arg(needsSendSetup->names().constFirst()));
@@ -158,6 +164,14 @@ TCommandLineRequest TCommandLine::Parse(const QStringList &arguments) const {
             return UsageError(program, QStringLiteral("The option '--wait' takes a whole number "
                                                       "of seconds from 1 to %1, not '%2'.")
                                            .arg(LongestWaitSeconds)
+                                           .arg(given));
+    }
+    if (parser.isSet(cablePacing)) {
+        const QString given = parser.value(cablePacing);
+        request.CablePacing = CablePacing::FromText(given);
+        if (!request.CablePacing)
+            return UsageError(program, QStringLiteral("Unknown cable pacing '%1': use auto, on "
+                                                      "or off.")
                                            .arg(given));
     }
     if (parser.isSet(sendSetup))

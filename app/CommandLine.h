@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CablePacing.h"
 #include "platform/MidiSystem.h"
 
 #include <QString>
@@ -26,6 +27,8 @@ struct TCommandLineRequest {
     // With SendSetupFile to the program's own port: how long to wait for a program to connect
     // to it before the set-up goes out.
     std::optional<int> WaitSeconds{};
+    // With SendSetupFile: the cable pacing of the output instead of the stored one.
+    std::optional<TCablePacing> CablePacing{};
 
     bool EndsProgram() const { return ExitCode.has_value(); }
 };

@@ -44,6 +44,8 @@ private:
     const TEventPump &m_pump;
 };
 
+constexpr const char *StoppedText = "The send was stopped before the whole set-up went out.";
+
 void PrintError(const QString &text) {
     std::fprintf(stderr, "pultrion: %s\n", text.toLocal8Bit().constData());
 }
@@ -86,6 +88,18 @@ void TSetupSendCommand::AwaitListener(int seconds) {
     }
 }
 
+void TSetupSendCommand::AwaitSent(const TMidiOutput &output) {
+    const std::uint32_t start = m_pump.NowMs();
+    while (!output.IsIdle()) {
+        if (m_pump.StopRequested())
+            throw std::runtime_error(StoppedText);
+        if (m_pump.NowMs() - start >= LongestSentWaitMs)
+            throw std::runtime_error("The MIDI output did not take the whole set-up within " +
+                                     std::to_string(LongestSentWaitMs / 1000) + " s.");
+        Wait(m_pump, SentPollMs);
+    }
+}
+
 int TSetupSendCommand::Run(const QString &file, const std::optional<QString> &port,
                            std::optional<int> waitSeconds) {
     try {
@@ -119,7 +133,8 @@ int TSetupSendCommand::Run(const QString &file, const std::optional<QString> &po
         std::fprintf(stderr, "Sending the set-up to \"%s\"\n", device.toLocal8Bit().constData());
         SetupStream::Send(catalogue, setup, parts);
         if (m_pump.StopRequested())
-            throw std::runtime_error("The send was stopped before the whole set-up went out.");
+            throw std::runtime_error(StoppedText);
+        AwaitSent(output);
         output.Close();
         std::fprintf(stderr, "The whole set-up went out.\n");
         return 0;

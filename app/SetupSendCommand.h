@@ -7,6 +7,7 @@
 
 class TEventPump;
 class TMidiDriver;
+class TMidiOutput;
 class TSettingsStore;
 
 // The command line's send of a whole set-up without a window: a set-up file or the stored
@@ -19,6 +20,10 @@ public:
     static constexpr int SignalExitCodeBase = 128;
     // How often the program's own port is looked at while the command waits for a connection.
     static constexpr std::uint32_t ListenerPollMs = 20;
+    // How often the output is looked at while what was sent leaves it, and how long that may
+    // take: far longer than the largest stream needs on a cable.
+    static constexpr std::uint32_t SentPollMs = 10;
+    static constexpr std::uint32_t LongestSentWaitMs = 120000;
 
     // All three must outlive the command.
     TSetupSendCommand(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store);
@@ -33,6 +38,10 @@ private:
     // Waits for the first connection made to the open program's own port; throws when none
     // comes within the seconds.
     void AwaitListener(int seconds);
+    // Waits, handling events, until everything handed to the output has left it (paced for a
+    // cable, the stream stands queued seconds ahead of the wire); throws when a signal stops
+    // the wait or the output takes nothing for too long.
+    void AwaitSent(const TMidiOutput &output);
 
     TMidiDriver &m_driver;
     TEventPump &m_pump;

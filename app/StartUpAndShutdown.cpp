@@ -25,6 +25,14 @@
 #include <utility>
 #include <vector>
 
+namespace {
+TCablePacing ReadCablePacing(TSettingsStore &openStore) {
+    return CablePacing::FromText(openStore.ReadString(SettingsKey::Global, SettingsKey::CablePacing,
+                                                      CablePacing::Text(TCablePacing::Automatic)))
+        .value_or(TCablePacing::Automatic);
+}
+} // namespace
+
 TStartUpAndShutdown::TStartUpAndShutdown(TSessionView &view, TSetupModel &model,
                                          TSetupSender &sender, TSettingsStore &store)
     : m_view(view), m_model(model), m_sender(sender), m_store(store) {}
@@ -37,6 +45,15 @@ TMidiSystem TStartUpAndShutdown::StoredMidiSystem(TSettingsStore &store) {
             .value_or(TMidiSystem::Automatic);
     } catch (const std::exception &) {
         return TMidiSystem::Automatic;
+    }
+}
+
+TCablePacing TStartUpAndShutdown::StoredCablePacing(TSettingsStore &store) {
+    try {
+        const TSettingsSession session(store);
+        return ReadCablePacing(store);
+    } catch (const std::exception &) {
+        return TCablePacing::Automatic;
     }
 }
 
@@ -78,6 +95,9 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
     // Open before anything goes out, a monitor that was open at the end shows the whole start.
     if (restoreAll && session)
         RunHandler([this] { m_view.RestoreMonitor(m_store); });
+    // The outputs that the devices open are paced as stored from their first message on.
+    if (restoreAll && session)
+        RunHandler([this] { m_view.SetCablePacing(ReadCablePacing(m_store)); });
     if (restoreAll && session)
         RunHandler([this] { RestoreDevices(); });
     if (restoreAll && session)
@@ -223,6 +243,8 @@ void TStartUpAndShutdown::StoreEverything() {
     m_store.WriteInteger(Global, Master, model.MasterVolume());
     m_store.WriteInteger(Global, PartNr, m_model.ActivePartIndex());
     m_store.WriteBool(Global, GmEquivalents, m_sender.GmEquivalents());
+    m_store.WriteString(Global, SettingsKey::CablePacing,
+                        ::CablePacing::Text(m_view.CablePacing()));
     if (const std::optional<TMidiSystem> system = m_view.MidiSystemToStore())
         m_store.WriteString(Global, SettingsKey::MidiSystem, ::MidiSystem::Text(*system));
     m_store.WriteInteger(Window, Left, m_view.WindowPosition().x());

@@ -3,6 +3,7 @@
 #include "model/SendProgress.h"
 #include "module/PartSlotTable.h"
 #include "module/Setup.h"
+#include "platform/CablePacing.h"
 #include "platform/MidiSystem.h"
 
 #include <QString>
@@ -46,6 +47,9 @@ public:
     // The MIDI system stored; auto for anything else than one of the systems' texts, and when
     // it cannot be read.
     static TMidiSystem StoredMidiSystem(TSettingsStore &store);
+    // The cable pacing stored; auto for anything else than one of the pacings' texts, and when
+    // it cannot be read.
+    static TCablePacing StoredCablePacing(TSettingsStore &store);
 
     TSettingsStore &Store() const { return m_store; }
 

@@ -49,6 +49,8 @@ int main(int argc, char **argv) {
             const std::unique_ptr<TMidiDriver> driver = CreateSystemMidiDriver();
             TQSettingsBackend backend;
             TSettingsStore store(backend);
+            driver->SetCablePacing(
+                request.CablePacing.value_or(TStartUpAndShutdown::StoredCablePacing(store)));
             const int exitCode =
                 TSetupSendCommand(*driver, pump, store)
                     .Run(*request.SendSetupFile, request.OutputPort, request.WaitSeconds);

@@ -356,6 +356,22 @@ void TFrmAkai::CreateMenus() {
     // The stored choice reaches the sender at the start, after the menu is built.
     connect(mnMidi, &QMenu::aboutToShow, this,
             [this] { mnGmEquivalents->setChecked(m_sender->GmEquivalents()); });
+    mnCablePacing = mnMidi->addMenu(QStringLiteral("Pace for a MIDI &cable"));
+    mnCablePacing->setObjectName(QStringLiteral("mnCablePacing"));
+    auto *pacings = new QActionGroup(mnCablePacing);
+    const auto pacingEntry = [&](const char *name, const char *text, TCablePacing pacing) {
+        QAction *entry = mnCablePacing->addAction(QLatin1String(text));
+        entry->setObjectName(QLatin1String(name));
+        entry->setCheckable(true);
+        entry->setData(static_cast<int>(pacing));
+        pacings->addAction(entry);
+        connect(entry, &QAction::triggered, this,
+                [this, entry] { Bound (&TFrmAkai::mnCablePacingClick)(entry); });
+    };
+    pacingEntry("mnCablePacingAutomatic", "&Automatic", TCablePacing::Automatic);
+    pacingEntry("mnCablePacingOn", "&On", TCablePacing::On);
+    pacingEntry("mnCablePacingOff", "O&ff", TCablePacing::Off);
+    ShowCablePacing();
     CreateSetListMenus();
 
     mnHelp = MainMenu1->addMenu(QStringLiteral("&Help"));

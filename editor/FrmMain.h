@@ -12,6 +12,7 @@
 #include "model/SetupSender.h"
 #include "module/Catalogue.h"
 #include "module/PartSlotTable.h"
+#include "platform/CablePacing.h"
 #include "platform/MidiSystem.h"
 #include "platform/NotifyEvent.h"
 #include "platform/RecallInput.h"
@@ -213,6 +214,8 @@ public:
     // The MIDI menu's General MIDI equivalents: from the next message on, the module's own
     // messages are followed by theirs, or no longer.
     void mnGmEquivalentsClick(QObject *sender);
+    // One of the MIDI menu's cable pacings (the entry's data): see SetCablePacing.
+    void mnCablePacingClick(QObject *sender);
     void mnQuitClick(QObject *sender);
     void mnOpenSetupClick(QObject *sender);
     void mnSaveSetupClick(QObject *sender);
@@ -344,6 +347,9 @@ private:
     void ShowMidiSystem();
     TSwitchableMidiDriver *m_midiSystems = nullptr;
     bool m_midiSystemChosen = false;
+    // Ticks the cable pacing in force in the MIDI menu.
+    void ShowCablePacing();
+    TCablePacing m_cablePacing = TCablePacing::Automatic;
 
     TPanel *paBack = nullptr;
     QMenuBar *MainMenu1 = nullptr;
@@ -359,6 +365,7 @@ private:
     QAction *mnMidiJack = nullptr;
     QAction *mnPanik = nullptr;
     QAction *mnGmEquivalents = nullptr;
+    QMenu *mnCablePacing = nullptr;
     QAction *mnQuit = nullptr;
     QMenu *mnEdit = nullptr;
     QAction *mnUndo = nullptr;
@@ -453,6 +460,10 @@ public:
     // The system to store at shutdown: the one chosen in the menu, none when the user chose
     // none, so that a system given for the run alone is not stored.
     std::optional<TMidiSystem> MidiSystemToStore() const override;
+    // From then on the output open now and every output opened later are paced so: nothing
+    // queued is dropped or sent twice, and the set-up does not go out again.
+    void SetCablePacing(TCablePacing pacing) override;
+    TCablePacing CablePacing() const override { return m_cablePacing; }
     // The about window that the Help menu shows; the program creates it after this window.
     TFrmAbout *AboutWindow() const { return m_aboutWindow; }
     void SetAboutWindow(TFrmAbout *about) { m_aboutWindow = about; }

@@ -20,6 +20,7 @@
 #include "platform/SwitchableMidiDriver.h"
 
 #include <QAction>
+#include <QMenu>
 
 #include <exception>
 
@@ -69,6 +70,23 @@ void TFrmAkai::ShowMidiSystem() {
         entry->setChecked(m_midiSystems != nullptr &&
                           entry->data().toInt() == static_cast<int>(m_midiSystems->System()));
     }
+}
+
+void TFrmAkai::SetCablePacing(TCablePacing pacing) {
+    m_cablePacing = pacing;
+    m_driver.SetCablePacing(pacing);
+    moMIDI->SetCablePacing(pacing);
+    ShowCablePacing();
+}
+
+void TFrmAkai::ShowCablePacing() {
+    for (QAction *entry : mnCablePacing->actions())
+        entry->setChecked(entry->data().toInt() == static_cast<int>(m_cablePacing));
+}
+
+void TFrmAkai::mnCablePacingClick(QObject *sender) {
+    if (const auto *entry = qobject_cast<const QAction *>(sender))
+        SetCablePacing(static_cast<TCablePacing>(entry->data().toInt()));
 }
 
 void TFrmAkai::mnMidiSystemClick(QObject *sender) {

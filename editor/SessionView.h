@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CablePacing.h"
 #include "platform/MidiSystem.h"
 #include "platform/NotifyEvent.h"
 
@@ -29,6 +30,9 @@ public:
     // The system to store at shutdown: the one chosen in the menu, none when the user chose
     // none.
     virtual std::optional<TMidiSystem> MidiSystemToStore() const = 0;
+    // How the outputs are paced for a MIDI cable: the open one and those opened later.
+    virtual void SetCablePacing(TCablePacing pacing) = 0;
+    virtual TCablePacing CablePacing() const = 0;
     // The whole set-up begins to go out: the connections made so far hear it.
     virtual void SetUpSending() = 0;
 

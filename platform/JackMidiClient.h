@@ -146,6 +146,8 @@ public:
     // Waits up to the deadline for the queued messages to leave; gives up at once when the
     // server has stopped.
     void Drain(std::chrono::milliseconds deadline) const;
+    // Whether every message queued has left.
+    bool IsDrained() const noexcept { return m_sends.IsEmpty() && m_urgent.IsEmpty(); }
 
 private:
     class TRelay;

@@ -77,8 +77,8 @@ public:
         if (m_device && !m_client->HasPort(*m_device))
             throw NotThere(*m_device);
         // The program's own port leads to software; a device port to a cable when it is physical.
-        m_rule.SetPacedForCable(
-            PacesForCable(pacing, m_device && m_client->IsPhysicalPort(*m_device)));
+        m_hardwarePort = m_device && m_client->IsPhysicalPort(*m_device);
+        SetCablePacing(pacing);
         if (!m_device)
             LetGoOfClosedDevices(*m_client);
         m_client->OpenOutput();
@@ -157,6 +157,10 @@ public:
 
     void Pause(std::chrono::microseconds pause) override { m_rule.PauseAfterLast(pause); }
     bool PacedForCable() const override { return m_rule.PacedForCable(); }
+    void SetCablePacing(TCablePacing pacing) override {
+        m_rule.SetPacedForCable(PacesForCable(pacing, m_hardwarePort));
+    }
+    bool IsIdle() const override { return m_client->HasStopped() || m_client->IsDrained(); }
 
 private:
     static std::int32_t FramesAfter(jack_nframes_t a, jack_nframes_t b) {
@@ -196,6 +200,7 @@ private:
 
     std::shared_ptr<TJackMidiClient> m_client;
     std::optional<std::string> m_device;
+    bool m_hardwarePort = false;
     bool m_overrun = false;
     bool m_inGroup = false;
     bool m_groupPosted = false;

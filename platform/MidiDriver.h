@@ -74,6 +74,12 @@ public:
     virtual void Pause(std::chrono::microseconds) {}
     // Whether the messages are paced for a MIDI cable (see TCablePacing).
     virtual bool PacedForCable() const { return false; }
+    // Paces the messages sent from then on as the choice asks for this output; those sent
+    // before keep their due times, so nothing is dropped, sent twice or reordered. A system
+    // that sends each message at once paces none.
+    virtual void SetCablePacing(TCablePacing) {}
+    // Whether every message handed over has left, or never will (the system has stopped).
+    virtual bool IsIdle() const { return true; }
 };
 
 namespace MidiDevices {

@@ -173,6 +173,15 @@ bool TMidiOutput::PacedForCable() const {
     return IsOpen() && m_connection->PacedForCable();
 }
 
+bool TMidiOutput::IsIdle() const {
+    return !IsOpen() || m_connection->IsIdle();
+}
+
+void TMidiOutput::SetCablePacing(TCablePacing pacing) {
+    if (IsOpen())
+        m_connection->SetCablePacing(pacing);
+}
+
 void TMidiOutput::ReportPassedOn(std::span<const std::uint8_t> bytes) {
     if (m_monitor)
         m_monitor->MessageSeen(TMidiDirection::Thru, bytes);

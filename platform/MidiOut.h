@@ -62,6 +62,11 @@ public:
     void Paused(std::uint32_t ms) override;
     // Whether the open device is paced for a MIDI cable; false while none is open.
     bool PacedForCable() const;
+    // Paces what the open device is sent from then on as the choice asks; a device opened later
+    // is paced as the driver's choice asks.
+    void SetCablePacing(TCablePacing pacing);
+    // Whether everything handed over has left the open device; true while none is open.
+    bool IsIdle() const;
 
     // Every message handed over, and every pause, is shown to the monitor while one is
     // attached; null detaches it.

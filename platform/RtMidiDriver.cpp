@@ -260,9 +260,9 @@ public:
             m_output->openVirtualPort(MidiDevices::OutputPortName);
             m_trap.ThrowIfFailed();
         }
-        const bool hardware = m_finder && api == RtMidi::LINUX_ALSA && m_finder->Last() &&
-                              IsKernelPort(m_finder->Last()->RawName);
-        m_rule.SetPacedForCable(PacesForCable(pacing, hardware));
+        m_hardwarePort = m_finder && api == RtMidi::LINUX_ALSA && m_finder->Last() &&
+                         IsKernelPort(m_finder->Last()->RawName);
+        SetCablePacing(pacing);
         m_sender = std::make_unique<TTimedSender>(
             [this](std::span<const std::uint8_t> message) { SendNow(message); });
     }
@@ -317,6 +317,10 @@ public:
 
     void Pause(std::chrono::microseconds pause) override { m_rule.PauseAfterLast(pause); }
     bool PacedForCable() const override { return m_rule.PacedForCable(); }
+    void SetCablePacing(TCablePacing pacing) override {
+        m_rule.SetPacedForCable(PacesForCable(pacing, m_hardwarePort));
+    }
+    bool IsIdle() const override { return m_sender->IsIdle(); }
 
     // The connections to the program's own port are counted with it, for as long as it is open.
     std::weak_ptr<TAlsaPortSubscribers> Keep(std::unique_ptr<TAlsaPortSubscribers> subscribers) {
@@ -338,6 +342,7 @@ private:
     std::shared_ptr<TAlsaPortSubscribers> m_subscribers;
     // The port is used by the sender thread and by the thread of the connection's owner.
     std::mutex m_portMutex;
+    bool m_hardwarePort = false;
     TDueTimeRule m_rule;
     bool m_inGroup = false;
     std::unique_ptr<TTimedSender> m_sender;

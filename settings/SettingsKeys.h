@@ -21,6 +21,8 @@ inline constexpr QLatin1String Top{"Top"};
 inline constexpr QLatin1String FirstStart{"First start"};
 inline constexpr QLatin1String MidiSystem{"MidiSystem"};
 inline constexpr QLatin1String GmEquivalents{"GMEquivalents"};
+// How the outputs are paced for a MIDI cable: auto, on or off.
+inline constexpr QLatin1String CablePacing{"CablePacing"};
 // The set-up file that the set-up was opened from or saved to last, the name it shows in the
 // title, and whether it was changed since.
 inline constexpr QLatin1String SetupFile{"SetupFile"};

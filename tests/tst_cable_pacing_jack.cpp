@@ -1,4 +1,5 @@
 #include "harness/FirstStartSender.h"
+#include "harness/FrameSpacing.h"
 #include "harness/JackPeerProcess.h"
 #include "harness/JackTools.h"
 #include "harness/SetupStreams.h"
@@ -21,33 +22,10 @@ namespace {
 // The whole set-up takes 2.2 s paced for a cable; it leaves within this even on a loaded
 // machine.
 constexpr int SetUpDeadlineMs = 20000;
-constexpr std::int64_t CableByteMicroseconds = 320;
-constexpr std::int64_t PauseMicroseconds = 1000;
-constexpr std::int64_t MicrosecondsPerSecond = 1000000;
+constexpr int ArrivalDeadlineMs = 5000;
 
 QString Prefix() {
     return QStringLiteral("pultrion-pacing-%1").arg(QCoreApplication::applicationPid());
-}
-
-// The server's sample rate, asked by a client of the test's own.
-jack_nframes_t ServerSampleRate() {
-    jack_client_t *client =
-        jack_client_open((Prefix() + "-rate").toLatin1().constData(), JackNoStartServer, nullptr);
-    if (client == nullptr)
-        return 0;
-    const jack_nframes_t rate = jack_get_sample_rate(client);
-    jack_client_close(client);
-    return rate;
-}
-
-// Whole frames in that many microseconds, rounded down: each due time is rounded up to its
-// frame, so a gap on the port is its time to within one frame.
-std::int64_t FramesIn(std::int64_t microseconds, jack_nframes_t rate) {
-    return microseconds * rate / MicrosecondsPerSecond;
-}
-
-int ByteCount(const QString &message) {
-    return static_cast<int>(message.split(QLatin1Char(' ')).size());
 }
 } // namespace
 
@@ -61,6 +39,8 @@ private slots:
     void atOnceGoesBetweenMessagesOfAStreamNeverInsideAGroup();
     void automaticPacesHardwarePortsOnly_data();
     void automaticPacesHardwarePortsOnly();
+    void aChangeOnTheOpenOutputPacesFromTheNextMessageOn_data();
+    void aChangeOnTheOpenOutputPacesFromTheNextMessageOn();
 };
 
 void TstCablePacingJack::initTestCase() {
@@ -80,7 +60,7 @@ void TstCablePacingJack::wholeSetupKeepsItsBytesAndSpacing_data() {
 // have left the cable.
 void TstCablePacingJack::wholeSetupKeepsItsBytesAndSpacing() {
     QFETCH(TCablePacing, pacing);
-    const jack_nframes_t rate = ServerSampleRate();
+    const jack_nframes_t rate = Harness::ServerSampleRate(Prefix() + "-rate");
     QVERIFY(rate > 0);
     Harness::TJackPeerProcess receiver(Harness::TJackPeerProcess::TRole::Receiver,
                                        Prefix() + "-receiver");
@@ -103,31 +83,10 @@ void TstCablePacingJack::wholeSetupKeepsItsBytesAndSpacing() {
     QTRY_COMPARE_WITH_TIMEOUT(receiver.Messages().size(), expected.size(), SetUpDeadlineMs);
     QCOMPARE(receiver.Messages(), expected);
 
-    const std::vector<std::uint32_t> frames = receiver.Frames();
-    const bool cable = pacing == TCablePacing::On;
-    int message = 0;
-    int pauses = 0;
-    for (qsizetype entry = 0; entry + 1 < stream.size(); ++entry) {
-        if (stream[entry] == QLatin1String("pause"))
-            continue;
-        const bool pauseAfter = stream[entry + 1] == QLatin1String("pause");
-        pauses += pauseAfter ? 1 : 0;
-        if (message + 1 >= static_cast<int>(frames.size()))
-            break;
-        const std::int64_t least = (cable ? ByteCount(stream[entry]) * CableByteMicroseconds : 0) +
-                                   (pauseAfter ? PauseMicroseconds : 0);
-        const auto gap = static_cast<std::int32_t>(frames[static_cast<std::size_t>(message) + 1] -
-                                                   frames[static_cast<std::size_t>(message)]);
-        QVERIFY2(gap >= FramesIn(least, rate),
-                 qPrintable(QStringLiteral("%1 frames after message %2 (%3), at least %4 due")
-                                .arg(gap)
-                                .arg(message)
-                                .arg(stream[entry])
-                                .arg(FramesIn(least, rate))));
-        ++message;
-    }
-    QCOMPARE(message + 1, static_cast<int>(expected.size()));
-    QVERIFY(pauses > 400);
+    const QString fault =
+        Harness::SpacingFault(stream, receiver.Frames(), rate, pacing == TCablePacing::On);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(stream.count(QStringLiteral("pause")) > 400);
 }
 
 void TstCablePacingJack::atOnceGoesBetweenMessagesOfAStreamNeverInsideAGroup_data() {
@@ -235,6 +194,63 @@ void TstCablePacingJack::automaticPacesHardwarePortsOnly() {
     output.Open();
     QVERIFY(output.IsOpen());
     QCOMPARE(output.PacedForCable(), paced);
+}
+
+void TstCablePacingJack::aChangeOnTheOpenOutputPacesFromTheNextMessageOn_data() {
+    QTest::addColumn<TCablePacing>("before");
+    QTest::addColumn<TCablePacing>("after");
+    QTest::newRow("off, then on") << TCablePacing::Off << TCablePacing::On;
+    QTest::newRow("on, then off") << TCablePacing::On << TCablePacing::Off;
+}
+
+// The pacing changes on the open port while what was sent before still waits to leave: every
+// message arrives once and in order, each spaced as the pacing asked when it was sent.
+void TstCablePacingJack::aChangeOnTheOpenOutputPacesFromTheNextMessageOn() {
+    QFETCH(TCablePacing, before);
+    QFETCH(TCablePacing, after);
+    const jack_nframes_t rate = Harness::ServerSampleRate(Prefix() + "-rate");
+    QVERIFY(rate > 0);
+    Harness::TJackPeerProcess receiver(Harness::TJackPeerProcess::TRole::Receiver,
+                                       Prefix() + "-receiver");
+    QVERIFY(receiver.IsReady());
+    TJackMidiDriver driver(Prefix().toStdString());
+    driver.SetCablePacing(before);
+    TMidiOutput output(driver);
+    output.SetProductName(receiver.Port());
+    output.Open();
+    QVERIFY(output.IsOpen());
+
+    constexpr std::uint8_t Count = 20;
+    QStringList first;
+    QStringList second;
+    for (std::uint8_t note = 0; note < Count; ++note) {
+        output.PutShort(0x90, 0x30 + note, 0x40);
+        first << QStringLiteral("90 %1 40").arg(0x30 + note, 2, 16).toUpper();
+    }
+    output.SetCablePacing(after);
+    QCOMPARE(output.PacedForCable(), after == TCablePacing::On);
+    for (std::uint8_t note = 0; note < Count; ++note) {
+        output.PutShort(0x80, 0x30 + note, 0x00);
+        second << QStringLiteral("80 %1 00").arg(0x30 + note, 2, 16).toUpper();
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.Messages().size(), 2 * Count, ArrivalDeadlineMs);
+    QCOMPARE(receiver.Messages(), first + second);
+    // The gap after a message is the one that the pacing asked for when it was sent: before
+    // the change up to the first message after it, after the change among the later ones.
+    const QStringList all = first + second;
+    const std::vector<std::uint32_t> frames = receiver.Frames();
+    const auto check = [&](int from, int count) {
+        return Harness::SpacingFault(
+            all.mid(from, count),
+            std::vector<std::uint32_t>(frames.begin() + from, frames.begin() + from + count), rate,
+            true);
+    };
+    const bool pacedFirst = before == TCablePacing::On;
+    const QString fault = pacedFirst ? check(0, Count + 1) : check(Count, Count);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    // Unpaced, the messages leave back to back, closer than a cable carries them.
+    QVERIFY(!check(pacedFirst ? Count : 0, Count).isEmpty());
 }
 
 int main(int argc, char **argv) {

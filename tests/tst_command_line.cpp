@@ -38,6 +38,8 @@ private slots:
     void midiSystemForTheRun();
     void sendSetupRequests_data();
     void sendSetupRequests();
+    void cablePacingForTheSend_data();
+    void cablePacingForTheSend();
     void helpNamesEveryOptionAndTheProgram();
     void versionComesFromTheVersionTexts();
     void answersBeforeTheApplicationWhatEndsTheProgram_data();
@@ -147,6 +149,43 @@ void TstCommandLine::sendSetupRequests() {
     QCOMPARE(request.WaitSeconds.value_or(0), wait);
 }
 
+void TstCommandLine::cablePacingForTheSend_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("pacing");
+    QTest::addColumn<QString>("error");
+    constexpr int None = -1;
+    QTest::newRow("none given") << "--send-setup -" << None << QString();
+    QTest::newRow("auto") << "--send-setup - --cable-pacing=auto" << int(TCablePacing::Automatic)
+                          << QString();
+    QTest::newRow("on") << "--send-setup - --cable-pacing=on" << int(TCablePacing::On) << QString();
+    QTest::newRow("off, value apart, in capitals")
+        << "--send-setup - --cable-pacing OFF" << int(TCablePacing::Off) << QString();
+    QTest::newRow("unknown pacing")
+        << "--send-setup - --cable-pacing=fast" << None
+        << QStringLiteral("pultrion: Unknown cable pacing 'fast': use auto, on or off.\n") + Hint;
+    QTest::newRow("empty pacing")
+        << "--send-setup - --cable-pacing=" << None
+        << QStringLiteral("pultrion: Unknown cable pacing '': use auto, on or off.\n") + Hint;
+    QTest::newRow("without --send-setup")
+        << "--cable-pacing=on" << None
+        << QStringLiteral("pultrion: The option '--cable-pacing' needs '--send-setup'.\n") + Hint;
+}
+
+void TstCommandLine::cablePacingForTheSend() {
+    QFETCH(QString, line);
+    QFETCH(int, pacing);
+    QFETCH(QString, error);
+    const TTableVersionSource versions;
+    const TCommandLineRequest request = TCommandLine(versions).Parse(Arguments(line));
+    QCOMPARE(request.Error, error);
+    QCOMPARE(request.EndsProgram(), !error.isEmpty());
+    if (!error.isEmpty())
+        QCOMPARE(*request.ExitCode, TCommandLine::UsageErrorExitCode);
+    QCOMPARE(request.CablePacing.has_value(), pacing >= 0);
+    if (request.CablePacing)
+        QCOMPARE(int(*request.CablePacing), pacing);
+}
+
 void TstCommandLine::helpNamesEveryOptionAndTheProgram() {
     const TTableVersionSource versions;
     for (const QString &option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
@@ -169,6 +208,8 @@ void TstCommandLine::helpNamesEveryOptionAndTheProgram() {
         QVERIFY2(request.Output.contains(QStringLiteral("--out <port>")),
                  qPrintable(request.Output));
         QVERIFY2(request.Output.contains(QStringLiteral("--wait <seconds>")),
+                 qPrintable(request.Output));
+        QVERIFY2(request.Output.contains(QStringLiteral("--cable-pacing <pacing>")),
                  qPrintable(request.Output));
     }
 }
@@ -291,6 +332,12 @@ void TstCommandLine::programEndsWithoutWindow_data() {
                        QStringLiteral("--bogus")}
         << QString() << 2 << QByteArray()
         << QByteArray("pultrion: Unknown option 'bogus'.\n"
+                      "Try 'pultrion --help' for more information.\n");
+    QTest::newRow("unknown cable pacing of a send")
+        << QStringList{QStringLiteral("--send-setup"), QStringLiteral("-"),
+                       QStringLiteral("--cable-pacing=fast")}
+        << QString() << 2 << QByteArray()
+        << QByteArray("pultrion: Unknown cable pacing 'fast': use auto, on or off.\n"
                       "Try 'pultrion --help' for more information.\n");
 }
 

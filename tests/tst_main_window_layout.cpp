@@ -828,11 +828,11 @@ void TstMainWindowLayout::menusAndShortcut() {
     for (const QAction *entry : midi->actions())
         systems << entry->objectName() + ' ' + entry->text() +
                        (entry->isCheckable() && entry->actionGroup() != nullptr ? " radio" : "");
-    // The systems, a separator, then the General MIDI equivalents.
+    // The systems, a separator, then Panik, the General MIDI equivalents and the cable pacing.
     QCOMPARE(systems, QStringList({"mnMidiAutomatic &Automatic radio", "mnMidiAlsa A&LSA radio",
                                    "mnMidiJack &JACK radio", " ", "mnPanik &Panik",
-                                   "mnGmEquivalents Also send &General MIDI equivalents", " ",
-                                   " Set list &recall"}));
+                                   "mnGmEquivalents Also send &General MIDI equivalents",
+                                   " Pace for a MIDI &cable", " ", " Set list &recall"}));
     QCOMPARE(rig.Find<QAction>("mnPanik")->shortcut(), QKeySequence(Qt::Key_Escape));
     QVERIFY(rig.Find<QAction>("mnGmEquivalents")->isCheckable());
     QVERIFY(!rig.Find<QAction>("mnGmEquivalents")->isChecked());

@@ -457,6 +457,7 @@ void TstStartUp::shutdownWritesInItsOrder() {
                          "write Global/Master=65",
                          "write Global/PartNr=1",
                          "write Global/GMEquivalents=0",
+                         "write Global/CablePacing=auto",
                          "write Window/Left=12",
                          "write Window/Top=34",
                          "write Global/SetupFile=",
@@ -869,6 +870,7 @@ void TstStartUp::stopRequestDuringStartUpStopsAtAWholeMessage() {
         Plant(r, QStringLiteral("Global/Master"), QStringLiteral("90"));
         Plant(r, QStringLiteral("Global/PartNr"), QStringLiteral("4"));
         Plant(r, QStringLiteral("Global/GMEquivalents"), QStringLiteral("1"));
+        Plant(r, QStringLiteral("Global/CablePacing"), QStringLiteral("on"));
         Plant(r, QStringLiteral("Window/Left"), QStringLiteral("10"));
         Plant(r, QStringLiteral("Window/Top"), QStringLiteral("20"));
         for (int slot = 0; slot < SlotCount; ++slot) {

@@ -2,6 +2,8 @@
 
 #include "platform/MidiBytes.h"
 
+#include <vector>
+
 namespace {
 void RefuseIf(bool refused, const QString &device) {
     if (refused)
@@ -25,12 +27,22 @@ private:
 class TFakeMidiDriver::TOutput : public TMidiOutputConnection {
 public:
     TOutput(TFakeMidiDriver &driver, QString device, bool mapper)
-        : m_driver(driver), m_device(device), m_mapper(mapper) {
+        : m_driver(driver), m_device(device), m_mapper(mapper),
+          m_hardware(!mapper && driver.HardwareOutputs.contains(device)) {
         ++m_driver.m_openOutputs[m_device];
+        m_driver.m_outputs.push_back(this);
+        m_driver.OpenedWithPacing[m_device] = m_driver.CablePacing;
+        SetCablePacing(m_driver.CablePacing);
     }
     ~TOutput() override {
         if (--m_driver.m_openOutputs[m_device] == 0)
             m_driver.m_openOutputs.erase(m_device);
+        std::erase(m_driver.m_outputs, this);
+    }
+    const QString &Device() const { return m_device; }
+    bool PacedForCable() const override { return m_paced; }
+    void SetCablePacing(TCablePacing pacing) override {
+        m_paced = PacesForCable(pacing, m_hardware);
     }
     bool IsPresent() override { return m_mapper || m_driver.Outputs.contains(m_device); }
     void Send(std::span<const std::uint8_t> message) override {
@@ -48,6 +60,8 @@ private:
     TFakeMidiDriver &m_driver;
     QString m_device;
     bool m_mapper;
+    bool m_hardware;
+    bool m_paced = false;
 };
 
 TFakeMidiDriver::TFakeMidiDriver(QStringList inputs, QStringList outputs)
@@ -109,4 +123,11 @@ QStringList TFakeMidiDriver::Trace(const QString &device) const {
                 MidiBytes::Hex({reinterpret_cast<const std::uint8_t *>(message.Bytes.constData()),
                                 static_cast<std::size_t>(message.Bytes.size())}));
     return trace;
+}
+
+std::optional<bool> TFakeMidiDriver::PacedForCable(const QString &device) const {
+    for (const TOutput *output : m_outputs)
+        if (output->Device() == device)
+            return output->PacedForCable();
+    return std::nullopt;
 }

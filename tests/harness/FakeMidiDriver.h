@@ -34,6 +34,7 @@ public:
     // ConnectionsMade. Like a system that tells nothing of its changes, it is asked by the
     // window from time to time.
     TOwnPortConnections OwnPortConnections() override;
+    void SetCablePacing(TCablePacing pacing) override { CablePacing = pacing; }
 
     // Delivers one message to the open input of the device on the calling thread, as the
     // MIDI system's thread would; false when that device is not open. It may be called from
@@ -43,6 +44,9 @@ public:
     bool IsOutputOpen(const QString &device) const;
     // What was sent to the device, each message as hexadecimal pairs ("B2 06 45").
     QStringList Trace(const QString &device) const;
+    // Whether the open output of the device is paced for a MIDI cable now; none while it is not
+    // open.
+    std::optional<bool> PacedForCable(const QString &device) const;
 
     // The devices that are there now.
     QStringList Inputs;
@@ -50,6 +54,12 @@ public:
     QString Mapper = QString::fromLatin1(MidiDevices::MapperName);
     // Devices whose opening fails (busy, driver error).
     QStringList Refused;
+    // Output devices that the system marks as hardware, paced for a cable when automatic.
+    QStringList HardwareOutputs;
+    // The pacing of the outputs opened from then on, as last set.
+    TCablePacing CablePacing = TCablePacing::Automatic;
+    // The pacing that each device's output was opened with last.
+    std::map<QString, TCablePacing> OpenedWithPacing;
     // While set, every send fails with the port error of that code.
     std::optional<TMidiErrorCode> SendFailure;
     std::vector<TSentMessage> Sent;
@@ -68,4 +78,5 @@ private:
 
     std::map<QString, TMidiInputSink *> m_openInputs;
     std::map<QString, int> m_openOutputs;
+    std::vector<const TOutput *> m_outputs;
 };
