@@ -10,11 +10,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <memory>
+#include <optional>
+#include <vector>
 
 // The MIDI output port component. Device -1 is the mapper, the program's own output port;
 // devices 0 .. NumDevs - 1 are the MIDI system's. The message encoder speaks to it through
-// TMidiOutputBackend; the completion report of a long message is Onmidioutput.
+// TMidiOutputBackend; Onmidioutput reports each long message handed over.
 class TMidiOutput : public QObject, public TMidiOutputBackend {
     Q_OBJECT
 public:
@@ -40,7 +43,8 @@ public:
 
     // Opens the selected device; a failure leaves it closed and raises nothing.
     void Open();
-    // Closes the device; nothing more is sent to it.
+    // Closes the device; nothing more is sent to it, and what waits in its queue after the
+    // message under way and the rest of its group is dropped.
     void Close();
     bool IsOpen() const override { return m_connection != nullptr; }
     // The error that tells that the device of that name went away while it was open.
@@ -55,8 +59,6 @@ public:
 
     void SendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override;
     void SendLong(std::span<const std::uint8_t> bytes) override;
-    // Binds the handler to Onmidioutput.
-    void SetCompletionHandler(std::function<void()> handler) override;
     void BeginGroup() override;
     void EndGroup() noexcept override;
     void Paused(std::uint32_t ms) override;
@@ -65,12 +67,26 @@ public:
     // Paces what the open device is sent from then on as the choice asks; a device opened later
     // is paced as the driver's choice asks.
     void SetCablePacing(TCablePacing pacing);
-    // Whether everything handed over has left the open device; true while none is open.
-    bool IsIdle() const;
+
+    // How many messages have been handed over since the component was made, and how many of
+    // them are out of the device's queue: gone out on the wire, or dropped. Nothing waits while
+    // no device is open. Both only grow, also across a change of device.
+    std::uint64_t MessagesHandedOver() const { return m_handedOver; }
+    std::uint64_t MessagesOut() const;
+    bool HasWaiting() const { return MessagesOut() < m_handedOver; }
+    // What waits in the open device's queue is dropped, after the message under way and the
+    // rest of its group.
+    void DropWaiting();
 
     // Every message handed over, and every pause, is shown to the monitor while one is
-    // attached; null detaches it.
-    void SetMonitor(TMidiMonitorTap *monitor) { m_monitor = monitor; }
+    // attached, as it goes out: what waits in the device's queue is shown once it has left
+    // (looked at every MonitorPollMs), what goes out at once (input passed through, a panic) at
+    // once; what is dropped is not shown. Null detaches it.
+    static constexpr int MonitorPollMs = 5;
+    void SetMonitor(TMidiMonitorTap *monitor);
+    // Shows the monitor what has gone out by now (before input is shown, so that the rows
+    // stand in the order of their times).
+    void ShowMonitorGoneOut();
     TMidiMonitorTap *Monitor() const { return m_monitor; }
     // Input that the MIDI system has passed on to this port itself, as it went out.
     void ReportPassedOn(std::span<const std::uint8_t> bytes);
@@ -111,6 +127,9 @@ protected:
 
 private:
     void Send(std::span<const std::uint8_t> bytes);
+    // What the monitor is shown of a message or pause handed over now.
+    void ShowToMonitor(TMidiDirection direction, std::span<const std::uint8_t> bytes,
+                       std::optional<std::uint32_t> pause, bool atOnce);
     void WatchPresence();
     void CheckPresence();
     // Closes a device that has gone away and raises the error that tells so.
@@ -127,4 +146,19 @@ private:
     TMidiMonitorTap *m_monitor = nullptr;
     TMidiDirection m_direction = TMidiDirection::Out;
     int m_atOnce = 0;
+    std::uint64_t m_handedOver = 0;
+    // Of those, the ones sent at once, which leave ahead of the queue.
+    std::uint64_t m_atOnceHandedOver = 0;
+    // A message or pause for the monitor, shown once the messages of the queue up to and with
+    // the one it follows have gone out.
+    struct TUnseen {
+        std::uint64_t QueuedBefore = 0;
+        TMidiDirection Direction = TMidiDirection::Out;
+        std::vector<std::uint8_t> Bytes;
+        std::optional<std::uint32_t> Pause;
+    };
+    std::deque<TUnseen> m_unseen;
+    int m_monitorTimer = 0;
+    // The messages handed over before the open device was opened.
+    std::uint64_t m_outBeforeOpen = 0;
 };

@@ -112,15 +112,13 @@ void TstCablePacingJack::atOnceGoesBetweenMessagesOfAStreamNeverInsideAGroup() {
 
     Harness::TFirstStartSender firstStart(output);
     TSetupSender &sender = firstStart.Sender;
-    Harness::TPostedCount posted;
-    output.SetMonitor(&posted);
     const QStringList atOnce{"9F 3C 64", "8F 3C 00", "9F 3E 64", "8F 3E 00"};
     int sentAt = -1;
     int queuedAt = -1;
-    // Handled while the stream waits in one of its pauses, a while after it began.
+    // Handled while the stream goes out, a while after it was queued.
     QTimer::singleShot(300, [&] {
         sentAt = static_cast<int>(receiver.Messages().size());
-        queuedAt = posted.Count;
+        queuedAt = static_cast<int>(output.MessagesHandedOver());
         for (const QString &message : atOnce) {
             const QByteArray bytes = QByteArray::fromHex(message.toLatin1());
             const std::optional<TMidiOutput::TPassingThrough> thru =
@@ -135,7 +133,7 @@ void TstCablePacingJack::atOnceGoesBetweenMessagesOfAStreamNeverInsideAGroup() {
         }
     });
     sender.SendWholeSetup();
-    QVERIFY(sentAt >= 0);
+    QTRY_VERIFY(sentAt >= 0);
 
     const QStringList expected = Harness::WithoutPauses(Harness::FirstStartStream());
     QTRY_COMPARE_WITH_TIMEOUT(receiver.Messages().size(), expected.size() + atOnce.size(),

@@ -1,5 +1,7 @@
 #include "harness/JackEditorRig.h"
 
+#include "platform/MidiOut.h"
+
 #include "controls/GlyphButton.h"
 #include "controls/Led.h"
 #include "editor/AkaiGauge.h"
@@ -38,9 +40,14 @@ void TJackEditorRig::ClickPanic() {
     QTest::mouseClick(panic, Qt::LeftButton, {}, panic->rect().center());
 }
 
+void TJackEditorRig::Quit() {
+    m_program.reset();
+}
+
 bool TJackEditorRig::Idle() {
     const TFrmGauge *progress = m_program->Window().ProgressWindow();
-    return (progress == nullptr || !progress->isVisible()) && !Find<TLED>("ledOut")->LedOn();
+    return (progress == nullptr || !progress->isVisible()) && !Find<TLED>("ledOut")->LedOn() &&
+           !Find<TMidiOutput>(QStringLiteral("moMIDI"))->HasWaiting();
 }
 
 } // namespace Harness
