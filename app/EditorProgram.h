@@ -23,6 +23,7 @@ public:
     TFrmAkai &Window() { return *m_window; }
     TEditorSession &Session() { return *m_session; }
     TSetupFileCommands &SetupFiles() { return m_session->SetupFiles(); }
+    TPartFileCommands &PartFiles() { return m_session->PartFiles(); }
 
 private:
     // The window goes first: destroying it stores the set-up through the session.

@@ -6,7 +6,8 @@ TEditorSession::TEditorSession(TSessionView &view, TSetupModel &model, TSetupSen
                                TSettingsStore &store)
     : m_startUp(view, model, sender, store),
       m_setupFiles(view.DialogParent(), m_startUp, store, &view.RecentSetupsMenu(),
-                   view.RecentSetupChosen()) {}
+                   view.RecentSetupChosen(), view),
+      m_partFiles(view.DialogParent(), store) {}
 
 void TEditorSession::InitParts(bool allParts, bool fromStore) {
     m_startUp.InitParts(allParts, fromStore);

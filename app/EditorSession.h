@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PartFileCommands.h"
 #include "app/SetupFileCommands.h"
 #include "app/StartUpAndShutdown.h"
 #include "editor/SessionCommands.h"
@@ -26,11 +27,17 @@ public:
     void SaveSetupAs() override { m_setupFiles.SaveAs(); }
     void ExportMidiFile() override { m_setupFiles.ExportMidiFile(); }
     void OpenRecentSetup(const QString &path) override { m_setupFiles.OpenRecent(path); }
+    void ExportPart(const TSgPart::TBlock &part) override { m_partFiles.Export(part); }
+    std::optional<TSgPart::TBlock> ImportPart() override { return m_partFiles.Import(); }
+    void SaveSetup() override { m_setupFiles.Save(); }
+    bool OpenSetupFile(const QString &path) override { return m_setupFiles.OpenAsked(path); }
 
     TStartUpAndShutdown &StartUpAndShutdown() { return m_startUp; }
     TSetupFileCommands &SetupFiles() { return m_setupFiles; }
+    TPartFileCommands &PartFiles() { return m_partFiles; }
 
 private:
     TStartUpAndShutdown m_startUp;
     TSetupFileCommands m_setupFiles;
+    TPartFileCommands m_partFiles;
 };

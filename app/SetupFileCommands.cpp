@@ -2,6 +2,7 @@
 
 #include "app/StartUpAndShutdown.h"
 #include "editor/FileDialogs.h"
+#include "editor/SessionView.h"
 #include "module/SetupFile.h"
 #include "module/SetupStreamRecorder.h"
 #include "module/StandardMidiFile.h"
@@ -47,27 +48,74 @@ QString MenuText(QString path) {
 
 TSetupFileCommands::TSetupFileCommands(QWidget &dialogParent, TStartUpAndShutdown &startUp,
                                        TSettingsStore &store, QMenu *recentMenu,
-                                       TNotifyEvent recentChosen)
+                                       TNotifyEvent recentChosen, TSessionView &view)
     : m_dialogParent(dialogParent), m_startUp(startUp), m_store(store), m_recentMenu(recentMenu),
-      m_recentChosen(std::move(recentChosen)) {
+      m_recentChosen(std::move(recentChosen)), m_view(view) {
     RunHandler([this] { ReadRecent(); });
     ShowRecent();
 }
 
 void TSetupFileCommands::Open() {
+    if (!SettleUnsavedChanges())
+        return;
     const QString path = AskPath(TPathKind::OpenSetup);
     if (!path.isEmpty())
         OpenFile(path);
 }
 
 void TSetupFileCommands::OpenFile(const QString &path) {
-    const TSetup setup = SetupFile::Read(path);
+    const SetupFile::TContents contents = SetupFile::ReadContents(path);
     Remember(path);
     RememberFolder(TPathKind::OpenSetup, path);
-    m_startUp.RecallSetup(setup);
+    m_startUp.KeepAsSaved(contents.Setup);
+    // The file is the current one also when a send of its set-up fails on the way.
+    m_view.SetupFileChanged(path, contents.Name);
+    m_startUp.RecallSetup(contents.Setup);
+}
+
+bool TSetupFileCommands::OpenAsked(const QString &path) {
+    if (!SettleUnsavedChanges())
+        return false;
+    OpenFile(path);
+    return true;
+}
+
+bool TSetupFileCommands::SettleUnsavedChanges() {
+    if (!m_view.SetupModified())
+        return true;
+    switch (AskUnsaved()) {
+    case TUnsavedChoice::Save:
+        if (m_view.SetupFilePath().isEmpty())
+            return SaveAs();
+        Save();
+        return true;
+    case TUnsavedChoice::Discard:
+        return true;
+    case TUnsavedChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
+TSetupFileCommands::TUnsavedChoice TSetupFileCommands::AskUnsaved() const {
+    if (m_unsavedQuestion)
+        return m_unsavedQuestion();
+    const QString path = m_view.SetupFilePath();
+    const QString text =
+        path.isEmpty() ? QStringLiteral("The set-up has unsaved changes. Save them first?")
+                       : QStringLiteral("\"%1\" has unsaved changes. Save them first?")
+                             .arg(m_view.SetupFileName().isEmpty() ? path : m_view.SetupFileName());
+    const QMessageBox::StandardButton answer = QMessageBox::warning(
+        &m_dialogParent, QApplication::applicationName(), text,
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Save)
+        return TUnsavedChoice::Save;
+    return answer == QMessageBox::Discard ? TUnsavedChoice::Discard : TUnsavedChoice::Cancel;
 }
 
 void TSetupFileCommands::OpenRecent(const QString &path) {
+    if (!SettleUnsavedChanges())
+        return;
     try {
         OpenFile(path);
     } catch (const ESetupFileError &error) {
@@ -88,13 +136,32 @@ bool TSetupFileCommands::AskToRemove(const QString &error) const {
     return box.clickedButton() == remove;
 }
 
-void TSetupFileCommands::SaveAs() {
+void TSetupFileCommands::Save() {
+    const QString path = m_view.SetupFilePath();
+    if (path.isEmpty()) {
+        SaveAs();
+        return;
+    }
+    WriteCurrent(path);
+}
+
+bool TSetupFileCommands::SaveAs() {
     const QString path = FileDialogs::WithDefaultSuffix(AskPath(TPathKind::SaveSetup), SetupSuffix);
     if (path.isEmpty())
-        return;
-    SetupFile::Write(path, m_startUp.CurrentSetup());
-    Remember(path);
+        return false;
+    WriteCurrent(path);
     RememberFolder(TPathKind::SaveSetup, path);
+    return true;
+}
+
+// Under another file name too, the set-up keeps its name, as a copy of it.
+void TSetupFileCommands::WriteCurrent(const QString &path) {
+    const QString name = m_view.SetupFileName();
+    const TSetup setup = m_startUp.CurrentSetup();
+    SetupFile::Write(path, setup, name);
+    m_startUp.KeepAsSaved(setup);
+    m_view.SetupFileChanged(path, name);
+    Remember(path);
 }
 
 void TSetupFileCommands::ExportMidiFile() {

@@ -56,6 +56,8 @@ void TStartUpAndShutdown::StartUp() {
     // window is usable even when that fails.
     RunHandler([this] { m_view.ApplyMultiMode(); });
     m_view.SetReady(true);
+    // What the start-up sent is what the window compares with until a file is opened or saved.
+    m_model.KeepAsSaved(m_model.Setup());
 
     for (const std::exception_ptr &error : std::exchange(m_startUpErrors, {}))
         RunHandler([&] { std::rethrow_exception(error); });
@@ -78,6 +80,11 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
         RunHandler([this] { m_view.RestoreMonitor(m_store); });
     if (restoreAll && session)
         RunHandler([this] { RestoreDevices(); });
+    if (restoreAll && session)
+        RunHandler([this] {
+            m_sender.SetGmEquivalents(m_store.ReadBool(
+                SettingsKey::Global, SettingsKey::GmEquivalents, SettingsDefault::GmEquivalents));
+        });
     // The whole set-up goes out from here on, to every program connected by now.
     if (allParts)
         m_view.SetUpSending();
@@ -103,6 +110,12 @@ void TStartUpAndShutdown::InitParts(bool allParts, bool fromStore) {
         if (restoreAll && session)
             RestoreGlobalSettings();
     });
+    // A start-up asked to stop leaves them unread, and so they are stored as they were.
+    if (restoreAll && session && !m_sender.StopRequested()) {
+        m_setupFileRead = true;
+        RunHandler([this] { RestoreSetupFile(); });
+        RunHandler([this] { m_view.RestoreSetList(m_store); });
+    }
     RunHandler([this] { m_sender.SendActivePart(); });
 }
 
@@ -121,11 +134,22 @@ void TStartUpAndShutdown::RecallSetup(const TSetup &setup) {
     m_sender.SendRecall();
 }
 
+void TStartUpAndShutdown::KeepAsSaved(const TSetup &setup) {
+    m_model.KeepAsSaved(setup);
+}
+
 // The errors are shown once the window is up.
 void TStartUpAndShutdown::RestoreDevices() {
     m_startUpErrors = m_view.RestoreDevices(
         m_store.ReadString(SettingsKey::Global, SettingsKey::In, SettingsDefault::Device),
         m_store.ReadString(SettingsKey::Global, SettingsKey::Out, SettingsDefault::Device));
+}
+
+void TStartUpAndShutdown::RestoreSetupFile() {
+    using namespace SettingsKey;
+    m_view.RestoreSetupFile(m_store.ReadString(Global, SettingsKey::SetupFile, {}),
+                            m_store.ReadString(Global, SetupName, {}),
+                            m_store.ReadBool(Global, SetupModified, false));
 }
 
 void TStartUpAndShutdown::RestoreMultiMode(bool storeOpen) {
@@ -198,11 +222,18 @@ void TStartUpAndShutdown::StoreEverything() {
     m_store.WriteBool(Global, Reverb, model.ReverbOn());
     m_store.WriteInteger(Global, Master, model.MasterVolume());
     m_store.WriteInteger(Global, PartNr, m_model.ActivePartIndex());
+    m_store.WriteBool(Global, GmEquivalents, m_sender.GmEquivalents());
     if (const std::optional<TMidiSystem> system = m_view.MidiSystemToStore())
         m_store.WriteString(Global, SettingsKey::MidiSystem, ::MidiSystem::Text(*system));
     m_store.WriteInteger(Window, Left, m_view.WindowPosition().x());
     m_store.WriteInteger(Window, Top, m_view.WindowPosition().y());
     m_view.StoreMonitor(m_store);
+    if (m_setupFileRead) {
+        m_store.WriteString(Global, SettingsKey::SetupFile, m_view.SetupFilePath());
+        m_store.WriteString(Global, SetupName, m_view.SetupFileName());
+        m_store.WriteBool(Global, SetupModified, m_view.SetupModified());
+        m_view.StoreSetList(m_store);
+    }
     for (int slot = 0; slot < TPartSlotTable::SlotCount; ++slot)
         if (m_slotInitialised[static_cast<std::size_t>(slot)])
             m_store.WriteBlock(TSettingsStore::PartValueName(slot), model.Part(slot).Data());

@@ -54,6 +54,8 @@ public:
     // Makes the set-up the window's and sends it whole behind the progress window, in the
     // start-up's order; every slot is stored at shutdown.
     void RecallSetup(const TSetup &setup);
+    // The set-up as it was opened or saved last, which the window compares with.
+    void KeepAsSaved(const TSetup &setup);
 
 private:
     // The window is hidden and the wait cursor shown for the unit's lifetime.
@@ -71,6 +73,8 @@ private:
     };
 
     void RestoreDevices();
+    // The file that the stored set-up came from, with its name and mark, shown in the title.
+    void RestoreSetupFile();
     // Reads the stored multi mode when the store is open, and sends the mode's GM message.
     void RestoreMultiMode(bool storeOpen);
     // The slots that InitParts sends, in the order that they go out.
@@ -89,4 +93,7 @@ private:
     // The slots whose records were loaded or defaulted; only these are stored at shutdown, so
     // that a slot whose stored value could not be read keeps it.
     std::array<bool, TPartSlotTable::SlotCount> m_slotInitialised{};
+    // Whether the set-up file and the set list were read at the start; only then are they
+    // stored, so that a start-up that was stopped leaves them as they were.
+    bool m_setupFileRead = false;
 };

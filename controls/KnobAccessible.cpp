@@ -43,6 +43,9 @@ QVariant TKnobAccessible::currentValue() const {
 }
 
 void TKnobAccessible::setCurrentValue(const QVariant &value) {
+    // A greyed knob takes no value, as it takes no drag.
+    if (!Knob().isEnabled())
+        return;
     RunHandler([&] { Knob().SetValueFor(TKnob::TChangeCause::Wheel, value.toInt()); });
 }
 

@@ -1,6 +1,9 @@
 #include "controls/Panel.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 TPanel::TPanel(QWidget *parent) : QLabel(parent) {
     setAlignment(Qt::AlignCenter);
@@ -59,4 +62,46 @@ void TPanel::mouseReleaseEvent(QMouseEvent *event) {
     m_leftPressed = false;
     if (click && OnClick)
         OnClick(this);
+}
+
+void TPanel::SetTakesFocus(bool takes) {
+    setFocusPolicy(takes ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void TPanel::keyPressEvent(QKeyEvent *event) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        if (OnClick)
+            OnClick(this);
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Plus:
+        event->accept();
+        if (OnMouseDown)
+            OnMouseDown(this, Qt::RightButton);
+        return;
+    case Qt::Key_Down:
+    case Qt::Key_Minus:
+        event->accept();
+        if (OnMouseDown)
+            OnMouseDown(this, Qt::LeftButton);
+        return;
+    default:
+        QLabel::keyPressEvent(event);
+    }
+}
+
+void TPanel::paintEvent(QPaintEvent *event) {
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = rect().adjusted(1, 1, -1, -1);
+    focus.backgroundColor = Color();
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
 }

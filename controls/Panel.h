@@ -8,7 +8,8 @@
 
 // A panel with a centred caption, a background and a text colour, a one-pixel bevel and a tag.
 // It reports a press of any mouse button and a click (left button pressed and released over
-// the panel).
+// the panel). One that takes the keyboard's focus shows it, and Space or Enter click it; Up
+// and Plus press it as the right button does, Down and Minus as the left one.
 class TPanel : public QLabel {
     Q_OBJECT
 public:
@@ -30,12 +31,17 @@ public:
     TBevel Bevel() const { return m_bevel; }
     void SetBevel(TBevel bevel);
 
+    // Off by default.
+    void SetTakesFocus(bool takes);
+
     TNotifyEvent OnClick;
     TMouseButtonEvent OnMouseDown;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     int m_tag = 0;

@@ -10,6 +10,7 @@ TEditHistory::TEditHistory() {
 
 void TEditHistory::Push(std::unique_ptr<TEditStep> step) {
     m_steps.push(step.release());
+    ++m_pushCount;
 }
 
 void TEditHistory::Undo() {

@@ -20,6 +20,8 @@ public:
     // The step goes on with the latest one where it can; one that changes nothing is dropped.
     void Push(std::unique_ptr<TEditStep> step);
     void Clear() { m_steps.clear(); }
+    // How many steps were pushed so far, to tell whether an edit made one.
+    unsigned long long PushCount() const { return m_pushCount; }
 
     // Each plays its step whole, then raises the error that a send raised on the way.
     void Undo();
@@ -29,4 +31,5 @@ private:
     void Play(int index, void (QUndoStack::*play)());
 
     QUndoStack m_steps;
+    unsigned long long m_pushCount = 0;
 };

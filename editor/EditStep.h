@@ -29,6 +29,11 @@ enum class TStepKind : std::uint8_t {
     ChannelCell,
     LevelCell,
     ProgramChoice,
+    // Part operations, which change whole records and may change several.
+    PastePart,
+    SwapParts,
+    InitialisePart,
+    ImportPart,
     ResetPart,
     // Module-wide settings, held by their controls.
     MasterVolume,
@@ -85,9 +90,9 @@ public:
 
     // The error that ended the last undo or redo, once.
     std::exception_ptr TakeError() { return std::exchange(m_error, nullptr); }
+    TStepKind Kind() const { return m_kind; }
 
 protected:
-    TStepKind Kind() const { return m_kind; }
     const QObject *Control() const { return m_gesture.Control; }
     TStepPlayer &Player() const { return m_player; }
 

@@ -8,6 +8,7 @@
 #include "controls/Panel.h"
 #include "controls/SpinEdit.h"
 #include "editor/ActivePartPanel.h"
+#include "editor/AuditionKeyboardWindow.h"
 #include "editor/ControlBindings.h"
 #include "editor/ControlDescriptions.h"
 #include "editor/ControlFactory.h"
@@ -19,6 +20,7 @@
 #include "editor/MidiMonitorWindow.h"
 #include "editor/MidiRouting.h"
 #include "editor/ModulePanel.h"
+#include "editor/PartCellGestures.h"
 #include "editor/PartStripPanel.h"
 #include "editor/SessionCommands.h"
 #include "editor/SoundOffsetsPanel.h"
@@ -51,8 +53,6 @@ namespace {
 
 constexpr int DesignClientWidth = 532;
 constexpr int DesignClientHeight = 352;
-
-constexpr char WindowCaption[] = "Pultrion";
 
 constexpr QSize LogoSize(102, 22);
 
@@ -176,6 +176,7 @@ TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, QWidget *parent)
     CreateControls();
     CreateProgramMenu();
     CreateComponents();
+    CreatePartOperations();
     // The Edit menu's keys undo and redo steps also while a field has the focus, which would
     // otherwise take them for its own text.
     for (QLineEdit *field : paBack->findChildren<QLineEdit *>())
@@ -261,10 +262,20 @@ void TFrmAkai::CreateMenus() {
     };
     addFileEntry(mnOpenSetup, "mnOpenSetup", QStringLiteral("&Open set-up..."),
                  QKeySequence(Qt::CTRL | Qt::Key_O), &TFrmAkai::mnOpenSetupClick);
-    addFileEntry(mnSaveSetup, "mnSaveSetup", QStringLiteral("&Save set-up as..."),
-                 QKeySequence(Qt::CTRL | Qt::Key_S), &TFrmAkai::mnSaveSetupClick);
+    addFileEntry(mnSave, "mnSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                 &TFrmAkai::mnSaveClick);
+    addFileEntry(mnSaveSetup, "mnSaveSetup", QStringLiteral("Save set-up &as..."),
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TFrmAkai::mnSaveSetupClick);
     mnRecentSetups = mnFile->addMenu(QStringLiteral("&Recent set-ups"));
     mnRecentSetups->setObjectName(QStringLiteral("mnRecentSetups"));
+    mnFile->addSeparator();
+    addFileEntry(mnSetList, "mnSetList", QStringLiteral("Set &list..."), {},
+                 &TFrmAkai::mnSetListClick);
+    addFileEntry(mnNextSetup, "mnNextSetup", QStringLiteral("&Next set-up"),
+                 QKeySequence(Qt::Key_PageDown), &TFrmAkai::mnNextSetupClick);
+    addFileEntry(mnPreviousSetup, "mnPreviousSetup", QStringLiteral("&Previous set-up"),
+                 QKeySequence(Qt::Key_PageUp), &TFrmAkai::mnPreviousSetupClick);
+    mnFile->addSeparator();
     addFileEntry(mnExportMidi, "mnExportMidi", QStringLiteral("&Export as MIDI file..."), {},
                  &TFrmAkai::mnExportMidiClick);
     mnSendSetUp = mnFile->addAction(QStringLiteral("&Send set-up"));
@@ -309,6 +320,11 @@ void TFrmAkai::CreateMenus() {
     m_midiMonitor = new TMidiMonitorWindow(*miMIDI, *moMIDI, this);
     connect(mnMidiMonitor, &QAction::triggered, this,
             [this] { BoundAtOnce (&TFrmAkai::mnMidiMonitorClick)(mnMidiMonitor); });
+    mnKeyboard = mnView->addAction(QStringLiteral("&Keyboard"));
+    mnKeyboard->setObjectName(QStringLiteral("mnKeyboard"));
+    mnKeyboard->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    connect(mnKeyboard, &QAction::triggered, this,
+            [this] { BoundAtOnce (&TFrmAkai::mnKeyboardClick)(mnKeyboard); });
     mnMidi = MainMenu1->addMenu(QStringLiteral("&MIDI"));
     mnMidi->setObjectName(QStringLiteral("mnMidi"));
     auto *systems = new QActionGroup(mnMidi);
@@ -334,6 +350,15 @@ void TFrmAkai::CreateMenus() {
     mnPanik->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(mnPanik, &QAction::triggered, this,
             [this] { BoundAtOnce (&TFrmAkai::SpeedButton1Click)(mnPanik); });
+    mnGmEquivalents = mnMidi->addAction(QStringLiteral("Also send &General MIDI equivalents"));
+    mnGmEquivalents->setObjectName(QStringLiteral("mnGmEquivalents"));
+    mnGmEquivalents->setCheckable(true);
+    connect(mnGmEquivalents, &QAction::triggered, this,
+            [this] { Bound (&TFrmAkai::mnGmEquivalentsClick)(mnGmEquivalents); });
+    // The stored choice reaches the sender at the start, after the menu is built.
+    connect(mnMidi, &QMenu::aboutToShow, this,
+            [this] { mnGmEquivalents->setChecked(m_sender->GmEquivalents()); });
+    CreateSetListMenus();
 
     mnHelp = MainMenu1->addMenu(QStringLiteral("&Help"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));
@@ -343,10 +368,27 @@ void TFrmAkai::CreateMenus() {
             [this] { Bound (&TFrmAkai::mnAboutClick)(mnAbout); });
 }
 
+void TFrmAkai::mnGmEquivalentsClick(QObject *) {
+    m_sender->SetGmEquivalents(mnGmEquivalents->isChecked());
+}
+
 void TFrmAkai::mnMidiMonitorClick(QObject *) {
     m_midiMonitor->show();
     m_midiMonitor->raise();
     m_midiMonitor->activateWindow();
+}
+
+void TFrmAkai::mnKeyboardClick(QObject *) {
+    if (!m_keyboard)
+        m_keyboard = std::make_unique<TAuditionKeyboardWindow>(
+            *m_routing,
+            [this](const std::function<void()> &play) {
+                m_handlers.RunNow([&] { RunHandler(play); });
+            },
+            this);
+    m_keyboard->show();
+    m_keyboard->raise();
+    m_keyboard->activateWindow();
 }
 
 void TFrmAkai::CreateProgramMenu() {
@@ -401,7 +443,8 @@ void TFrmAkai::CreateComponents() {
         TMidiRouting::TViews{m_module->cbInDev, m_module->cbOutDev, m_module->ledIn,
                              m_module->ledOut, ftLED},
         TMidiRouting::TWindowLinks{[this] { return ActivePart().Get(PartField::Channel); },
-                                   [this] { PassedOn(); }});
+                                   [this] { PassedOn(); },
+                                   [this](TRecallInput::TAction action) { RecallInput(action); }});
     WatchDevices();
     PassThroughChannelChanged();
 }
@@ -517,7 +560,7 @@ void TFrmAkai::PauseMs(std::uint32_t n) {
 }
 
 void TFrmAkai::FormCreate(QObject *) {
-    setWindowTitle(QLatin1String(WindowCaption));
+    ShowTitle();
     // The drums group and the sound groups share one place; only one of them is shown.
     m_drums->move(m_sound->gbController->pos());
     FillDeviceLists();

@@ -14,6 +14,7 @@
 #include "module/PartSlotTable.h"
 #include "platform/MidiSystem.h"
 #include "platform/NotifyEvent.h"
+#include "platform/RecallInput.h"
 
 #include <QMainWindow>
 
@@ -40,6 +41,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QUndoStack;
+class TAuditionKeyboardWindow;
 class TEventPump;
 class TDeviceFollower;
 class TEditHistory;
@@ -52,6 +54,7 @@ class TActivePartPanel;
 class TDrumEditorPanel;
 class TKnob;
 class TModulePanel;
+class TPartCellGestures;
 class TPartStripPanel;
 class TSoundOffsetsPanel;
 class TLED;
@@ -64,6 +67,8 @@ class TPanel;
 class TSettingsStore;
 class TSpinEdit;
 class TSessionCommands;
+class TSetListWindow;
+class QSpinBox;
 
 // The editor's main window: a view of the set-up model. It holds the menus and the panels,
 // whose controls carry the component names that the tests and the binding table look up, and
@@ -81,6 +86,8 @@ public:
     // The LEDs tick 25 times a second, and only while one is lit.
     static constexpr std::uint16_t LedTimerIntervalMs = 40;
     static constexpr int SysexBufferSize = 4096;
+    // The window's title, after the set-up's name when it has one.
+    static constexpr const char *Caption = "Pultrion";
 
     // The driver must outlive the window. Once it has its session, FormCreate restores the
     // stored set-up and sends it; destroying the window stores the set-up.
@@ -203,6 +210,9 @@ public:
     // One of the MIDI menu's systems: both devices close, the chosen system opens, and the
     // devices selected are opened on it by name.
     void mnMidiSystemClick(QObject *sender);
+    // The MIDI menu's General MIDI equivalents: from the next message on, the module's own
+    // messages are followed by theirs, or no longer.
+    void mnGmEquivalentsClick(QObject *sender);
     void mnQuitClick(QObject *sender);
     void mnOpenSetupClick(QObject *sender);
     void mnSaveSetupClick(QObject *sender);
@@ -211,8 +221,21 @@ public:
     void mnRecentSetupClick(QObject *sender);
     void mnAboutClick(QObject *sender);
     void mnMidiMonitorClick(QObject *sender);
+    // Shows the audition keyboard under the window and gives it the focus.
+    void mnKeyboardClick(QObject *sender);
     void mnUndoClick(QObject *sender);
     void mnRedoClick(QObject *sender);
+
+    // Named set-ups and the set list.
+    void mnSaveClick(QObject *sender);
+    void mnSetListClick(QObject *sender);
+    void mnNextSetupClick(QObject *sender);
+    void mnPreviousSetupClick(QObject *sender);
+    // The entry that the set list window or the recall input asked for.
+    void SetListRecallClick(QObject *sender);
+    // One of the "Set list recall" menu's channels, or off.
+    void mnSetListRecallClick(QObject *sender);
+    TSetListWindow &SetListWindow() { return *m_setList; }
 
     // The user's edits that the Edit menu undoes and redoes.
     const QUndoStack &EditSteps() const;
@@ -335,6 +358,7 @@ private:
     QAction *mnMidiAlsa = nullptr;
     QAction *mnMidiJack = nullptr;
     QAction *mnPanik = nullptr;
+    QAction *mnGmEquivalents = nullptr;
     QAction *mnQuit = nullptr;
     QMenu *mnEdit = nullptr;
     QAction *mnUndo = nullptr;
@@ -342,6 +366,9 @@ private:
     QMenu *mnView = nullptr;
     QAction *mnMidiMonitor = nullptr;
     TMidiMonitorWindow *m_midiMonitor = nullptr;
+    QAction *mnKeyboard = nullptr;
+    // Created when first shown; it plays through the routing, so it goes before the routing.
+    std::unique_ptr<TAuditionKeyboardWindow> m_keyboard;
     QMenu *mnHelp = nullptr;
     QAction *mnAbout = nullptr;
     QMenu *pmProgram = nullptr;
@@ -444,6 +471,13 @@ public:
     QWidget &DialogParent() override { return *this; }
     QMenu &RecentSetupsMenu() override { return *mnRecentSetups; }
     TNotifyEvent RecentSetupChosen() override { return Bound(&TFrmAkai::mnRecentSetupClick); }
+    QString SetupFilePath() const override { return m_setupFile.Path; }
+    QString SetupFileName() const override { return m_setupFile.Name; }
+    void SetupFileChanged(const QString &path, const QString &name) override;
+    bool SetupModified() const override;
+    void RestoreSetupFile(const QString &path, const QString &name, bool modified) override;
+    void RestoreSetList(TSettingsStore &store) override;
+    void StoreSetList(TSettingsStore &store) override;
 
 private:
     // The window is hidden and the wait cursor shown from Begin to End.
@@ -455,4 +489,82 @@ private:
     TSessionCommands *m_session = nullptr;
     TFrmGauge *m_gauge = nullptr;
     TFrmAbout *m_aboutWindow = nullptr;
+
+    // Part operations: copy and paste, swap, initialise and part files, each one step; and the
+    // compare with the set-up as last opened, saved or started, which is no step.
+public:
+    static constexpr const char *CompareText = "Compare with saved";
+    // Copy and paste work on the active part: the selected part in multi mode, the single-mode
+    // part otherwise.
+    void mnCopyPartClick(QObject *sender);
+    void mnPastePartClick(QObject *sender);
+    void mnExportPartClick(QObject *sender);
+    void mnImportPartClick(QObject *sender);
+    void mnCompareClick(QObject *sender);
+    // The record copied last; none before the first copy.
+    const std::optional<TSgPart::TBlock> &CopiedPart() const { return m_copiedPart; }
+
+private:
+    void CreatePartOperations();
+    void ShowPartCellMenu(int row, const QPoint &globalPos);
+    // An operation of the part strip as the edit it is, made when the handler queue runs it.
+    void EditParts(QObject *sender, TStepKind kind, std::function<void()> operation);
+    void CopyPart(int slot);
+    void DropPart(int from, int to, bool swap);
+    QString PartOperationText(TStepKind kind, const std::vector<TSlotChange> &changes) const;
+    void ShowPartOperations();
+    // While comparing, every control and command that edits is greyed.
+    void ShowComparing();
+    std::vector<QWidget *> EditingControls() const;
+    std::vector<QAction *> EditingCommands() const;
+
+    std::optional<TSgPart::TBlock> m_copiedPart;
+    std::unique_ptr<TPartCellGestures> m_partGestures;
+    QAction *mnCopyPart = nullptr;
+    QAction *mnPastePart = nullptr;
+    QAction *mnExportPart = nullptr;
+    QAction *mnImportPart = nullptr;
+    QAction *mnCompare = nullptr;
+    QMenu *pmPartCell = nullptr;
+
+    // Named set-ups: the file that the set-up is shown as, its modified mark from the edit
+    // history's clean state, and the set list.
+    struct TSetupFileState {
+        QString Path;
+        QString Name;
+        bool Modified = false;
+    };
+    void CreateSetListMenus();
+    void ShowTitle();
+    // An edit that opens a set-up: the file before it, so that undoing the open brings the
+    // file back with the set-up.
+    void BeginOpenEdit();
+    void EndOpenEdit();
+    // Around undoing or redoing the history's first step, which may be the open of a file.
+    bool IsOpenStep(int index) const;
+    void OpenStepPlayed(bool forward);
+    void RecallEntry(int row);
+    void RecallInput(TRecallInput::TAction action);
+    void SetRecallInput(TRecallInput recall);
+    void ShowRecallInput();
+
+    TSetupFileState m_setupFile;
+    TSetupFileState m_fileBeforeEdit;
+    unsigned long long m_pushesBeforeEdit = 0;
+    bool m_fileChangedInEdit = false;
+    // The files on both sides of the open step at the history's bottom, while it is there.
+    struct TOpenStepFiles {
+        TSetupFileState Before;
+        TSetupFileState After;
+        int AfterCleanIndex = -1;
+    };
+    std::optional<TOpenStepFiles> m_openStep;
+    std::optional<TRecallInput::TAction> m_pendingRecall;
+    TSetListWindow *m_setList = nullptr;
+    QAction *mnSave = nullptr;
+    QAction *mnSetList = nullptr;
+    QAction *mnNextSetup = nullptr;
+    QAction *mnPreviousSetup = nullptr;
+    QMenu *mnSetListRecall = nullptr;
+    QSpinBox *seRecallNext = nullptr;
 };

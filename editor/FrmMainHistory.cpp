@@ -52,7 +52,7 @@ template <class THandlerType> struct TStepOfHandler {
 };
 
 // The handlers of the edits that are steps, apart from the sound parameters'.
-const std::array<TStepOfHandler<TFrmAkai::THandler>, 18> StepsOfHandlers{{
+const std::array<TStepOfHandler<TFrmAkai::THandler>, 23> StepsOfHandlers{{
     {&TFrmAkai::seChannelChange, TStepKind::Channel},
     {&TFrmAkai::seBankChange, TStepKind::Bank},
     {&TFrmAkai::seProgNrChange, TStepKind::Program},
@@ -71,6 +71,11 @@ const std::array<TStepOfHandler<TFrmAkai::THandler>, 18> StepsOfHandlers{{
     {&TFrmAkai::buResetAllClick, TStepKind::ResetAll},
     {&TFrmAkai::mnOpenSetupClick, TStepKind::OpenSetup},
     {&TFrmAkai::mnRecentSetupClick, TStepKind::OpenSetup},
+    {&TFrmAkai::mnPastePartClick, TStepKind::PastePart},
+    {&TFrmAkai::mnImportPartClick, TStepKind::ImportPart},
+    {&TFrmAkai::mnNextSetupClick, TStepKind::OpenSetup},
+    {&TFrmAkai::mnPreviousSetupClick, TStepKind::OpenSetup},
+    {&TFrmAkai::SetListRecallClick, TStepKind::OpenSetup},
 }};
 
 const std::array<TStepOfHandler<TFrmAkai::TButtonHandler>, 2> StepsOfButtonHandlers{{
@@ -165,14 +170,21 @@ void TFrmAkai::RunEdit(const TStepOrigin &origin, const std::function<void()> &h
     }
     const QScopedValueRollback inStep(m_inStep, true);
     const TSetup before = m_model.Setup();
+    const bool opening = *origin.Kind == TStepKind::OpenSetup;
+    if (opening)
+        BeginOpenEdit();
     // A send that fails ends the edit, whose values stay: the step is kept all the same.
     try {
         handler();
     } catch (...) {
         RecordStep(origin, before);
+        if (opening)
+            EndOpenEdit();
         throw;
     }
     RecordStep(origin, before);
+    if (opening)
+        EndOpenEdit();
 }
 
 void TFrmAkai::RecordStep(const TStepOrigin &origin, const TSetup &before) {
@@ -188,7 +200,9 @@ void TFrmAkai::RecordStep(const TStepOrigin &origin, const TSetup &before) {
         }
         if (changes.empty())
             return;
-        const QString text = PartStepText(kind, changes.front().Slot, origin.Gesture.Control);
+        const QString text = kind >= TStepKind::PastePart && kind <= TStepKind::ImportPart
+                                 ? PartOperationText(kind, changes)
+                                 : PartStepText(kind, changes.front().Slot, origin.Gesture.Control);
         m_history->Push(
             std::make_unique<TPartStep>(player, kind, text, origin.Gesture, std::move(changes)));
         return;
@@ -275,12 +289,30 @@ QString TFrmAkai::PartStepText(TStepKind kind, int slot, const QObject *control)
 
 void TFrmAkai::mnUndoClick(QObject *) {
     const QScopedValueRollback inStep(m_inStep, true);
-    m_history->Undo();
+    const bool open = m_history->Steps().index() == 1 && IsOpenStep(0);
+    try {
+        m_history->Undo();
+    } catch (...) {
+        if (open)
+            OpenStepPlayed(false);
+        throw;
+    }
+    if (open)
+        OpenStepPlayed(false);
 }
 
 void TFrmAkai::mnRedoClick(QObject *) {
     const QScopedValueRollback inStep(m_inStep, true);
-    m_history->Redo();
+    const bool open = m_history->Steps().index() == 0 && IsOpenStep(0);
+    try {
+        m_history->Redo();
+    } catch (...) {
+        if (open)
+            OpenStepPlayed(true);
+        throw;
+    }
+    if (open)
+        OpenStepPlayed(true);
 }
 
 const QUndoStack &TFrmAkai::EditSteps() const {
@@ -303,9 +335,16 @@ bool TFrmAkai::eventFilter(QObject *watched, QEvent *event) {
         m_reverbTypeBefore = m_module->cbRevType->currentIndex();
     if (event->type() == QEvent::ShortcutOverride) {
         const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
-        for (const QAction *entry : {mnUndo, mnRedo})
+        for (const QAction *entry : {mnUndo, mnRedo, mnCopyPart, mnPastePart, mnCompare})
             if (entry->shortcuts().contains(pressed))
                 return true;
+        // A field with the focus steps its value with the page keys; elsewhere they step
+        // through the set list.
+        if (watched != m_module->cbRevType &&
+            (pressed == mnNextSetup->shortcut() || pressed == mnPreviousSetup->shortcut())) {
+            event->accept();
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

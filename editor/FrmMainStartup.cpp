@@ -38,6 +38,8 @@ void TFrmAkai::FormDestroy(QObject *) {
     if (m_session == nullptr)
         return;
     try {
+        // The set-up stored is the one edited, not the one compared with.
+        m_model.EndCompareQuietly();
         m_session->StoreEverything();
     } catch (...) {
         try {

@@ -15,7 +15,19 @@ constexpr int IntervalMs(int updatesPerSecond) {
 }
 constexpr int FlushIntervalMs = IntervalMs(TMidiMonitorModel::UpdatesPerSecond);
 constexpr int FloodIntervalMs = IntervalMs(TMidiMonitorModel::FloodUpdatesPerSecond);
-constexpr int TimeDecimals = 1;
+constexpr qint64 MillisecondsPerMinute = 60 * MillisecondsPerSecond;
+constexpr int SecondsWidth = 2;
+constexpr int MillisecondsWidth = 3;
+
+// "2:05.031": minutes, seconds and milliseconds.
+QString TimeText(double ms) {
+    const auto whole = static_cast<qint64>(ms);
+    return QStringLiteral("%1:%2.%3")
+        .arg(whole / MillisecondsPerMinute)
+        .arg(whole % MillisecondsPerMinute / MillisecondsPerSecond, SecondsWidth, 10,
+             QLatin1Char('0'))
+        .arg(whole % MillisecondsPerSecond, MillisecondsWidth, 10, QLatin1Char('0'));
+}
 
 std::size_t KindIndex(TMonitorRowKind kind) {
     return static_cast<std::size_t>(kind);
@@ -65,6 +77,8 @@ void TMidiMonitorModel::MessageSeen(TMidiDirection direction, std::span<const st
     row.Kind = KindOf(direction);
     row.Context =
         (row.Kind == TMonitorRowKind::In ? m_inputDecoder : m_outputDecoder).Follow(bytes);
+    row.Channel = static_cast<std::int8_t>(TMessageDecoder::ChannelOf(bytes).value_or(NoChannel));
+    row.Part = static_cast<std::int8_t>(TMessageDecoder::PartOf(bytes).value_or(NoPart));
     if (bytes.size() <= HeldBytes) {
         std::copy(bytes.begin(), bytes.end(), row.Held.begin());
         row.HeldSize = static_cast<std::uint8_t>(bytes.size());
@@ -109,7 +123,7 @@ void TMidiMonitorModel::Flush() {
         std::lower_bound(m_table.begin(), m_table.end(), keptFrom) - m_table.begin());
     std::size_t arriving = 0;
     for (std::size_t index = 0; index < m_waiting.size(); ++index)
-        if (IsShown(m_waiting[index].Kind))
+        if (IsShown(m_waiting[index]))
             ++arriving;
     if (leaving > 0 && leaving == arriving) {
         Shift(leaving);
@@ -134,7 +148,7 @@ void TMidiMonitorModel::Flush() {
 void TMidiMonitorModel::TakeWaiting() {
     for (; !m_waiting.empty(); m_waiting.pop_front()) {
         TRow &row = m_waiting[0];
-        if (IsShown(row.Kind))
+        if (IsShown(row))
             m_table.push_back(m_firstNumber + m_log.size());
         if (m_log.push_back(std::move(row))) {
             ++m_firstNumber;
@@ -193,11 +207,33 @@ void TMidiMonitorModel::SetShown(TMonitorRowKind kind, bool shown) {
     RebuildTable();
 }
 
+bool TMidiMonitorModel::IsShown(const TRow &row) const {
+    if (!IsShown(row.Kind))
+        return false;
+    if (m_channelFilter && row.Channel != *m_channelFilter)
+        return false;
+    return !m_partFilter || row.Part == *m_partFilter;
+}
+
+void TMidiMonitorModel::SetChannelFilter(std::optional<int> channel) {
+    if (m_channelFilter == channel)
+        return;
+    m_channelFilter = channel;
+    RebuildTable();
+}
+
+void TMidiMonitorModel::SetPartFilter(std::optional<int> part) {
+    if (m_partFilter == part)
+        return;
+    m_partFilter = part;
+    RebuildTable();
+}
+
 void TMidiMonitorModel::RebuildTable() {
     beginResetModel();
     m_table.clear();
     for (std::size_t i = 0; i < m_log.size(); ++i)
-        if (IsShown(m_log[i].Kind))
+        if (IsShown(m_log[i]))
             m_table.push_back(m_firstNumber + i);
     endResetModel();
 }
@@ -229,7 +265,7 @@ const TMidiMonitorModel::TRow &TMidiMonitorModel::RowAt(int row) const {
 QString TMidiMonitorModel::Cell(const TRow &row, int column) {
     switch (column) {
     case TimeColumn:
-        return QString::number(row.TimeMs, 'f', TimeDecimals);
+        return TimeText(row.TimeMs);
     case DirectionColumn:
         return KindName(row.Kind);
     case BytesColumn:
@@ -258,7 +294,7 @@ QVariant TMidiMonitorModel::headerData(int section, Qt::Orientation orientation,
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
     case TimeColumn:
-        return QStringLiteral("Time (ms)");
+        return QStringLiteral("Time");
     case DirectionColumn:
         return QStringLiteral("Direction");
     case BytesColumn:

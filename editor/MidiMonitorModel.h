@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <vector>
 
 // What a row of the MIDI monitor stands for: a message in one of the three directions, or a
@@ -19,9 +20,10 @@
 enum class TMonitorRowKind : std::uint8_t { Out, In, Thru, Pause };
 
 // The MIDI monitor's log: every message and pause that the ports report, one row each, with
-// its time since the program started and its meaning. Reports are taken as they come and
-// shown in batches, at most UpdatesPerSecond times a second; the log keeps the last RowLimit
-// rows and counts the ones it dropped. The rows of the kinds that are shown make up the table.
+// its time since the program started (minutes:seconds.milliseconds) and its meaning. Reports are
+// taken as they come and shown in batches, at most UpdatesPerSecond times a second; the log keeps
+// the last RowLimit rows and counts the ones it dropped. The rows of the kinds that are shown make
+// up the table.
 //
 // Under a flood, where an update at the usual pace would bring in more rows than the view has
 // room for and so replace every row on screen, the table is updated FloodUpdatesPerSecond
@@ -53,6 +55,10 @@ public:
 
     bool IsShown(TMonitorRowKind kind) const;
     void SetShown(TMonitorRowKind kind, bool shown);
+    // Only the messages on one MIDI channel (0..15), or for one part (1..16), are shown; none
+    // shows them all. While either is set, pauses and messages of no channel or part are not.
+    void SetChannelFilter(std::optional<int> channel);
+    void SetPartFilter(std::optional<int> part);
     // While held, the table stays as it is and the reports wait, within the bound of the log.
     void SetHeld(bool held);
     // Forgets every row and the count of dropped ones.
@@ -73,9 +79,14 @@ private:
 
     // A message or pause as it came, with what the stream before it had selected: its words
     // are made only when it is looked at.
+    static constexpr std::int8_t NoChannel = -1;
+    static constexpr std::int8_t NoPart = 0;
+
     struct TRow {
         double TimeMs = 0;
         TMonitorRowKind Kind = TMonitorRowKind::Out;
+        std::int8_t Channel = NoChannel;
+        std::int8_t Part = NoPart;
         TMessageDecoder::TContext Context;
         std::uint8_t HeldSize = 0;
         std::array<std::uint8_t, HeldBytes> Held{};
@@ -95,6 +106,7 @@ private:
     void RebuildTable();
     void ReportDropped();
     const TRow &RowAt(int row) const;
+    bool IsShown(const TRow &row) const;
     static QString Cell(const TRow &row, int column);
 
     // Reports that came since the table was last brought up to date; while the table is held
@@ -106,6 +118,8 @@ private:
     // The numbers of the rows that the table shows, in order.
     std::deque<std::uint64_t> m_table;
     std::array<bool, 4> m_shown{true, true, true, true};
+    std::optional<int> m_channelFilter;
+    std::optional<int> m_partFilter;
     bool m_held = false;
     // Until a view tells, every update counts as one screenful.
     int m_pageRows = std::numeric_limits<int>::max();

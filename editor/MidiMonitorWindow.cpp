@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -49,6 +51,32 @@ QCheckBox *Filter(QWidget *parent, const char *name, const QString &caption) {
     box->setObjectName(QLatin1String(name));
     box->setChecked(true);
     return box;
+}
+
+constexpr int ChannelCount = 16;
+constexpr int PartCount = 16;
+
+// A list of "All" and the numbers 1..count; the entry's data is the number, none for "All".
+QComboBox *NumberFilter(QWidget *parent, const char *name, int count) {
+    auto *list = new QComboBox(parent);
+    list->setObjectName(QLatin1String(name));
+    list->addItem(QStringLiteral("All"));
+    for (int number = 1; number <= count; ++number)
+        list->addItem(QString::number(number), number);
+    return list;
+}
+
+std::optional<int> ChosenNumber(const QComboBox *list) {
+    const QVariant number = list->currentData();
+    if (!number.isValid())
+        return std::nullopt;
+    return number.toInt();
+}
+
+QLabel *Caption(QWidget *parent, const QString &text, QWidget *buddy) {
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
 }
 
 QPushButton *Button(QWidget *parent, const char *name, const QString &caption) {
@@ -100,6 +128,8 @@ TMidiMonitorWindow::TMidiMonitorWindow(TMidiInput &input, TMidiOutput &output, Q
     auto *in = Filter(this, "cbIn", QStringLiteral("In"));
     auto *thru = Filter(this, "cbThru", QStringLiteral("Thru"));
     m_showPauses = Filter(this, "cbPauses", QStringLiteral("Show pauses"));
+    auto *channel = NumberFilter(this, "cbChannel", ChannelCount);
+    auto *part = NumberFilter(this, "cbPart", PartCount);
     m_pause = Button(this, "buPause", QStringLiteral("Pause"));
     m_pause->setCheckable(true);
     auto *clear = Button(this, "buClear", QStringLiteral("Clear"));
@@ -136,8 +166,16 @@ TMidiMonitorWindow::TMidiMonitorWindow(TMidiInput &input, TMidiOutput &output, Q
     controls->addStretch();
     for (QWidget *widget : {m_pause, clear, copy, save})
         controls->addWidget(widget);
+    // A row of their own keeps the window narrow enough for a small screen.
+    auto *numbers = new QHBoxLayout;
+    numbers->addWidget(Caption(this, QStringLiteral("&Channel:"), channel));
+    numbers->addWidget(channel);
+    numbers->addWidget(Caption(this, QStringLiteral("P&art:"), part));
+    numbers->addWidget(part);
+    numbers->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(controls);
+    layout->addLayout(numbers);
     layout->addWidget(m_view);
     layout->addWidget(m_dropped);
 
@@ -149,6 +187,13 @@ TMidiMonitorWindow::TMidiMonitorWindow(TMidiInput &input, TMidiOutput &output, Q
     bindFilter(in, TMonitorRowKind::In);
     bindFilter(thru, TMonitorRowKind::Thru);
     bindFilter(m_showPauses, TMonitorRowKind::Pause);
+    // Channels are shown as MIDI numbers them, 1..16; the model counts them from 0.
+    connect(channel, &QComboBox::currentIndexChanged, this, [this, channel] {
+        const std::optional<int> number = ChosenNumber(channel);
+        m_model->SetChannelFilter(number ? std::optional<int>(*number - 1) : std::nullopt);
+    });
+    connect(part, &QComboBox::currentIndexChanged, this,
+            [this, part] { m_model->SetPartFilter(ChosenNumber(part)); });
     connect(m_pause, &QPushButton::toggled, this, [this](bool held) {
         m_pause->setText(held ? QStringLiteral("Resume") : QStringLiteral("Pause"));
         m_model->SetHeld(held);

@@ -15,10 +15,12 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -232,6 +234,7 @@ void TMidiRouting::PassInputThrough() {
         const std::unique_ptr<TMyMidiEvent> event = m_input.GetMidiEvent();
         if (!event)
             break;
+        ShowInput(*event);
         if (event->PassedOn) {
             if (IsChannelMessage(event->StatusByte))
                 event->StatusByte = OnChannel(event->StatusByte, event->PassedOnChannel);
@@ -240,6 +243,8 @@ void TMidiRouting::PassInputThrough() {
             m_window.PassedOn();
             continue;
         }
+        if (TakeRecall(*event))
+            continue;
         try {
             const TMidiOutput::TPassingThrough passingThrough(m_output);
             PassOn(*event);
@@ -255,6 +260,23 @@ void TMidiRouting::PassInputThrough() {
             ECountedError(MalformedInputText, MalformedInputMore, malformed)));
     if (failed > 0)
         throw ECountedError(firstFailure, NotPassedOnMore, failed);
+}
+
+void TMidiRouting::SetRecallInput(TRecallInput recall) {
+    m_recall = recall;
+    m_driver.SetRecallInput(recall);
+}
+
+bool TMidiRouting::TakeRecall(const TMyMidiEvent &event) {
+    if (event.HasExclusiveData())
+        return false;
+    const MidiBytes::TShortMessage received(event.StatusByte, event.FirstData, event.SecondData);
+    if (!m_recall.HoldsBack(received.Bytes()))
+        return false;
+    if (const std::optional<TRecallInput::TAction> action = m_recall.ActionOf(received.Bytes());
+        action && m_window.Recall)
+        m_window.Recall(*action);
+    return true;
 }
 
 void TMidiRouting::PassOn(const TMyMidiEvent &event) {
@@ -273,6 +295,33 @@ void TMidiRouting::PassOn(const TMyMidiEvent &event) {
         moved.SecondData = message.size() > 2 ? message[2] : 0;
         moved.TimeStamp = event.TimeStamp;
         m_encoder.SendMidi(0, 0, 0, &moved);
+    }
+}
+
+void TMidiRouting::ShowInput(const TMyMidiEvent &event) const {
+    if (!m_noteView.InputMessage || !IsChannelMessage(event.StatusByte) || event.HasExclusiveData())
+        return;
+    const MidiBytes::TShortMessage received(event.StatusByte, event.FirstData, event.SecondData);
+    m_noteView.InputMessage(received.Bytes());
+}
+
+void TMidiRouting::PlayNote(std::uint8_t note, std::uint8_t velocity) {
+    const std::array<std::uint8_t, 3> message{MidiBytes::NoteOn, note, velocity};
+    PlayOwnNote(message);
+}
+
+void TMidiRouting::EndNote(std::uint8_t note) {
+    const std::array<std::uint8_t, 3> message{MidiBytes::NoteOff, note, NoteOffVelocity};
+    PlayOwnNote(message);
+}
+
+void TMidiRouting::PlayOwnNote(std::span<const std::uint8_t> message) {
+    // Played at once, as what comes on the input is: ahead of a long stream under way.
+    const TMidiOutput::TSendingAtOnce atOnce(m_output);
+    const TPassThroughTracker::TMessages messages = m_ownNotes.PassOn(message, ActiveChannel());
+    for (std::size_t index = 0; index < messages.size(); ++index) {
+        const std::span<const std::uint8_t> out = messages[index];
+        m_encoder.SendMidi(out[0], out[1], out[2]);
     }
 }
 
@@ -306,7 +355,12 @@ void TMidiRouting::LedTick() {
 void TMidiRouting::Panic() {
     // Forgotten first: a release that comes while the panic goes out needs no old channel.
     m_tracker.Forget();
+    m_ownNotes.Forget();
     m_driver.ForgetHeldInput();
+    // Ahead of a long stream under way, between two of its messages.
+    const TMidiOutput::TSendingAtOnce atOnce(m_output);
+    if (m_noteView.Panicked)
+        m_noteView.Panicked();
     const auto onEveryChannel = [this](std::uint8_t first, std::uint8_t second) {
         for (int channel = 0; channel < MidiMessage::ChannelCount; ++channel) {
             const auto status = static_cast<std::uint8_t>(MidiMessage::ControlChange + channel);

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/PassThroughTracker.h"
+#include "platform/RecallInput.h"
 
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <span>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -38,6 +41,9 @@ public:
         std::function<int()> ActiveChannel;
         // Input that the MIDI system has passed through itself has gone out.
         std::function<void()> PassedOn;
+        // A message of the recall input has come in, asking for an entry of the set list or
+        // the next one; it is not passed on.
+        std::function<void(TRecallInput::TAction action)> Recall;
     };
 
     TMidiRouting(TMidiInput &input, TMidiOutput &output, TMidiDriver &driver,
@@ -77,6 +83,10 @@ public:
     // An event that cannot go out does not stop the others: the malformed ones are shown
     // together at the end, and the others end it with one error.
     void PassInputThrough();
+    // The messages that recall set-ups from now on, here and in a MIDI system that passes input
+    // on itself.
+    void SetRecallInput(TRecallInput recall);
+    TRecallInput RecallInput() const { return m_recall; }
     // Errors for what the input dropped since its last report.
     void ReportMalformedInput();
     void ReportDroppedInput();
@@ -91,12 +101,29 @@ public:
     // The note of the drum note field, on or off, on the active part's channel.
     void TestNote(double noteField, bool on);
 
+    // A note of the window's own keyboard (0-127) starts with the velocity (1-127) or ends, on
+    // the active part's channel, tracked as the input's notes are: its end goes to the channel
+    // its start went to, and a panic forgets it.
+    void PlayNote(std::uint8_t note, std::uint8_t velocity);
+    void EndNote(std::uint8_t note);
+    // Told of every channel message that arrives on the input, on the input's own channel, and
+    // of every panic; nothing detaches the view.
+    struct TNoteView {
+        std::function<void(std::span<const std::uint8_t> message)> InputMessage;
+        std::function<void()> Panicked;
+    };
+    void SetNoteView(TNoteView view) { m_noteView = std::move(view); }
+
 private:
     std::uint8_t ActiveChannel() const;
     void ChooseOwnPort(QComboBox *list) const;
     // The entry of the program's own port while the MIDI system has none, marked as missing.
     void AddMissingOwnPort(QComboBox *list) const;
     void PassOn(const TMyMidiEvent &event);
+    // Whether the event is one of the recall input's; its action is told to the window.
+    bool TakeRecall(const TMyMidiEvent &event);
+    void ShowInput(const TMyMidiEvent &event) const;
+    void PlayOwnNote(std::span<const std::uint8_t> message);
     void SendChannelMoves();
 
     TMidiInput &m_input;
@@ -109,5 +136,9 @@ private:
     int m_outCountdown = 0;
     // What this window has passed on itself; a MIDI system that passes input on keeps its own.
     TPassThroughTracker m_tracker;
+    // The window's own keyboard is an input of its own: its notes never meet the input's.
+    TPassThroughTracker m_ownNotes;
+    TNoteView m_noteView;
     bool m_channelMovePending = false;
+    TRecallInput m_recall;
 };

@@ -24,6 +24,19 @@ bool ShownOnActivePart(TStepKind kind) {
     }
 }
 
+// The part operations send each record that they changed whole, on whichever part is active.
+bool IsPartOperation(TStepKind kind) {
+    switch (kind) {
+    case TStepKind::PastePart:
+    case TStepKind::SwapParts:
+    case TStepKind::InitialisePart:
+    case TStepKind::ImportPart:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 TModelStepPlayer::TModelStepPlayer(TSetupModel &model, TSetupSender &sender,
@@ -107,6 +120,10 @@ void TModelStepPlayer::PlayPart(TStepKind kind, const QObject *control, int slot
         m_model.RestorePart({slot, TPartChange::Whole}, record);
         if (slot != m_model.ActiveSlot())
             m_sender.SendActivePart();
+        return;
+    }
+    if (IsPartOperation(kind)) {
+        m_model.RestorePart({slot, TPartChange::Whole}, record);
         return;
     }
     if (ShownOnActivePart(kind))

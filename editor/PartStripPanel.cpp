@@ -50,6 +50,10 @@ TPartStripPanel::TPartStripPanel(QWidget *parent, TControlEvents &events)
         paProg[n] = Cell(this, QStringLiteral("paProg") + row, n, {111, top, 76, StripRowHeight},
                          TBevel::Lowered, Qt::black, Aqua, QStringLiteral("Program #"));
 
+        // The strip is reached and worked by keys too: a part cell selects, a mute cell
+        // mutes, a channel or level cell steps.
+        for (TPanel *cell : {paPart[n], paMute[n], paChan[n], paLevel[n], paProg[n]})
+            cell->SetTakesFocus(true);
         paPart[n]->OnClick = partClick;
         paMute[n]->OnClick = muteClick;
         paChan[n]->OnMouseDown = channelDown;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "module/Setup.h"
+#include "module/SgPart.h"
 
 #include <QString>
+
+#include <optional>
 
 // What the main window asks of the session: the start-up and shutdown, the resets, and the
 // File menu's set-up files.
@@ -20,6 +23,16 @@ public:
     virtual void SaveSetupAs() = 0;
     virtual void ExportMidiFile() = 0;
     virtual void OpenRecentSetup(const QString &path) = 0;
+    // Part files: the part written to the file the user chooses, and the part of the file the
+    // user chooses, none when cancelled; a file that is no valid part file raises
+    // ESetupFileError.
+    virtual void ExportPart(const TSgPart::TBlock &part) = 0;
+    virtual std::optional<TSgPart::TBlock> ImportPart() = 0;
+    // Writes the current set-up to its file, or asks for one as SaveSetupAs when it has none.
+    virtual void SaveSetup() = 0;
+    // Opens the set-up file as Open does, after asking whether to save unsaved changes; false
+    // when the user cancelled. A file that is no valid set-up raises ESetupFileError.
+    virtual bool OpenSetupFile(const QString &path) = 0;
 
 protected:
     ~TSessionCommands() = default;

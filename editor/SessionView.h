@@ -52,6 +52,20 @@ public:
     // What choosing an entry of that menu runs, with the entry as its sender.
     virtual TNotifyEvent RecentSetupChosen() = 0;
 
+    // The set-up file that the window's set-up was opened from or saved to: its path (empty
+    // for none) and the name the title shows it by (empty for the file's base name).
+    virtual QString SetupFilePath() const = 0;
+    virtual QString SetupFileName() const = 0;
+    // The set-up shown is the file's now, as opened or saved: the title names it, unmarked.
+    virtual void SetupFileChanged(const QString &path, const QString &name) = 0;
+    // Whether the set-up was changed since it was opened, saved or started.
+    virtual bool SetupModified() const = 0;
+    // The file, its name and its mark as the last run ended, at the start.
+    virtual void RestoreSetupFile(const QString &path, const QString &name, bool modified) = 0;
+    // The set list and its recall from the input, from the store and into it.
+    virtual void RestoreSetList(TSettingsStore &store) = 0;
+    virtual void StoreSetList(TSettingsStore &store) = 0;
+
 protected:
     ~TSessionView() = default;
 };

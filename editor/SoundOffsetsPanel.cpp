@@ -126,11 +126,6 @@ TSoundOffsetsPanel::ControlOf(const QObject *control) const {
                            " edits no sound parameter");
 }
 
-bool TSoundOffsetsPanel::IsSoundControl(const QObject *control) const {
-    return std::any_of(m_controls.begin(), m_controls.end(),
-                       [control](const TSoundControl &each) { return each.Control == control; });
-}
-
 void TSoundOffsetsPanel::ShowValue(const TSoundControl &control, int value) {
     if (auto *knob = qobject_cast<TKnob *>(control.Control))
         knob->SetValue(value);

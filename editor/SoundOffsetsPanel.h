@@ -33,7 +33,6 @@ public:
     const std::vector<TSoundControl> &Controls() const { return m_controls; }
     const TSoundControl &ControlOf(const TSoundParameter &parameter) const;
     const TSoundControl &ControlOf(const QObject *control) const;
-    bool IsSoundControl(const QObject *control) const;
 
     // Sets the control of a sound parameter to the value; a toggle button is down for any
     // value but 0. The portamento time can be edited only while portamento is on.

@@ -10,22 +10,18 @@
 
 namespace {
 
-bool SameField(TPartField a, TPartField b) {
-    return a.Offset == b.Offset;
-}
-
 TPartChange ChangeOf(TPartField field) {
-    if (SameField(field, PartField::Channel) || SameField(field, PartField::Muted))
+    if (field == PartField::Channel || field == PartField::Muted)
         return TPartChange::Channel;
-    if (SameField(field, PartField::Level))
+    if (field == PartField::Level)
         return TPartChange::Level;
-    if (SameField(field, PartField::ReverbSend))
+    if (field == PartField::ReverbSend)
         return TPartChange::ReverbSend;
-    if (SameField(field, PartField::Bank) || SameField(field, PartField::Program))
+    if (field == PartField::Bank || field == PartField::Program)
         return TPartChange::Program;
-    if (SameField(field, PartField::DrumMode))
+    if (field == PartField::DrumMode)
         return TPartChange::DrumMode;
-    if (SameField(field, PartField::DrumNote))
+    if (field == PartField::DrumNote)
         return TPartChange::DrumNote;
     // Throws for a field that is no sound parameter.
     TParameterCatalogue::SoundParameterOf(field);
@@ -63,7 +59,8 @@ void TSetupModel::SetActivePartIndex(int index) {
 }
 
 void TSetupModel::SetActiveSlot(int slot) {
-    m_parts.Slot(slot);
+    // Throws for a slot that the table does not have, before anything changes.
+    static_cast<void>(m_parts.Slot(slot));
     m_activeSlot = slot;
     NotifyActivePart();
 }

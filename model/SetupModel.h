@@ -75,7 +75,28 @@ public:
     // The set-up as it is now.
     TSetup Setup() const;
 
+    // Part operations: each changed slot is told as a whole record, so that it goes out whole.
+    // A part taken onto a slot keeps that slot's index, module address and MIDI channel.
+    void PastePart(int slot, const TSgPart::TBlock &source);
+    void SwapParts(int first, int second);
+    // The slot's defaults, told as a whole record.
+    void InitialisePart(int slot);
+
+    // Compare: the set-up as it was last opened, saved or started, which the session keeps
+    // here, and the switch to it and back. Each switch tells only what differs: the parts of
+    // the mode as whole records and the module-wide values. The part selected stays.
+    void KeepAsSaved(const TSetup &setup) { m_saved = setup; }
+    const TSetup &SavedSetup() const { return m_saved; }
+    bool Comparing() const { return m_comparing; }
+    void BeginCompare();
+    // Switches back to the set-up that was edited, exactly as it was.
+    void EndCompare();
+    // The same, told as a replaced set-up, which sends nothing.
+    void EndCompareQuietly();
+
 private:
+    void SwitchTo(TSetup target);
+
     void StoreSetting(TModuleValue setting, int value);
     void Notify(const TPartNotice &notice);
     void NotifyActivePart();
@@ -89,4 +110,7 @@ private:
     bool m_reverbOn = false;
     int m_masterVolume = 0;
     std::vector<TSetupObserver *> m_observers;
+    TSetup m_saved;
+    TSetup m_edited;
+    bool m_comparing = false;
 };

@@ -88,13 +88,6 @@ void TSetupSender::SendGmMode() {
     m_catalogue.SendGmMode(m_model.MultiMode());
 }
 
-void TSetupSender::SendModuleSettings() {
-    if (m_model.ReverbType() != TSetup::NoReverbType)
-        m_catalogue.SendReverbType(m_model.ReverbType());
-    m_catalogue.SendReverbSwitch(m_model.ReverbOn());
-    m_catalogue.SendMasterVolume(m_model.MasterVolume());
-}
-
 void TSetupSender::SendReset() {
     m_catalogue.SendReset();
 }

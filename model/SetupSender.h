@@ -29,6 +29,10 @@ public:
 
     TModuleEncoder &Encoder() { return m_encoder; }
     TParameterCatalogue &Catalogue() { return m_catalogue; }
+    // Whether the module's own messages are followed by their General MIDI equivalents, for a
+    // software synthesiser on the output; off by default.
+    void SetGmEquivalents(bool on) { m_catalogue.SetGmEquivalents(on); }
+    bool GmEquivalents() const { return m_catalogue.GmEquivalents(); }
     // Whether a send waits in its pause, where window events are handled.
     bool IsWaiting() const { return m_encoder.IsWaiting(); }
     bool StopRequested() const { return m_encoder.StopRequested(); }
@@ -48,8 +52,6 @@ public:
     void SendActivePart();
     // The GM mode message of the model's mode.
     void SendGmMode();
-    // The reverb type (none while none is chosen), the reverb switch and the master volume.
-    void SendModuleSettings();
     void SendReset();
 
     // Behind the progress window, each step showing its own error: the mode, every slot in

@@ -20,6 +20,15 @@ constexpr int DataByteMax = 0x7F;
 constexpr int NoteWithoutDrumNrpns1 = 71;
 constexpr int NoteWithoutDrumNrpns2 = 89;
 
+constexpr std::uint8_t ChannelVolumeController = 7;
+constexpr std::uint8_t BankSelectLsb = 32;
+constexpr std::uint8_t GmStandardKitProgram = 0;
+constexpr std::size_t UniversalMasterVolumeLength = 8;
+constexpr std::size_t UniversalMasterVolumeLsb = 5;
+constexpr std::size_t UniversalMasterVolumeMsb = 6;
+constexpr std::array<std::uint8_t, UniversalMasterVolumeLength> UniversalMasterVolumeTemplate{
+    0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x00, 0xF7};
+
 using Kind = TSoundMessageKind;
 
 // clang-format off
@@ -157,8 +166,15 @@ private:
 TParameterCatalogue::TParameterCatalogue(TModuleEncoder &encoder) : m_encoder(encoder) {}
 
 void TParameterCatalogue::SendMasterVolume(int volume) {
-    m_encoder.SendModuleParameter(MasterVolumeAddress.A, MasterVolumeAddress.B,
-                                  ModuleData(volume, "Master volume"));
+    const std::uint8_t data = ModuleData(volume, "Master volume");
+    m_encoder.SendModuleParameter(MasterVolumeAddress.A, MasterVolumeAddress.B, data);
+    if (!m_gmEquivalents)
+        return;
+    // 0..127 spread over the 14 bits: volume * 129 is volume in both halves.
+    std::array<std::uint8_t, UniversalMasterVolumeLength> message = UniversalMasterVolumeTemplate;
+    message[UniversalMasterVolumeLsb] = data;
+    message[UniversalMasterVolumeMsb] = data;
+    m_encoder.SendSysEx(message, message.size());
 }
 
 void TParameterCatalogue::SendReverbSwitch(bool on) {
@@ -194,6 +210,9 @@ void TParameterCatalogue::SendPartChannel(const TSgPart &part) {
 void TParameterCatalogue::SendPartLevel(const TSgPart &part) {
     m_encoder.SendModuleParameter(PartAddress(part), PartLevelAddress,
                                   RecordData(part.Get(PartField::Level)));
+    if (m_gmEquivalents)
+        m_encoder.SendMidi(ControlChange(PartChannel(part)), ChannelVolumeController,
+                           RecordData(part.Get(PartField::Level)));
 }
 
 void TParameterCatalogue::SendReverbSend(const TSgPart &part) {
@@ -218,6 +237,27 @@ void TParameterCatalogue::SendProgramMessages(const TSgPart &part, bool multiMod
     if (part.Get(PartField::DrumMode) == 0)
         m_encoder.SendMidi(static_cast<std::uint8_t>(MidiMessage::ProgramChange + channel),
                            RecordData(part.Get(PartField::Program)), 0);
+    if (!m_gmEquivalents)
+        return;
+    if (part.Get(PartField::DrumMode) != 0)
+        SendGmProgram(part, channel);
+    // In single mode the notes play on the part's own channel, not on the program channel.
+    const std::uint8_t own = PartChannel(part);
+    if (own != channel)
+        SendGmProgram(part, own);
+}
+
+void TParameterCatalogue::SendGmProgram(const TSgPart &part, std::uint8_t channel) {
+    const auto programChange = static_cast<std::uint8_t>(MidiMessage::ProgramChange + channel);
+    if (part.Get(PartField::DrumMode) != 0) {
+        m_encoder.SendMidi(ControlChange(channel), MidiMessage::BankSelect, GmRhythmBankMsb);
+        m_encoder.SendMidi(ControlChange(channel), BankSelectLsb, 0);
+        m_encoder.SendMidi(programChange, GmStandardKitProgram, 0);
+        return;
+    }
+    m_encoder.SendMidi(ControlChange(channel), MidiMessage::BankSelect,
+                       RecordData(part.Get(PartField::Bank)));
+    m_encoder.SendMidi(programChange, RecordData(part.Get(PartField::Program)), 0);
 }
 
 void TParameterCatalogue::SendProgram(const TSgPart &part, bool multiMode) {

@@ -25,7 +25,19 @@ public:
     // Program messages go out on MIDI channel 10 while multi mode is off.
     static constexpr std::uint8_t SingleModeProgramChannel = 9;
 
+    // The rhythm bank that a synthesiser set to GM2 or XG bank select switches a channel to
+    // drums on (FluidSynth with synth.midi-bank-select=xg takes 120..127).
+    static constexpr std::uint8_t GmRhythmBankMsb = 120;
+
     explicit TParameterCatalogue(TModuleEncoder &encoder);
+
+    // Whether each message that only the module understands is followed by its General MIDI
+    // equivalent, for software synthesisers: the part level as CC 7, the master volume as the
+    // universal master volume message, a drum part as the rhythm bank and program 0, and in
+    // single mode the part's program on its own channel too. Off, the bytes are the module's
+    // alone.
+    void SetGmEquivalents(bool on) { m_gmEquivalents = on; }
+    bool GmEquivalents() const { return m_gmEquivalents; }
 
     void SendMasterVolume(int volume);
     void SendReverbSwitch(bool on);
@@ -78,5 +90,8 @@ public:
     static void WalkPart(const TSgPart &part, TPartSteps &steps);
 
 private:
+    void SendGmProgram(const TSgPart &part, std::uint8_t channel);
+
     TModuleEncoder &m_encoder;
+    bool m_gmEquivalents = false;
 };

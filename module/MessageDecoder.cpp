@@ -19,10 +19,60 @@ constexpr std::uint8_t PolyPressure = 0xA0;
 constexpr std::uint8_t ChannelPressure = 0xD0;
 constexpr std::uint8_t PitchBend = 0xE0;
 constexpr std::uint8_t PortamentoOnFrom = 64;
+constexpr std::uint8_t SwitchOnFrom = 64;
+constexpr int PitchBendCentre = 0x2000;
+constexpr int DataBits = 7;
+constexpr std::size_t UniversalMasterVolumeLength = 8;
+constexpr std::size_t UniversalMasterVolumeMsb = 6;
+constexpr std::array<std::uint8_t, 5> UniversalMasterVolumeHeader{0xF0, 0x7F, 0x7F, 0x04, 0x01};
+
+// How a controller's value is shown: as it is, as on or off, or not at all (a command).
+enum class TControllerValue : std::uint8_t { Number, Switch, None };
+
+// The controllers that players and sequencers send, by the names that MIDI gives them.
+struct TCommonController {
+    std::uint8_t Number;
+    const char *Name;
+    TControllerValue Value;
+};
+
+constexpr auto Valued = TControllerValue::Number;
+constexpr auto OnOff = TControllerValue::Switch;
+constexpr auto Command = TControllerValue::None;
+// clang-format off
+constexpr std::array<TCommonController, 24> CommonControllers{{
+    {1,   "Modulation",            Valued},
+    {2,   "Breath",                Valued},
+    {4,   "Foot controller",       Valued},
+    {7,   "Volume",                Valued},
+    {8,   "Balance",               Valued},
+    {10,  "Pan",                   Valued},
+    {11,  "Expression",            Valued},
+    {12,  "Effect control 1",      Valued},
+    {13,  "Effect control 2",      Valued},
+    {32,  "Bank select LSB",       Valued},
+    {64,  "Sustain",               OnOff},
+    {66,  "Sostenuto",             OnOff},
+    {67,  "Soft pedal",            OnOff},
+    {68,  "Legato",                OnOff},
+    {69,  "Hold 2",                OnOff},
+    {84,  "Portamento control",    Valued},
+    {92,  "Tremolo",               Valued},
+    {93,  "Chorus",                Valued},
+    {94,  "Celeste",               Valued},
+    {95,  "Phaser",                Valued},
+    {121, "Reset all controllers", Command},
+    {122, "Local control",         OnOff},
+    {124, "Omni off",              Command},
+    {125, "Omni on",               Command},
+}};
+// clang-format on
 
 // GS block order: block 0 is the tenth part, blocks 1..9 parts 1..9, the rest one higher.
 constexpr int TenthPart = 10;
 constexpr int PartBlockMask = 0x0F;
+// Where a module or GS message holds its address's first byte.
+constexpr std::size_t AddressIndex = 6;
 
 QString SelectionName(TMessageDecoder::TSelection selection) {
     return selection == TMessageDecoder::TSelection::Rpn ? QStringLiteral("RPN")
@@ -33,24 +83,31 @@ QString OnChannel(const QString &text, int channel) {
     return QStringLiteral("%1 (ch %2)").arg(text).arg(channel + 1);
 }
 
-QString Part(int channel) {
-    return QStringLiteral("P %1").arg(channel + 1);
-}
-
-QString PartOfAddress(std::uint8_t address) {
-    const int block = address & PartBlockMask;
-    const int part = block == 0 ? TenthPart : block < TenthPart ? block : block + 1;
-    return QStringLiteral("P %1").arg(part);
-}
-
-// An offset as it is shown on its control, with its sign: "+5", "0", "−3".
-QString Offset(std::uint8_t data) {
-    const int value = data - TParameterCatalogue::OffsetBias;
+// A signed value as a musician reads it: "+5", "0", "−3".
+QString Signed(int value) {
     if (value > 0)
         return QStringLiteral("+%1").arg(value);
     if (value < 0)
         return QStringLiteral("\u2212%1").arg(-value);
     return QStringLiteral("0");
+}
+
+QString Part(int channel) {
+    return QStringLiteral("P %1").arg(channel + 1);
+}
+
+int PartNumberOfAddress(std::uint8_t address) {
+    const int block = address & PartBlockMask;
+    return block == 0 ? TenthPart : block < TenthPart ? block : block + 1;
+}
+
+QString PartOfAddress(std::uint8_t address) {
+    return QStringLiteral("P %1").arg(PartNumberOfAddress(address));
+}
+
+// An offset as it is shown on its control, with its sign: "+5", "0", "−3".
+QString Offset(std::uint8_t data) {
+    return Signed(data - TParameterCatalogue::OffsetBias);
 }
 
 QString SoundValue(const TSoundParameter &parameter, std::uint8_t data) {
@@ -116,6 +173,8 @@ QString SystemExclusive(std::span<const std::uint8_t> bytes) {
         return ModuleParameter(bytes[6], bytes[7], bytes[8]);
     if (IsMessageOf(bytes, MidiMessage::GsDataSetHeader, TModuleEncoder::GsDataSetLength))
         return GsDataSet(bytes[6], bytes[7], bytes[8]);
+    if (IsMessageOf(bytes, UniversalMasterVolumeHeader, UniversalMasterVolumeLength))
+        return QStringLiteral("Universal master volume %1").arg(bytes[UniversalMasterVolumeMsb]);
     if (IsMessageOf(bytes, MidiMessage::GmModeHeader, TModuleEncoder::GmModeLength)) {
         if (bytes[4] == MidiMessage::GmSystemOn)
             return QStringLiteral("GM System On");
@@ -151,6 +210,20 @@ QString DataEntry(int channel, std::uint8_t value, const TMessageDecoder::TConte
                          .arg(context.Lsb)
                          .arg(value),
                      channel);
+}
+
+QString CommonControllerText(const TCommonController &common, std::uint8_t value) {
+    const QLatin1String name(common.Name);
+    switch (common.Value) {
+    case TControllerValue::Number:
+        return QStringLiteral("%1 %2").arg(name).arg(value);
+    case TControllerValue::Switch:
+        return QStringLiteral("%1 %2").arg(name, value >= SwitchOnFrom ? QStringLiteral("on")
+                                                                       : QStringLiteral("off"));
+    case TControllerValue::None:
+        break;
+    }
+    return name;
 }
 
 bool IsParameterNumber(std::uint8_t controller) {
@@ -195,6 +268,9 @@ QString ControlChange(int channel, std::uint8_t controller, std::uint8_t value,
     for (const TSoundParameter &parameter : TParameterCatalogue::SoundParameters())
         if (parameter.Kind == TSoundMessageKind::Controller && parameter.Number == controller)
             return Named(parameter, channel, value);
+    for (const TCommonController &common : CommonControllers)
+        if (common.Number == controller)
+            return OnChannel(CommonControllerText(common, value), channel);
     return OnChannel(QStringLiteral("Control change %1 value %2").arg(controller).arg(value),
                      channel);
 }
@@ -217,6 +293,25 @@ TMessageDecoder::TContext TMessageDecoder::Follow(std::span<const std::uint8_t> 
         state.Bank = value;
     }
     return before;
+}
+
+std::optional<int> TMessageDecoder::ChannelOf(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty() || bytes[0] < NoteOff || bytes[0] >= MidiBytes::SysExStart)
+        return std::nullopt;
+    return bytes[0] & ChannelMask;
+}
+
+std::optional<int> TMessageDecoder::PartOf(std::span<const std::uint8_t> bytes) {
+    if (const std::optional<int> channel = ChannelOf(bytes))
+        return *channel + 1;
+    const bool partAddressed =
+        (IsMessageOf(bytes, MidiMessage::ModuleParameterHeader,
+                     TModuleEncoder::ModuleParameterLength) ||
+         IsMessageOf(bytes, MidiMessage::GsDataSetHeader, TModuleEncoder::GsDataSetLength)) &&
+        (bytes[AddressIndex] & ~PartBlockMask) == PartAddressBase;
+    if (partAddressed)
+        return PartNumberOfAddress(bytes[AddressIndex]);
+    return std::nullopt;
 }
 
 QString TMessageDecoder::Decode(std::span<const std::uint8_t> bytes) {
@@ -254,7 +349,10 @@ QString TMessageDecoder::Describe(std::span<const std::uint8_t> bytes, TContext 
     case ChannelPressure:
         return OnChannel(QStringLiteral("Channel pressure"), channel);
     case PitchBend:
-        return OnChannel(QStringLiteral("Pitch bend"), channel);
+        // Centred on 0: −8192 is the lowest bend, +8191 the highest.
+        return OnChannel(QStringLiteral("Pitch bend %1")
+                             .arg(Signed((data2 << DataBits | data1) - PitchBendCentre)),
+                         channel);
     default:
         return {};
     }

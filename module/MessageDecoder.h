@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 // What a message on the wire means to the module, in words: "P 3 Cut-off +5", "Master volume
@@ -35,6 +36,13 @@ public:
     static QString Describe(std::span<const std::uint8_t> bytes, TContext context);
     // Both at once.
     QString Decode(std::span<const std::uint8_t> bytes);
+
+    // The MIDI channel (0..15) of a channel message; none for any other.
+    static std::optional<int> ChannelOf(std::span<const std::uint8_t> bytes);
+    // The part (1..16) that a message is for, as its meaning names it: a channel message's is
+    // the part of its channel, a module or GS message's the part at its address; the others
+    // are for no part.
+    static std::optional<int> PartOf(std::span<const std::uint8_t> bytes);
 
 private:
     std::array<TContext, 16> m_channels{};

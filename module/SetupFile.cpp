@@ -2,6 +2,7 @@
 
 #include "module/Catalogue.h"
 #include "module/JsonDuplicateKeys.h"
+#include "module/PartFile.h"
 #include "platform/WholeFile.h"
 
 #include <QJsonArray>
@@ -66,6 +67,8 @@ const QString ReverbOn = QStringLiteral("ReverbOn");
 const QString MasterVolume = QStringLiteral("MasterVolume");
 const QString ActivePart = QStringLiteral("ActivePart");
 const QString Parts = QStringLiteral("Parts");
+const QString Part = QStringLiteral("Part");
+const QString Name = QStringLiteral("Name");
 } // namespace Key
 
 // The values that a file may give a part field: an index or a block names one of the slots;
@@ -99,34 +102,17 @@ QJsonObject EncodePart(const TSgPart::TBlock &block) {
 // of its range.
 class TSetupReader {
 public:
-    explicit TSetupReader(const QString &fileName) : m_fileName(fileName) {}
+    // subject names what the file holds in the error: "set-up" or "part".
+    explicit TSetupReader(const QString &fileName,
+                          const QString &subject = QStringLiteral("set-up"))
+        : m_fileName(fileName), m_subject(subject) {}
 
-    TSetup Read(const QByteArray &document) const {
-        QJsonParseError parseError;
-        const QJsonDocument json = QJsonDocument::fromJson(document, &parseError);
-        if (parseError.error != QJsonParseError::NoError)
-            Fail(QStringLiteral("it is not readable JSON (%1 at byte %2)")
-                     .arg(parseError.errorString())
-                     .arg(parseError.offset));
-        if (!json.isObject())
-            Fail(QStringLiteral("it is not a set-up file"));
-        // The JSON reader keeps one of two members of the same name: which one the file means
-        // cannot be known.
-        if (const std::optional<QString> twice = JsonDuplicateKeys::First(document))
-            Fail(QStringLiteral("%1 is given twice").arg(*twice));
-        const QJsonObject root = json.object();
-        if (root.value(Key::Format).toString() != QLatin1String(SetupFile::FormatName))
-            Fail(QStringLiteral("it is not a set-up file (Format is not \"%1\")")
-                     .arg(QLatin1String(SetupFile::FormatName)));
-        const int version =
-            Integer(root, Key::Version, Key::Version, 1, std::numeric_limits<int>::max());
-        if (version > SetupFile::Version)
-            Fail(QStringLiteral("it was written in version %1 of the format, and this program "
-                                "reads up to version %2")
-                     .arg(version)
-                     .arg(SetupFile::Version));
-
-        TSetup setup;
+    SetupFile::TContents Read(const QByteArray &document) const {
+        const QJsonObject root = ReadRoot(document, SetupFile::FormatName, SetupFile::Version,
+                                          QStringLiteral("set-up file"));
+        SetupFile::TContents contents;
+        contents.Name = Name(root);
+        TSetup &setup = contents.Setup;
         setup.MultiMode = Boolean(root, Key::MultiMode);
         // NoReverbType is what a window with no reverb type selected saves.
         setup.ReverbType = Integer(root, Key::ReverbType, Key::ReverbType, TSetup::NoReverbType,
@@ -145,10 +131,48 @@ public:
             defaults.Default(slot);
             CheckPlace(setup.Parts[slot], defaults.Slot(slot), path);
         }
-        return setup;
+        return contents;
+    }
+
+    // A part file: the part object of a set-up file under "Part", in a format of its own.
+    TSgPart::TBlock ReadPartFile(const QByteArray &document) const {
+        const QJsonObject root = ReadRoot(document, PartFile::FormatName, PartFile::Version,
+                                          QStringLiteral("part file"));
+        return ReadPart(root.value(Key::Part), Key::Part);
     }
 
 private:
+    // The document's root object, once it is readable JSON of the format and a version that
+    // this program reads.
+    QJsonObject ReadRoot(const QByteArray &document, const char *formatName, int newestVersion,
+                         const QString &fileKind) const {
+        QJsonParseError parseError;
+        const QJsonDocument json = QJsonDocument::fromJson(document, &parseError);
+        if (parseError.error != QJsonParseError::NoError)
+            Fail(QStringLiteral("it is not readable JSON (%1 at byte %2)")
+                     .arg(parseError.errorString())
+                     .arg(parseError.offset));
+        if (!json.isObject())
+            Fail(QStringLiteral("it is not a %1").arg(fileKind));
+        // The JSON reader keeps one of two members of the same name: which one the file means
+        // cannot be known.
+        if (const std::optional<QString> twice = JsonDuplicateKeys::First(document))
+            Fail(QStringLiteral("%1 is given twice").arg(*twice));
+        const QJsonObject root = json.object();
+        if (root.value(Key::Format).toString() != QLatin1String(formatName))
+            Fail(QStringLiteral("it is not a %1 (Format is not \"%2\")")
+                     .arg(fileKind, QLatin1String(formatName)));
+        const int version =
+            Integer(root, Key::Version, Key::Version, 1, std::numeric_limits<int>::max());
+        if (version > newestVersion)
+            Fail(QStringLiteral("it was written in version %1 of the format, and this program "
+                                "reads up to version %2")
+                     .arg(version)
+                     .arg(newestVersion));
+
+        return root;
+    }
+
     // The part as the window names it, then where it stands in the file: "P 4: Parts[3]".
     static QString PartPath(int slot) {
         const QString name = slot == TPartSlotTable::SingleModeSlot
@@ -234,6 +258,24 @@ private:
         return array;
     }
 
+    // The name goes into a window title and a list: one line of printable text.
+    QString Name(const QJsonObject &root) const {
+        const QJsonValue value = root.value(Key::Name);
+        if (value.isUndefined())
+            return {};
+        if (!value.isString())
+            Fail(QStringLiteral("Name is not text"));
+        const QString name = value.toString();
+        if (name.size() > SetupFile::LongestName)
+            Fail(QStringLiteral("Name is longer than %1 characters").arg(SetupFile::LongestName));
+        // By code point, so that a character beyond the first plane counts as one.
+        for (const char32_t character : name.toUcs4())
+            if (!QChar::isPrint(character))
+                Fail(QStringLiteral("Name holds a character that cannot be shown (U+%1)")
+                         .arg(static_cast<uint>(character), 4, 16, QLatin1Char('0')));
+        return name.trimmed();
+    }
+
     bool Boolean(const QJsonObject &object, const QString &name) const {
         const QJsonValue value = Required(object, name, name);
         if (!value.isBool())
@@ -257,25 +299,28 @@ private:
     }
 
     [[noreturn]] void Fail(const QString &reason) const {
-        throw ESetupFileError(QStringLiteral("Cannot open the set-up \"%1\": %2.")
-                                  .arg(m_fileName, reason)
+        throw ESetupFileError(QStringLiteral("Cannot open the %1 \"%2\": %3.")
+                                  .arg(m_subject, m_fileName, reason)
                                   .toStdString());
     }
 
     QString m_fileName;
+    QString m_subject;
 };
 
 } // namespace
 
 namespace SetupFile {
 
-QByteArray Encode(const TSetup &setup) {
+QByteArray Encode(const TSetup &setup, const QString &name) {
     QJsonArray parts;
     for (const TSgPart::TBlock &block : setup.Parts)
         parts.append(EncodePart(block));
     QJsonObject root;
     root.insert(Key::Format, QLatin1String(FormatName));
     root.insert(Key::Version, Version);
+    if (!name.isEmpty())
+        root.insert(Key::Name, name);
     root.insert(Key::MultiMode, setup.MultiMode);
     root.insert(Key::ReverbType, setup.ReverbType);
     root.insert(Key::ReverbOn, setup.ReverbOn);
@@ -285,22 +330,46 @@ QByteArray Encode(const TSetup &setup) {
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-TSetup Decode(const QByteArray &document, const QString &fileName) {
+TContents DecodeContents(const QByteArray &document, const QString &fileName) {
     return TSetupReader(fileName).Read(document);
 }
 
-TSetup Read(const QString &path) {
+TSetup Decode(const QByteArray &document, const QString &fileName) {
+    return DecodeContents(document, fileName).Setup;
+}
+
+TContents ReadContents(const QString &path) {
     const std::variant<QByteArray, QString> contents = WholeFile::Read(path);
     if (const QString *reason = std::get_if<QString>(&contents))
         throw ESetupFileError(
             QStringLiteral("Cannot open the set-up \"%1\": %2.").arg(path, *reason).toStdString());
-    return Decode(std::get<QByteArray>(contents), path);
+    return DecodeContents(std::get<QByteArray>(contents), path);
 }
 
-void Write(const QString &path, const TSetup &setup) {
-    if (const std::optional<QString> error = WholeFile::Replace(path, Encode(setup)))
+TSetup Read(const QString &path) {
+    return ReadContents(path).Setup;
+}
+
+void Write(const QString &path, const TSetup &setup, const QString &name) {
+    if (const std::optional<QString> error = WholeFile::Replace(path, Encode(setup, name)))
         throw ESetupFileError(
             QStringLiteral("Cannot save the set-up \"%1\": %2.").arg(path, *error).toStdString());
 }
 
 } // namespace SetupFile
+
+namespace PartFile {
+
+QByteArray Encode(const TSgPart::TBlock &part) {
+    QJsonObject root;
+    root.insert(Key::Format, QLatin1String(FormatName));
+    root.insert(Key::Version, Version);
+    root.insert(Key::Part, EncodePart(part));
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+TSgPart::TBlock Decode(const QByteArray &document, const QString &fileName) {
+    return TSetupReader(fileName, QStringLiteral("part")).ReadPartFile(document);
+}
+
+} // namespace PartFile

@@ -20,14 +20,25 @@ namespace SetupFile {
 
 inline constexpr const char *FormatName = "pultrion-setup";
 inline constexpr int Version = 1;
+// A name longer than this is refused: it is meant for a window title and a set list.
+inline constexpr int LongestName = 100;
 
-QByteArray Encode(const TSetup &setup);
+// What a file holds: the set-up and the name it is shown by, empty when the file gives none.
+struct TContents {
+    TSetup Setup;
+    QString Name;
+};
+
+// A file without a name leaves the member out.
+QByteArray Encode(const TSetup &setup, const QString &name = {});
 // Validates the whole document before returning anything; fileName only names the file in
 // the error.
+TContents DecodeContents(const QByteArray &document, const QString &fileName);
 TSetup Decode(const QByteArray &document, const QString &fileName);
 
+TContents ReadContents(const QString &path);
 TSetup Read(const QString &path);
 // Replaces the file whole or leaves it as it was.
-void Write(const QString &path, const TSetup &setup);
+void Write(const QString &path, const TSetup &setup, const QString &name = {});
 
 } // namespace SetupFile

@@ -12,4 +12,8 @@ void Quieten();
 // prints its own error before it throws when it cannot.
 bool SequencerOpens();
 
+// Whether the sequencer's client of that number is a kernel client (a sound card's or a MIDI
+// interface's ports); false when the sequencer or the client is not there.
+bool IsKernelClient(int client);
+
 } // namespace AlsaLibrary

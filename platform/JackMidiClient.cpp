@@ -110,12 +110,14 @@ public:
            std::uint32_t generation)
         : m_client(client), m_sink(sink), m_frame(frame), m_passOn(passOn),
           m_generation(generation),
-          m_channel(client.m_passThroughChannel.load(std::memory_order_relaxed)) {}
+          m_channel(client.m_passThroughChannel.load(std::memory_order_relaxed)),
+          m_recall(TRecallInput::FromPacked(client.m_recallInput.load(std::memory_order_relaxed))) {
+    }
 
     // A message that finds no room among those waiting to be passed on is left to the window,
     // which sends it itself.
     void MidiReceived(std::span<const std::uint8_t> message) noexcept override {
-        if (m_passOn && PassOn(message))
+        if (m_passOn && !m_recall.HoldsBack(message) && PassOn(message))
             m_sink.MidiPassedOn(message, m_sentOn);
         else
             m_sink.MidiReceived(message);
@@ -148,6 +150,7 @@ private:
     bool m_passOn;
     std::uint32_t m_generation;
     std::uint8_t m_channel;
+    TRecallInput m_recall;
     std::uint8_t m_sentOn = 0;
 };
 
@@ -162,6 +165,7 @@ TJackMidiClient::TJackMidiClient(const std::string &name, const std::string &inp
         throw NoServer("no JACK server is running");
     m_name = jack_get_client_name(m_client);
     m_period = jack_get_buffer_size(m_client);
+    m_sampleRate = jack_get_sample_rate(m_client);
     m_input = jack_port_register(m_client, m_inputPortName.c_str(), JACK_DEFAULT_MIDI_TYPE,
                                  JackPortIsInput, 0);
     m_output = jack_port_register(m_client, m_outputPortName.c_str(), JACK_DEFAULT_MIDI_TYPE,
@@ -298,6 +302,10 @@ void TJackMidiClient::SetPassThroughChannel(std::uint8_t channel) noexcept {
     m_passThroughChannel.store(channel & MidiBytes::ChannelMask, std::memory_order_relaxed);
 }
 
+void TJackMidiClient::SetRecallInput(TRecallInput recall) noexcept {
+    m_recallInput.store(recall.Packed(), std::memory_order_relaxed);
+}
+
 void TJackMidiClient::ForgetHeldInput() noexcept {
     m_forgetRequests.fetch_add(1);
 }
@@ -312,16 +320,39 @@ void TJackMidiClient::CloseOutput() {
         m_generation.fetch_add(1);
 }
 
-bool TJackMidiClient::Post(std::span<const std::uint8_t> message, bool continuesGroup) noexcept {
-    // Due one period after now: in the next cycle, at the offset that now has in this one.
-    const jack_nframes_t due = jack_frame_time(m_client) + m_period.load();
+bool TJackMidiClient::Post(std::span<const std::uint8_t> message, bool continuesGroup,
+                           jack_nframes_t due) noexcept {
     return m_sends.Push(message, {0, due, m_generation.load(),
                                   continuesGroup ? std::uint8_t{ContinuesGroup} : std::uint8_t{0}});
 }
 
+bool TJackMidiClient::PostAtOnce(std::span<const std::uint8_t> message) noexcept {
+    return m_urgent.Push(message, {0, EarliestDueFrame(), m_generation.load(), 0});
+}
+
+jack_nframes_t TJackMidiClient::EarliestDueFrame() const noexcept {
+    return jack_frame_time(m_client) + m_period.load();
+}
+
+bool TJackMidiClient::AwaitRoom(std::size_t length, std::chrono::microseconds deadline) const {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    const std::size_t room = TJackMessageRing::RoomFor(length);
+    while (m_sends.FreeRoom() < room && IsAnswering() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(DrainPoll);
+    return m_sends.FreeRoom() >= room;
+}
+
+bool TJackMidiClient::IsPhysicalPort(const std::string &port) const {
+    if (HasStopped())
+        return false;
+    const jack_port_t *found = jack_port_by_name(m_client, port.c_str());
+    return found != nullptr && (jack_port_flags(found) & JackPortIsPhysical) != 0;
+}
+
 void TJackMidiClient::Drain(std::chrono::milliseconds deadline) const {
     const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!m_sends.IsEmpty() && IsAnswering() && std::chrono::steady_clock::now() < end)
+    while ((!m_sends.IsEmpty() || !m_urgent.IsEmpty()) && IsAnswering() &&
+           std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(DrainPoll);
 }
 
@@ -499,6 +530,8 @@ void TJackMidiClient::Send(void *output, jack_nframes_t cycleStart, jack_nframes
         // Closed: nothing goes out, and what was posted before the closing is dropped.
         while (m_sends.Head() != nullptr)
             m_sends.SkipRest();
+        while (m_urgent.Head() != nullptr)
+            m_urgent.SkipRest();
         return;
     }
     jack_nframes_t lastOffset = 0;
@@ -512,12 +545,21 @@ void TJackMidiClient::Send(void *output, jack_nframes_t cycleStart, jack_nframes
             m_sends.SkipRest();
             send = m_sends.Head();
         }
+        const TJackMessageRing::TRecord *urgent = m_urgent.Head();
+        while (urgent != nullptr && urgent->Generation != generation) {
+            m_urgent.SkipRest();
+            urgent = m_urgent.Head();
+        }
         const TJackMessageRing::TRecord *relay = m_relays.Head();
         TJackMessageRing *from = nullptr;
         if (m_sends.InMessage())
             from = &m_sends;
         else if (m_relays.InMessage())
             from = &m_relays;
+        else if (m_urgent.InMessage())
+            from = &m_urgent;
+        else if (isDue(urgent) && !m_groupOpen)
+            from = &m_urgent;
         else if (isDue(send) &&
                  (m_groupOpen || !isDue(relay) || FramesAfter(send->Frame, relay->Frame) >= 0))
             from = &m_sends;
@@ -526,7 +568,9 @@ void TJackMidiClient::Send(void *output, jack_nframes_t cycleStart, jack_nframes
         if (from == nullptr)
             return;
 
-        const TJackMessageRing::TRecord &record = from == &m_sends ? *send : *relay;
+        const TJackMessageRing::TRecord &record = from == &m_sends    ? *send
+                                                  : from == &m_urgent ? *urgent
+                                                                      : *relay;
         if (from == &m_sends && !m_sends.InMessage())
             m_groupOpen = (record.Flags & ContinuesGroup) != 0;
         const std::size_t remaining = from->Remaining();

@@ -21,13 +21,14 @@
 // One client of a JACK server with one MIDI input port and one MIDI output port, active from
 // construction to destruction.
 //
-// Output: messages from the GUI thread wait in a lock-free ring and leave in the next process
-// cycle at the offset within the cycle at which they were posted, so that they keep their
-// spacing; a message too long for what is left of a cycle's buffer (system exclusive) leaves in
-// pieces over the next cycles. Input: each message received is handed to the sink on the
-// process thread; while the output is open it is also passed on to the output at once, in the
-// same cycle and at its own frame, on the pass-through channel. Passed-on messages never stand
-// inside a message of the GUI thread's nor inside a group of them (see Post).
+// Output: messages from the GUI thread wait in a lock-free ring, each with the frame at which
+// it is due, and leave in the process cycle of that frame at its offset, so that they keep
+// their spacing; a message too long for what is left of a cycle's buffer (system exclusive)
+// leaves in pieces over the next cycles. Messages posted at once wait in a ring of their own
+// and leave ahead of those that wait, never inside a group of them. Input: each message received is
+// handed to the sink on the process thread; while the output is open it is also passed on to the
+// output at once, in the same cycle and at its own frame, on the pass-through channel. Passed-on
+// messages never stand inside a message of the GUI thread's nor inside a group of them (see Post).
 class TJackMidiClient : public std::enable_shared_from_this<TJackMidiClient> {
 public:
     enum TChange : unsigned {
@@ -45,10 +46,14 @@ public:
     // The longest system-exclusive message that goes in or out.
     static constexpr std::size_t LongestMessage = 65536;
     // Room for the longest message and, behind it, more than all that the start-up sends (some
-    // 1600 messages, 31 KiB with their records), should the server take nothing meanwhile.
+    // 1600 messages, 31 KiB with their records). Paced for a MIDI cable, a longer stream can
+    // fill it: the sender then waits for room (AwaitRoom).
     static constexpr std::size_t SendRingBytes = 2 * LongestMessage;
     // Passed-on messages that wait while the GUI thread's message or group is under way.
     static constexpr std::size_t RelayRingBytes = 2 * LongestMessage;
+    // Messages posted at once: a panic, and input passed through by the GUI thread, many times
+    // over. A message that does not fit goes the ordinary way.
+    static constexpr std::size_t UrgentRingBytes = 16384;
 
     // Opens the client without starting a server; throws EMidiDriverError when no server runs.
     // Closing the client asks the server, and one that has stalled would keep the closing
@@ -111,6 +116,8 @@ public:
     // uses the sink set before.
     void SetSink(TMidiInputSink *sink);
     void SetPassThroughChannel(std::uint8_t channel) noexcept;
+    // What recalls set-ups is handed to the sink as received, never passed on.
+    void SetRecallInput(TRecallInput recall) noexcept;
     // The process thread forgets which channels the notes and pedals held on the input went out
     // on, before its next cycle passes anything on.
     void ForgetHeldInput() noexcept;
@@ -118,10 +125,24 @@ public:
     // Opening the output starts taking posts; closing it drops what has not left yet.
     void OpenOutput();
     void CloseOutput();
-    // Queues one complete message; never waits. False when it does not fit, and then nothing
-    // of it is queued. A message posted with continuesGroup has the next one posted with it:
-    // nothing passed on stands between the two.
-    bool Post(std::span<const std::uint8_t> message, bool continuesGroup) noexcept;
+    // Queues one complete message to leave at the due frame (see EarliestDueFrame); never
+    // waits. False when it does not fit, and then nothing of it is queued. A message posted
+    // with continuesGroup has the next one posted with it: nothing passed on stands between the
+    // two.
+    bool Post(std::span<const std::uint8_t> message, bool continuesGroup,
+              jack_nframes_t due) noexcept;
+    // Queues one complete message to leave ahead of the posted ones that wait, but never inside
+    // a group of them; never waits. False when it does not fit.
+    bool PostAtOnce(std::span<const std::uint8_t> message) noexcept;
+    // The first frame at which a message posted now can leave: in the next cycle, at the offset
+    // that now has in this one.
+    jack_nframes_t EarliestDueFrame() const noexcept;
+    jack_nframes_t SampleRate() const noexcept { return m_sampleRate; }
+    // Waits until a message of that length fits in the queue, while the server takes from it,
+    // for at most the deadline; whether it fits.
+    bool AwaitRoom(std::size_t length, std::chrono::microseconds deadline) const;
+    // Whether the MIDI system marks the port as hardware (a physical port).
+    bool IsPhysicalPort(const std::string &port) const;
     // Waits up to the deadline for the queued messages to leave; gives up at once when the
     // server has stopped.
     void Drain(std::chrono::milliseconds deadline) const;
@@ -176,6 +197,7 @@ private:
     std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_shutOut{false};
     std::atomic<jack_nframes_t> m_period{0};
+    jack_nframes_t m_sampleRate = 0;
     // When the last cycle ran, in steady clock ticks.
     std::atomic<std::int64_t> m_lastCycle{0};
 
@@ -183,6 +205,7 @@ private:
     // Odd while the process callback runs.
     std::atomic<std::uint64_t> m_cycles{0};
     std::atomic<std::uint8_t> m_passThroughChannel{0};
+    std::atomic<std::uint32_t> m_recallInput{TRecallInput().Packed()};
     // Counted up by every request to forget what is held; the process thread follows it.
     std::atomic<std::uint32_t> m_forgetRequests{0};
     // Odd while the output is open; every opening and closing counts it up.
@@ -192,6 +215,8 @@ private:
 
     TJackMessageRing m_sends{SendRingBytes};
     TJackMessageRing m_relays{RelayRingBytes};
+    // Posted at once by the GUI thread.
+    TJackMessageRing m_urgent{UrgentRingBytes};
 
     // Process thread only.
     std::uint32_t m_seenGeneration = 0;

@@ -1,6 +1,7 @@
 #include "platform/JackMidiDriver.h"
 
 #include "platform/CrossThreadSignal.h"
+#include "platform/DueTimeRule.h"
 #include "platform/JackMidiClient.h"
 
 #include <algorithm>
@@ -64,13 +65,20 @@ private:
     std::optional<std::string> m_device;
 };
 
+// Each message leaves at the frame of its due time, so that the pauses and, paced for a cable,
+// the bytes' time on the wire survive on the port to the frame, with nobody waiting for them.
+// The due times count from an anchor frame, set anew whenever the output has gone idle.
 class TJackOutput : public TMidiOutputConnection {
 public:
     // Without a device the output port is opened and connected to nothing.
-    TJackOutput(std::shared_ptr<TJackMidiClient> client, std::optional<std::string> device)
+    TJackOutput(std::shared_ptr<TJackMidiClient> client, std::optional<std::string> device,
+                TCablePacing pacing)
         : m_client(std::move(client)), m_device(std::move(device)) {
         if (m_device && !m_client->HasPort(*m_device))
             throw NotThere(*m_device);
+        // The program's own port leads to software; a device port to a cable when it is physical.
+        m_rule.SetPacedForCable(
+            PacesForCable(pacing, m_device && m_client->IsPhysicalPort(*m_device)));
         if (!m_device)
             LetGoOfClosedDevices(*m_client);
         m_client->OpenOutput();
@@ -113,7 +121,10 @@ public:
                                        " bytes is longer than the " +
                                        std::to_string(TJackMidiClient::LongestMessage) +
                                        " bytes that the JACK MIDI output takes");
-        if (!m_client->Post(message, m_inGroup)) {
+        const jack_nframes_t due = DueFrame(message.size());
+        if (!m_client->Post(message, m_inGroup, due) &&
+            !(m_client->AwaitRoom(message.size(), TimeToLeave(due)) &&
+              m_client->Post(message, m_inGroup, due))) {
             // The server has not taken what waits for a long while: it has stalled.
             m_overrun = true;
             throw EMidiDriverError(TMidiErrorCode::DriverError,
@@ -121,6 +132,14 @@ public:
                                        std::to_string(message.size()) + " bytes does not fit");
         }
         m_groupPosted = m_inGroup;
+        m_lastDue = due;
+    }
+
+    void SendAtOnce(std::span<const std::uint8_t> message) override {
+        if (m_client->HasStopped())
+            return;
+        if (!m_client->PostAtOnce(message))
+            Send(message);
     }
 
     void BeginGroup() override {
@@ -129,18 +148,60 @@ public:
     }
 
     void EndGroup() noexcept override {
-        if (m_inGroup && m_groupPosted && !m_client->HasStopped() && !m_client->Post({}, false))
+        if (m_inGroup && m_groupPosted && !m_client->HasStopped() &&
+            !m_client->Post({}, false, m_lastDue))
             m_overrun = true;
         m_inGroup = false;
         m_groupPosted = false;
     }
 
+    void Pause(std::chrono::microseconds pause) override { m_rule.PauseAfterLast(pause); }
+    bool PacedForCable() const override { return m_rule.PacedForCable(); }
+
 private:
+    static std::int32_t FramesAfter(jack_nframes_t a, jack_nframes_t b) {
+        return static_cast<std::int32_t>(b - a);
+    }
+
+    jack_nframes_t FrameAt(std::chrono::microseconds time) const {
+        constexpr std::int64_t MicrosecondsPerSecond = 1000000;
+        // Rounded up: a message is never due before its time.
+        const std::int64_t frames =
+            (time.count() * m_client->SampleRate() + MicrosecondsPerSecond - 1) /
+            MicrosecondsPerSecond;
+        return m_anchor + static_cast<jack_nframes_t>(frames);
+    }
+
+    jack_nframes_t DueFrame(std::size_t length) {
+        const jack_nframes_t earliest = m_client->EarliestDueFrame();
+        const bool idle = m_rule.NextFree() == std::chrono::microseconds::min() ||
+                          FramesAfter(FrameAt(m_rule.NextFree()), earliest) >= 0;
+        if (idle) {
+            m_anchor = earliest;
+            m_rule.Restart();
+        }
+        return FrameAt(m_rule.Schedule(std::chrono::microseconds::zero(), length));
+    }
+
+    // How long the messages queued up to the due frame take to leave, and the server's stall
+    // time on top: a full queue that waits longer belongs to a server that takes nothing.
+    std::chrono::microseconds TimeToLeave(jack_nframes_t due) const {
+        constexpr std::int64_t MicrosecondsPerSecond = 1000000;
+        const std::int64_t frames =
+            std::max<std::int32_t>(0, FramesAfter(m_client->EarliestDueFrame(), due));
+        return std::chrono::microseconds(frames * MicrosecondsPerSecond /
+                                         std::max<jack_nframes_t>(1, m_client->SampleRate())) +
+               TJackMidiClient::StallTime;
+    }
+
     std::shared_ptr<TJackMidiClient> m_client;
     std::optional<std::string> m_device;
     bool m_overrun = false;
     bool m_inGroup = false;
     bool m_groupPosted = false;
+    TDueTimeRule m_rule;
+    jack_nframes_t m_anchor = 0;
+    jack_nframes_t m_lastDue = 0;
 };
 
 class TJackPortsWatch : public TPortsWatch {
@@ -214,6 +275,7 @@ std::shared_ptr<TJackMidiClient> TJackMidiDriver::OpenClient() {
                                             m_signal->Raise();
                                         });
     client->SetPassThroughChannel(m_passThroughChannel);
+    client->SetRecallInput(m_recallInput);
     m_client = std::move(client);
     m_server.MarkInUse();
     m_serverWatch.stop();
@@ -285,17 +347,23 @@ std::unique_ptr<TMidiConnection> TJackMidiDriver::OpenVirtualInput(TMidiInputSin
 }
 
 std::unique_ptr<TMidiOutputConnection> TJackMidiDriver::OpenOutput(const QString &device) {
-    return std::make_unique<TJackOutput>(Client(), device.toStdString());
+    return std::make_unique<TJackOutput>(Client(), device.toStdString(), m_cablePacing);
 }
 
 std::unique_ptr<TMidiOutputConnection> TJackMidiDriver::OpenMapper() {
-    return std::make_unique<TJackOutput>(Client(), std::nullopt);
+    return std::make_unique<TJackOutput>(Client(), std::nullopt, m_cablePacing);
 }
 
 void TJackMidiDriver::SetPassThroughChannel(std::uint8_t channel) {
     m_passThroughChannel = channel;
     if (m_client)
         m_client->SetPassThroughChannel(channel);
+}
+
+void TJackMidiDriver::SetRecallInput(TRecallInput recall) {
+    m_recallInput = recall;
+    if (m_client)
+        m_client->SetRecallInput(recall);
 }
 
 void TJackMidiDriver::ForgetHeldInput() {

@@ -71,7 +71,9 @@ public:
     bool HasOwnPorts() const override;
     QString MapperAddress() const override;
     void SetPassThroughChannel(std::uint8_t channel) override;
+    void SetRecallInput(TRecallInput recall) override;
     void ForgetHeldInput() override;
+    void SetCablePacing(TCablePacing pacing) override { m_cablePacing = pacing; }
     void SetNotifications(TMidiSystemNotifications notifications) override;
     bool TellsOfChanges() const override { return true; }
     std::unique_ptr<TPortsWatch> WatchPorts(std::function<void()> changed) override;
@@ -96,6 +98,8 @@ private:
 
     std::string m_clientName;
     std::uint8_t m_passThroughChannel = 0;
+    TCablePacing m_cablePacing = TCablePacing::Automatic;
+    TRecallInput m_recallInput;
     TMidiSystemNotifications m_notifications;
     std::list<std::function<void()>> m_portsWatchers;
     std::atomic<unsigned> m_changes{0};

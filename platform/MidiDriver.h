@@ -1,13 +1,15 @@
 #pragma once
 
+#include "platform/CablePacing.h"
 #include "platform/MidiErrorCode.h"
 #include "platform/MidiOutputError.h"
+#include "platform/RecallInput.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstddef>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,10 +61,19 @@ class TMidiOutputConnection : public TMidiConnection {
 public:
     // Hands one complete message over to the MIDI system; throws EMidiDriverError.
     virtual void Send(std::span<const std::uint8_t> message) = 0;
+    // The same for a message that must not wait behind those sent before (input passed
+    // through, a panic): it goes out ahead of them, but never inside a group of them.
+    virtual void SendAtOnce(std::span<const std::uint8_t> message) { Send(message); }
     // The messages sent between the two belong together: nothing that the MIDI system passes
     // on from the input stands between them.
     virtual void BeginGroup() {}
     virtual void EndGroup() noexcept {}
+    // Nothing goes out for this long after the message sent last: the module takes it in
+    // meanwhile. A system that places messages at their due times keeps the pause on the wire
+    // without anyone waiting; others leave the waiting to the sender.
+    virtual void Pause(std::chrono::microseconds) {}
+    // Whether the messages are paced for a MIDI cable (see TCablePacing).
+    virtual bool PacedForCable() const { return false; }
 };
 
 namespace MidiDevices {
@@ -138,9 +149,15 @@ public:
     // stay as they are. It hands each such message to the input's sink as passed on. Others
     // ignore the channel.
     virtual void SetPassThroughChannel(std::uint8_t) {}
+    // Such a system keeps what recalls set-ups from what it passes on, and hands it to the
+    // input's sink as received.
+    virtual void SetRecallInput(TRecallInput) {}
     // Such a system forgets which channels the notes and pedals held on the input went out on
     // (after a panic); others have nothing to forget.
     virtual void ForgetHeldInput() {}
+    // How the outputs opened from then on are paced; a system that sends each message at once
+    // paces none.
+    virtual void SetCablePacing(TCablePacing) {}
     // A system that tells nothing of itself never calls them.
     virtual void SetNotifications(TMidiSystemNotifications) {}
     // Whether the system calls PortsChanged and ConnectionsChanged; one that does not is

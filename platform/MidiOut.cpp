@@ -114,7 +114,10 @@ void TMidiOutput::Send(std::span<const std::uint8_t> bytes) {
     if (!IsOpen())
         throw EmidioutputError("MIDI Output device not open");
     try {
-        m_connection->Send(bytes);
+        if (m_atOnce > 0 || m_direction == TMidiDirection::Thru)
+            m_connection->SendAtOnce(bytes);
+        else
+            m_connection->Send(bytes);
         if (m_monitor)
             m_monitor->MessageSeen(m_direction, bytes);
     } catch (const EMidiDriverError &error) {
@@ -160,8 +163,14 @@ void TMidiOutput::EndGroup() noexcept {
 }
 
 void TMidiOutput::Paused(std::uint32_t ms) {
+    if (IsOpen())
+        m_connection->Pause(std::chrono::milliseconds(ms));
     if (m_monitor)
         m_monitor->PauseSeen(ms);
+}
+
+bool TMidiOutput::PacedForCable() const {
+    return IsOpen() && m_connection->PacedForCable();
 }
 
 void TMidiOutput::ReportPassedOn(std::span<const std::uint8_t> bytes) {

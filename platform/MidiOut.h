@@ -60,6 +60,8 @@ public:
     void BeginGroup() override;
     void EndGroup() noexcept override;
     void Paused(std::uint32_t ms) override;
+    // Whether the open device is paced for a MIDI cable; false while none is open.
+    bool PacedForCable() const;
 
     // Every message handed over, and every pause, is shown to the monitor while one is
     // attached; null detaches it.
@@ -77,6 +79,19 @@ public:
         ~TPassingThrough() { m_output.m_direction = TMidiDirection::Out; }
         TPassingThrough(const TPassingThrough &) = delete;
         TPassingThrough &operator=(const TPassingThrough &) = delete;
+
+    private:
+        TMidiOutput &m_output;
+    };
+
+    // While it lives, what goes out does not wait behind what was sent before (a panic); nor
+    // does input passed through.
+    class TSendingAtOnce {
+    public:
+        explicit TSendingAtOnce(TMidiOutput &output) : m_output(output) { ++m_output.m_atOnce; }
+        ~TSendingAtOnce() { --m_output.m_atOnce; }
+        TSendingAtOnce(const TSendingAtOnce &) = delete;
+        TSendingAtOnce &operator=(const TSendingAtOnce &) = delete;
 
     private:
         TMidiOutput &m_output;
@@ -106,4 +121,5 @@ private:
     int m_presenceTimer = 0;
     TMidiMonitorTap *m_monitor = nullptr;
     TMidiDirection m_direction = TMidiDirection::Out;
+    int m_atOnce = 0;
 };

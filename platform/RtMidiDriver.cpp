@@ -2,6 +2,8 @@
 
 #include "platform/AlsaLibrary.h"
 #include "platform/AlsaPortSubscribers.h"
+#include "platform/DueTimeRule.h"
+#include "platform/TimedSender.h"
 
 #include <QObject>
 #include <QRegularExpression>
@@ -110,6 +112,9 @@ public:
         m_last.reset();
         return std::nullopt;
     }
+
+    // The port found last.
+    const std::optional<TPort> &Last() const { return m_last; }
 
     bool StillThere(RtMidi &object, TErrorTrap &trap) {
         // A port's raw name (with its address under ALSA) is unique while the port exists.
@@ -220,12 +225,26 @@ private:
     std::unique_ptr<RtMidiIn> m_input;
 };
 
+// Whether the port, as RtMidi names it under ALSA ("Client:Port 20:0"), belongs to a kernel
+// client of the sequencer: a sound card's or a MIDI interface's port.
+bool IsKernelPort(const std::string &rawName) {
+    static const QRegularExpression address(QStringLiteral(" (\\d+):\\d+$"));
+    const QRegularExpressionMatch match = address.match(QString::fromStdString(rawName));
+    return match.hasMatch() && AlsaLibrary::IsKernelClient(match.captured(1).toInt());
+}
+
+// A message due now goes out at once on the caller's thread while nothing waits before it;
+// one due later (a pause, or a cable still carrying the bytes before) waits for the sender
+// thread, so that nobody else waits for it.
 class TRtOutput : public TMidiOutputConnection {
 public:
+    // Closing lets what is queued leave, for at most this long.
+    static constexpr std::chrono::milliseconds CloseDrainDeadline{200};
+
     // A null device opens the program's own port instead of connecting to a device. The
     // port opens on the given object, or on one of its own when that is null.
     TRtOutput(RtMidi::Api api, const TOwnClients &own, const std::optional<QString> &device,
-              std::unique_ptr<RtMidiOut> output)
+              std::unique_ptr<RtMidiOut> output, TCablePacing pacing)
         : m_output(std::move(output)) {
         try {
             if (!m_output)
@@ -241,7 +260,20 @@ public:
             m_output->openVirtualPort(MidiDevices::OutputPortName);
             m_trap.ThrowIfFailed();
         }
+        const bool hardware = m_finder && api == RtMidi::LINUX_ALSA && m_finder->Last() &&
+                              IsKernelPort(m_finder->Last()->RawName);
+        m_rule.SetPacedForCable(PacesForCable(pacing, hardware));
+        m_sender = std::make_unique<TTimedSender>(
+            [this](std::span<const std::uint8_t> message) { SendNow(message); });
     }
+
+    ~TRtOutput() override {
+        m_sender->Drain(CloseDrainDeadline);
+        m_sender.reset();
+    }
+
+    TRtOutput(const TRtOutput &) = delete;
+    TRtOutput &operator=(const TRtOutput &) = delete;
 
     bool IsPresent() override {
         if (m_trap.Failed())
@@ -249,6 +281,7 @@ public:
         if (!m_finder)
             return true;
         try {
+            const std::lock_guard lock(m_portMutex);
             return m_finder->StillThere(*m_output, m_trap);
         } catch (const EMidiDriverError &) {
             return false;
@@ -256,9 +289,34 @@ public:
     }
 
     void Send(std::span<const std::uint8_t> message) override {
-        m_output->sendMessage(message.data(), message.size());
+        // A failure of a message that the sender thread sent is told with the next one.
         m_trap.ThrowIfFailed();
+        const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+            TTimedSender::TClock::now().time_since_epoch());
+        const std::chrono::microseconds due = m_rule.Schedule(now, message.size());
+        const TTimedSender::TClock::time_point at(
+            std::chrono::duration_cast<TTimedSender::TClock::duration>(due));
+        if (m_sender->Post(message, at, m_inGroup))
+            m_trap.ThrowIfFailed();
     }
+
+    void SendAtOnce(std::span<const std::uint8_t> message) override {
+        m_trap.ThrowIfFailed();
+        if (m_sender->IsIdle())
+            Send(message);
+        else
+            m_sender->PostAtOnce(message);
+    }
+
+    void BeginGroup() override { m_inGroup = true; }
+
+    void EndGroup() noexcept override {
+        m_inGroup = false;
+        m_sender->EndGroup();
+    }
+
+    void Pause(std::chrono::microseconds pause) override { m_rule.PauseAfterLast(pause); }
+    bool PacedForCable() const override { return m_rule.PacedForCable(); }
 
     // The connections to the program's own port are counted with it, for as long as it is open.
     std::weak_ptr<TAlsaPortSubscribers> Keep(std::unique_ptr<TAlsaPortSubscribers> subscribers) {
@@ -267,12 +325,22 @@ public:
     }
 
 private:
+    void SendNow(std::span<const std::uint8_t> message) {
+        const std::lock_guard lock(m_portMutex);
+        m_output->sendMessage(message.data(), message.size());
+    }
+
     // Declared before the port: RtMidi reports to it until the port is gone.
     TErrorTrap m_trap;
     // Only for a device of the MIDI system; the program's own port is always there.
     std::optional<TPortFinder> m_finder;
     std::unique_ptr<RtMidiOut> m_output;
     std::shared_ptr<TAlsaPortSubscribers> m_subscribers;
+    // The port is used by the sender thread and by the thread of the connection's owner.
+    std::mutex m_portMutex;
+    TDueTimeRule m_rule;
+    bool m_inGroup = false;
+    std::unique_ptr<TTimedSender> m_sender;
 };
 
 } // namespace
@@ -401,7 +469,7 @@ std::unique_ptr<TMidiOutputConnection> TRtMidiDriver::OpenOutput(const QString &
     if (m_api == RtMidi::UNSPECIFIED)
         throw NoApi();
     return std::make_unique<TRtOutput>(m_api, TOwnClients{OutputClientName(), InputClientName()},
-                                       device, std::move(m_spares->Output));
+                                       device, std::move(m_spares->Output), m_cablePacing);
 }
 
 std::unique_ptr<TMidiOutputConnection> TRtMidiDriver::OpenMapper() {
@@ -409,7 +477,7 @@ std::unique_ptr<TMidiOutputConnection> TRtMidiDriver::OpenMapper() {
         throw NoApi();
     auto mapper =
         std::make_unique<TRtOutput>(m_api, TOwnClients{OutputClientName(), InputClientName()},
-                                    std::nullopt, std::move(m_spares->Output));
+                                    std::nullopt, std::move(m_spares->Output), m_cablePacing);
     if (m_api == RtMidi::LINUX_ALSA)
         m_mapperSubscribers = mapper->Keep(
             TAlsaPortSubscribers::Find(OutputClientName(), MidiDevices::OutputPortName));

@@ -44,6 +44,7 @@ public:
     // nothing of them; a new subscriber counts. Connections to the input port are not looked
     // for: while it is open it takes them, and while it is closed it is not there.
     TOwnPortConnections OwnPortConnections() override;
+    void SetCablePacing(TCablePacing pacing) override { m_cablePacing = pacing; }
 
     // The names under which ports are shown and stored, in RtMidi's port order: without the
     // client:port address that ALSA appends (it changes from one start to the next), and
@@ -64,4 +65,5 @@ private:
     // Lives with the open mapper.
     std::weak_ptr<TAlsaPortSubscribers> m_mapperSubscribers;
     std::uint64_t m_mapperConnectionsMade = 0;
+    TCablePacing m_cablePacing = TCablePacing::Automatic;
 };

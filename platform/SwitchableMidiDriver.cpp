@@ -32,6 +32,8 @@ void TSwitchableMidiDriver::Select(TMidiSystem system) {
         throw EMidiSystemError(SystemName(system) +
                                " is not available; MIDI input and output are closed.");
     m_current->SetPassThroughChannel(m_passThroughChannel);
+    m_current->SetCablePacing(m_cablePacing);
+    m_current->SetRecallInput(m_recallInput);
     m_current->SetNotifications(m_notifications);
 }
 
@@ -80,6 +82,18 @@ void TSwitchableMidiDriver::SetPassThroughChannel(std::uint8_t channel) {
     m_passThroughChannel = channel;
     if (m_current)
         m_current->SetPassThroughChannel(channel);
+}
+
+void TSwitchableMidiDriver::SetCablePacing(TCablePacing pacing) {
+    m_cablePacing = pacing;
+    if (m_current)
+        m_current->SetCablePacing(pacing);
+}
+
+void TSwitchableMidiDriver::SetRecallInput(TRecallInput recall) {
+    m_recallInput = recall;
+    if (m_current)
+        m_current->SetRecallInput(recall);
 }
 
 void TSwitchableMidiDriver::ForgetHeldInput() {

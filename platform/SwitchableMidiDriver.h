@@ -34,7 +34,9 @@ public:
     bool HasOwnPorts() const override;
     QString MapperAddress() const override;
     void SetPassThroughChannel(std::uint8_t channel) override;
+    void SetRecallInput(TRecallInput recall) override;
     void ForgetHeldInput() override;
+    void SetCablePacing(TCablePacing pacing) override;
     void SetNotifications(TMidiSystemNotifications notifications) override;
     bool TellsOfChanges() const override;
     std::unique_ptr<TPortsWatch> WatchPorts(std::function<void()> changed) override;
@@ -48,6 +50,8 @@ private:
     TFactory m_factory;
     TMidiSystem m_system = TMidiSystem::Automatic;
     std::uint8_t m_passThroughChannel = 0;
+    TCablePacing m_cablePacing = TCablePacing::Automatic;
+    TRecallInput m_recallInput;
     TMidiSystemNotifications m_notifications;
     std::unique_ptr<TMidiDriver> m_current;
 };

@@ -797,7 +797,25 @@ void TstMainWindowLayout::menusAndShortcut() {
     auto *undo = rig.Find<QAction>("mnUndo");
     auto *redo = rig.Find<QAction>("mnRedo");
     QVERIFY(undo && redo);
-    QCOMPARE(edit->actions(), QList<QAction *>({undo, redo}));
+    auto *copyPart = rig.Find<QAction>("mnCopyPart");
+    auto *pastePart = rig.Find<QAction>("mnPastePart");
+    auto *compare = rig.Find<QAction>("mnCompare");
+    QVERIFY(copyPart && pastePart && compare);
+    const QList<QAction *> editEntries = edit->actions();
+    QCOMPARE(editEntries.size(), 7);
+    QCOMPARE(editEntries.mid(0, 2), QList<QAction *>({undo, redo}));
+    QVERIFY(editEntries[2]->isSeparator() && editEntries[5]->isSeparator());
+    QCOMPARE(editEntries.mid(3, 2), QList<QAction *>({copyPart, pastePart}));
+    QCOMPARE(editEntries[6], compare);
+    QCOMPARE(copyPart->text(), QStringLiteral("&Copy part"));
+    QCOMPARE(copyPart->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+    QCOMPARE(pastePart->text(), QStringLiteral("&Paste part"));
+    QCOMPARE(pastePart->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+    // Nothing copied yet.
+    QVERIFY(copyPart->isEnabled() && !pastePart->isEnabled());
+    QCOMPARE(compare->text(), QStringLiteral("Compare with saved"));
+    QCOMPARE(compare->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
+    QVERIFY(compare->isCheckable() && !compare->isChecked());
     // Nothing to undo or redo yet.
     QCOMPARE(undo->text(), QStringLiteral("&Undo"));
     QCOMPARE(redo->text(), QStringLiteral("&Redo"));
@@ -810,9 +828,22 @@ void TstMainWindowLayout::menusAndShortcut() {
     for (const QAction *entry : midi->actions())
         systems << entry->objectName() + ' ' + entry->text() +
                        (entry->isCheckable() && entry->actionGroup() != nullptr ? " radio" : "");
+    // The systems, a separator, then the General MIDI equivalents.
     QCOMPARE(systems, QStringList({"mnMidiAutomatic &Automatic radio", "mnMidiAlsa A&LSA radio",
-                                   "mnMidiJack &JACK radio", " ", "mnPanik &Panik"}));
+                                   "mnMidiJack &JACK radio", " ", "mnPanik &Panik",
+                                   "mnGmEquivalents Also send &General MIDI equivalents", " ",
+                                   " Set list &recall"}));
     QCOMPARE(rig.Find<QAction>("mnPanik")->shortcut(), QKeySequence(Qt::Key_Escape));
+    QVERIFY(rig.Find<QAction>("mnGmEquivalents")->isCheckable());
+    QVERIFY(!rig.Find<QAction>("mnGmEquivalents")->isChecked());
+    QStringList recallEntries;
+    for (const QAction *entry : rig.Find<QMenu>("mnSetListRecall")->actions())
+        if (entry->isCheckable())
+            recallEntries << entry->text() + (entry->isChecked() ? " checked" : "");
+    QCOMPARE(recallEntries.size(), 17);
+    QCOMPARE(recallEntries.first(), QStringLiteral("&Off checked"));
+    QCOMPARE(recallEntries.at(1), QStringLiteral("Channel 1"));
+    QCOMPARE(recallEntries.last(), QStringLiteral("Channel 16"));
     QCOMPARE(file->title(), QStringLiteral("&File"));
     QCOMPARE(view->title(), QStringLiteral("&View"));
     QCOMPARE(help->title(), QStringLiteral("&Help"));
@@ -821,27 +852,52 @@ void TstMainWindowLayout::menusAndShortcut() {
     auto *quit = rig.Find<QAction>("mnQuit");
     auto *about = rig.Find<QAction>("mnAbout");
     auto *monitor = rig.Find<QAction>("mnMidiMonitor");
-    QVERIFY(sendSetUp && quit && about && monitor);
+    auto *keyboard = rig.Find<QAction>("mnKeyboard");
+    QVERIFY(sendSetUp && quit && about && monitor && keyboard);
     auto *openSetup = rig.Find<QAction>("mnOpenSetup");
+    auto *save = rig.Find<QAction>("mnSave");
     auto *saveSetup = rig.Find<QAction>("mnSaveSetup");
     auto *recent = rig.Find<QMenu>("mnRecentSetups");
+    auto *setList = rig.Find<QAction>("mnSetList");
+    auto *nextSetup = rig.Find<QAction>("mnNextSetup");
+    auto *previousSetup = rig.Find<QAction>("mnPreviousSetup");
     auto *exportMidi = rig.Find<QAction>("mnExportMidi");
-    QVERIFY(openSetup && saveSetup && recent && exportMidi);
+    QVERIFY(openSetup && save && saveSetup && recent && exportMidi);
+    QVERIFY(setList && nextSetup && previousSetup);
     const QList<QAction *> fileEntries = file->actions();
-    QCOMPARE(fileEntries.size(), 7);
-    QCOMPARE(fileEntries.mid(0, 5),
-             QList<QAction *>({openSetup, saveSetup, recent->menuAction(), exportMidi, sendSetUp}));
-    QVERIFY(fileEntries[5]->isSeparator());
-    QCOMPARE(fileEntries[6], quit);
+    auto *exportPart = rig.Find<QAction>("mnExportPart");
+    auto *importPart = rig.Find<QAction>("mnImportPart");
+    QVERIFY(exportPart && importPart);
+    QCOMPARE(fileEntries.size(), 15);
+    QCOMPARE(fileEntries.mid(0, 4),
+             QList<QAction *>({openSetup, save, saveSetup, recent->menuAction()}));
+    QVERIFY(fileEntries[4]->isSeparator());
+    QCOMPARE(fileEntries.mid(5, 3), QList<QAction *>({setList, nextSetup, previousSetup}));
+    QVERIFY(fileEntries[8]->isSeparator());
+    QCOMPARE(fileEntries.mid(9, 4),
+             QList<QAction *>({exportMidi, exportPart, importPart, sendSetUp}));
+    QVERIFY(fileEntries[13]->isSeparator());
+    QCOMPARE(fileEntries[14], quit);
+    QCOMPARE(exportPart->text(), QStringLiteral("E&xport part..."));
+    QCOMPARE(importPart->text(), QStringLiteral("&Import part..."));
     QCOMPARE(openSetup->text(), QStringLiteral("&Open set-up..."));
     QCOMPARE(openSetup->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-    QCOMPARE(saveSetup->text(), QStringLiteral("&Save set-up as..."));
-    QCOMPARE(saveSetup->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QCOMPARE(save->text(), QStringLiteral("&Save"));
+    QCOMPARE(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QCOMPARE(saveSetup->text(), QStringLiteral("Save set-up &as..."));
+    QCOMPARE(saveSetup->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    QCOMPARE(setList->text(), QStringLiteral("Set &list..."));
+    QCOMPARE(nextSetup->text(), QStringLiteral("&Next set-up"));
+    QCOMPARE(nextSetup->shortcut(), QKeySequence(Qt::Key_PageDown));
+    QCOMPARE(previousSetup->text(), QStringLiteral("&Previous set-up"));
+    QCOMPARE(previousSetup->shortcut(), QKeySequence(Qt::Key_PageUp));
     QCOMPARE(recent->title(), QStringLiteral("&Recent set-ups"));
     QCOMPARE(exportMidi->text(), QStringLiteral("&Export as MIDI file..."));
-    QCOMPARE(view->actions(), QList<QAction *>{monitor});
+    QCOMPARE(view->actions(), QList<QAction *>({monitor, keyboard}));
     QCOMPARE(monitor->text(), QStringLiteral("&MIDI monitor"));
     QCOMPARE(monitor->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
+    QCOMPARE(keyboard->text(), QStringLiteral("&Keyboard"));
+    QCOMPARE(keyboard->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
     QCOMPARE(sendSetUp->text(), QStringLiteral("&Send set-up"));
     QCOMPARE(sendSetUp->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
     QCOMPARE(help->actions(), QList<QAction *>{about});
@@ -857,6 +913,9 @@ void TstMainWindowLayout::menusAndShortcut() {
     QVERIFY(QTest::qWaitForWindowActive(&rig.Window));
     QTest::keyClick(&rig.Window, Qt::Key_M, Qt::ControlModifier);
     QCOMPARE(rig.Handlers.Calls, QStringList{"mnMidiMonitorClick mnMidiMonitor"});
+    rig.Handlers.Calls.clear();
+    QTest::keyClick(&rig.Window, Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(rig.Handlers.Calls, QStringList{"mnKeyboardClick mnKeyboard"});
     rig.Handlers.Calls.clear();
     QTest::keyClick(&rig.Window, Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(rig.Handlers.Calls, QStringList{"mnQuitClick mnQuit"});

@@ -10,6 +10,9 @@ private slots:
     // One stream of messages, decoded in order; each message's meaning as the monitor shows it.
     void MessagesOfTheCatalogue_data();
     void MessagesOfTheCatalogue();
+    // The channel and the part that the monitor's filters take a message to be for.
+    void ChannelAndPart_data();
+    void ChannelAndPart();
 };
 
 void TestMessageDecoder::MessagesOfTheCatalogue_data() {
@@ -92,10 +95,25 @@ void TestMessageDecoder::MessagesOfTheCatalogue_data() {
                            << QStringList{"Note on C4 velocity 100 (ch 2)",
                                           "Note off C4 velocity 64 (ch 2)",
                                           "Note on D#0 velocity 1 (ch 16)"};
-    QTest::newRow("unknown channel messages")
-        << QStringList{"B3 07 64", "E5 00 40", "A0 3C 10", "D2 20"}
-        << QStringList{"Control change 7 value 100 (ch 4)", "Pitch bend (ch 6)",
-                       "Poly pressure (ch 1)", "Channel pressure (ch 3)"};
+    QTest::newRow("other channel messages")
+        << QStringList{"B3 03 64", "A0 3C 10", "D2 20"}
+        << QStringList{"Control change 3 value 100 (ch 4)", "Poly pressure (ch 1)",
+                       "Channel pressure (ch 3)"};
+    QTest::newRow("pitch bend, centred on 0")
+        << QStringList{"E5 00 40", "E0 00 00", "E0 7F 7F", "EF 01 40", "E1 7F 3F"}
+        << QStringList{"Pitch bend 0 (ch 6)", "Pitch bend " + minus + "8192 (ch 1)",
+                       "Pitch bend +8191 (ch 1)", "Pitch bend +1 (ch 16)",
+                       "Pitch bend " + minus + "1 (ch 2)"};
+    QTest::newRow("controllers by their common names")
+        << QStringList{"B0 01 40", "B3 07 64", "B0 0A 00", "B0 0B 7F", "B0 40 7F", "B0 40 3F",
+                       "B0 42 40", "B0 43 00", "B0 5D 10", "B0 20 02", "B0 79 00"}
+        << QStringList{
+               "Modulation 64 (ch 1)",     "Volume 100 (ch 4)",           "Pan 0 (ch 1)",
+               "Expression 127 (ch 1)",    "Sustain on (ch 1)",           "Sustain off (ch 1)",
+               "Sostenuto on (ch 1)",      "Soft pedal off (ch 1)",       "Chorus 16 (ch 1)",
+               "Bank select LSB 2 (ch 1)", "Reset all controllers (ch 1)"};
+    QTest::newRow("universal master volume")
+        << QStringList{"F0 7F 7F 04 01 41 41 F7"} << QStringList{"Universal master volume 65"};
     QTest::newRow("unknown system messages")
         << QStringList{"F0 7E 7F 06 01 F7", "F0 47 10 42 5D 40 00 05 01 F7", "F8", "FE"}
         << QStringList{"System exclusive", "Module parameter 00 05 01", "System message F8",
@@ -111,6 +129,34 @@ void TestMessageDecoder::MessagesOfTheCatalogue() {
     for (const QString &message : messages)
         decoded.append(decoder.Decode(Harness::HexBytes(message)));
     QCOMPARE(decoded, meanings);
+}
+
+void TestMessageDecoder::ChannelAndPart_data() {
+    QTest::addColumn<QString>("message");
+    // -1 for none.
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("part");
+
+    QTest::newRow("note") << "91 48 64" << 1 << 2;
+    QTest::newRow("controller on channel 16") << "BF 07 64" << 15 << 16;
+    QTest::newRow("pitch bend") << "E9 00 40" << 9 << 10;
+    QTest::newRow("part level, first block") << "F0 47 10 42 5D 40 11 19 64 F7" << -1 << 1;
+    QTest::newRow("part channel, block 0 is part 10")
+        << "F0 47 10 42 5D 40 10 02 09 F7" << -1 << 10;
+    QTest::newRow("rhythm part, block A is part 11")
+        << "F0 41 10 42 12 40 1A 15 01 10 F7" << -1 << 11;
+    QTest::newRow("master volume") << "F0 47 10 42 5D 40 00 04 41 F7" << -1 << -1;
+    QTest::newRow("GM mode") << "F0 7E 7F 09 01 F7" << -1 << -1;
+    QTest::newRow("clock") << "F8" << -1 << -1;
+}
+
+void TestMessageDecoder::ChannelAndPart() {
+    QFETCH(QString, message);
+    QFETCH(int, channel);
+    QFETCH(int, part);
+    const std::vector<std::uint8_t> bytes = Harness::HexBytes(message);
+    QCOMPARE(TMessageDecoder::ChannelOf(bytes).value_or(-1), channel);
+    QCOMPARE(TMessageDecoder::PartOf(bytes).value_or(-1), part);
 }
 
 int main(int argc, char **argv) {

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -104,6 +105,7 @@ private slots:
 
     void startUpSeenInTheMonitorIsWhatWentOut();
     void eachDirectionIsShownWithItsMeaningAndFilteredByItsBox();
+    void theChannelAndPartListsShowOnlyTheirMessages();
     void pauseHoldsTheTableWhileTheLogGoesOn();
     void copyTakesTheSelectedRowsAndClearEmptiesTheLog();
     void aClosedMonitorIsHandedNothing();
@@ -154,7 +156,7 @@ void TstMidiMonitor::eachDirectionIsShownWithItsMeaningAndFilteredByItsBox() {
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY(model.RowText(0)
                 .section(QLatin1Char('\t'), 0, 0)
-                .contains(QRegularExpression(QStringLiteral("^\\d+\\.\\d$"))));
+                .contains(QRegularExpression(QStringLiteral("^\\d+:[0-5]\\d\\.\\d{3}$"))));
 
     TMidiMonitorWindow *monitor = Monitor(rig);
     const auto untick = [&](const char *box) {
@@ -169,6 +171,60 @@ void TstMidiMonitor::eachDirectionIsShownWithItsMeaningAndFilteredByItsBox() {
     QCOMPARE(model.rowCount(), 0);
     untick("cbIn");
     QCOMPARE(Directions(model), QStringList{"in"});
+}
+
+void TstMidiMonitor::theChannelAndPartListsShowOnlyTheirMessages() {
+    Harness::TEditorRig rig;
+    OpenFromViewMenu(rig);
+    TMidiMonitorWindow *monitor = Monitor(rig);
+    TMidiMonitorModel &model = monitor->Model();
+    QVERIFY(rig.Inject({0x91, 0x48, 0x64}));
+    Harness::DragKnob(rig, QStringLiteral("knCutOff"), 1);
+    Harness::DragKnob(rig, QStringLiteral("knMaster"), 1);
+    Harness::Click(rig, QStringLiteral("paLevel3"));
+    const QStringList all{"in", "thru", "out", "out", "out", "pause", "out", "out"};
+    QTRY_COMPARE(Directions(model), all);
+    QCOMPARE(Cell(model, 7, TMidiMonitorModel::MeaningColumn), QStringLiteral("P 4 level 99"));
+
+    auto *channel = monitor->findChild<QComboBox *>(QStringLiteral("cbChannel"));
+    auto *part = monitor->findChild<QComboBox *>(QStringLiteral("cbPart"));
+    QCOMPARE(channel->currentText(), QStringLiteral("All"));
+    // Picks the list's entry by keys, from "All" at the top.
+    const auto choose = [](QComboBox *list, int entry) {
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int step = 0; step < entry; ++step)
+            QTest::keyClick(list, Qt::Key_Down);
+    };
+    const auto bytes = [&] {
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown.append(Cell(model, row, TMidiMonitorModel::BytesColumn));
+        return shown;
+    };
+
+    choose(channel, 1);
+    QCOMPARE(channel->currentText(), QStringLiteral("1"));
+    QCOMPARE(bytes(), (QStringList{"90 48 64", "B0 63 01", "B0 62 20", "B0 06 41"}));
+    choose(channel, 2);
+    QCOMPARE(bytes(), QStringList{"91 48 64"});
+    // A part's messages on the module's own system-exclusive messages too.
+    choose(channel, 0);
+    choose(part, 4);
+    QCOMPARE(part->currentText(), QStringLiteral("4"));
+    QCOMPARE(bytes(), QStringList{"F0 47 10 42 5D 40 14 19 63 F7"});
+    choose(channel, 1);
+    QCOMPARE(model.rowCount(), 0);
+    // New rows go through the same filters.
+    choose(channel, 0);
+    choose(part, 1);
+    QVERIFY(rig.Inject({0xE0, 0x00, 0x60}));
+    // In and through on channel 1.
+    QTRY_COMPARE(bytes(), (QStringList{"90 48 64", "B0 63 01", "B0 62 20", "B0 06 41", "E0 00 60",
+                                       "E0 00 60"}));
+    QCOMPARE(Cell(model, 4, TMidiMonitorModel::MeaningColumn),
+             QStringLiteral("Pitch bend +4096 (ch 1)"));
+    choose(part, 0);
+    QCOMPARE(model.rowCount(), static_cast<int>(all.size()) + 2);
 }
 
 void TstMidiMonitor::pauseHoldsTheTableWhileTheLogGoesOn() {
@@ -211,8 +267,7 @@ void TstMidiMonitor::copyTakesTheSelectedRowsAndClearEmptiesTheLog() {
     view->selectRow(1);
     QTest::mouseClick(monitor->findChild<QPushButton *>(QStringLiteral("buCopy")), Qt::LeftButton);
     const QString copied = QApplication::clipboard()->text();
-    QCOMPARE(WithoutTime(copied),
-             QStringLiteral("thru\tB0 07 64\tControl change 7 value 100 (ch 1)\n"));
+    QCOMPARE(WithoutTime(copied), QStringLiteral("thru\tB0 07 64\tVolume 100 (ch 1)\n"));
     QCOMPARE(copied.count(QLatin1Char('\n')), 1);
 
     QTest::mouseClick(monitor->findChild<QPushButton *>(QStringLiteral("buClear")), Qt::LeftButton);
@@ -431,7 +486,7 @@ void TstMidiMonitor::saveLogWritesTheRowsShown() {
                         Cell(model, 0, TMidiMonitorModel::TimeColumn) +
                             "\tthru\t90 48 64\tNote on C4 velocity 100 (ch 1)",
                         Cell(model, 1, TMidiMonitorModel::TimeColumn) +
-                            "\tthru\tB0 07 64\tControl change 7 value 100 (ch 1)",
+                            "\tthru\tB0 07 64\tVolume 100 (ch 1)",
                         "",
                     }));
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());

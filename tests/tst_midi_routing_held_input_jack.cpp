@@ -7,6 +7,8 @@
 #include "harness/MessageWaits.h"
 #include "harness/TestMain.h"
 
+#include <QAction>
+#include <QSpinBox>
 #include <QTest>
 
 // What is held on the input when the part played changes, on JACK, where the program passes
@@ -75,6 +77,7 @@ private slots:
     void heldInputEndsWhereItWentOut_data();
     void heldInputEndsWhereItWentOut();
     void panicForgetsWhatIsHeld();
+    void setListRecallIsNotPassedOn();
 };
 
 void TstMidiRoutingHeldInputJack::initTestCase() {
@@ -123,6 +126,23 @@ void TstMidiRoutingHeldInputJack::panicForgetsWhatIsHeld() {
                                        PassThroughMs);
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
+}
+
+// The process callback keeps the recall's messages from the pass-through as the window does:
+// with an empty list they recall nothing, and nothing of them reaches the synthesiser.
+void TstMidiRoutingHeldInputJack::setListRecallIsNotPassedOn() {
+    TRig rig;
+    QVERIFY(Prepare(rig));
+    TFrmAkai &window = rig.Editor.Window();
+    window.findChild<QAction *>(QStringLiteral("mnSetListRecall4"))->trigger();
+    window.findChild<QSpinBox *>(QStringLiteral("seRecallNext"))->setValue(80);
+    rig.Synth.Clear();
+
+    const QString missing = Play(rig, {"C3 01", "B3 50 7F", "C4 05", "93 3C 40"}, 1);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    QTRY_COMPARE(rig.Synth.Messages(), QStringList({"C2 05", "92 3C 40"}));
+    QCOMPARE(Harness::ShownErrors().Errors, QStringList());
+    QVERIFY(!rig.Synth.Lost());
 }
 
 int main(int argc, char **argv) {

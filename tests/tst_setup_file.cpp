@@ -118,6 +118,8 @@ class TstSetupFile : public QObject {
     Q_OBJECT
 private slots:
     void roundTripKeepsEveryByte();
+    void nameIsKeptWithTheSetup_data();
+    void nameIsKeptWithTheSetup();
     void fileNamesEveryFieldWithSignedNumbers();
     void brokenFileGivesItsError_data();
     void brokenFileGivesItsError();
@@ -160,6 +162,35 @@ void TstSetupFile::roundTripKeepsEveryByte() {
     const Harness::TOpenedSetup withoutReverbType = Harness::OpenSetupFile(path);
     QVERIFY2(withoutReverbType.Setup, qPrintable(withoutReverbType.Error));
     QCOMPARE(withoutReverbType.Setup->ReverbType, -1);
+}
+
+void TstSetupFile::nameIsKeptWithTheSetup_data() {
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("none") << QString() << QString();
+    QTest::newRow("plain") << "Song 1"
+                           << "Song 1";
+    QTest::newRow("not Latin") << QString::fromUtf8("Ballade für Élodie — 2")
+                               << QString::fromUtf8("Ballade für Élodie — 2");
+    QTest::newRow("spaces around") << "  Encore "
+                                   << "Encore";
+    QTest::newRow("beyond the first plane")
+        << QString::fromUtf8("Encore \U0001F3B9") << QString::fromUtf8("Encore \U0001F3B9");
+}
+
+void TstSetupFile::nameIsKeptWithTheSetup() {
+    QFETCH(QString, written);
+    QFETCH(QString, read);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("song.pultrion");
+    SetupFile::Write(path, PlantedSetup(), written);
+    const SetupFile::TContents contents = SetupFile::ReadContents(path);
+    QCOMPARE(contents.Name, read);
+    QVERIFY(contents.Setup == PlantedSetup());
+    // A file without a name has no member for it, as files written before names existed.
+    const QJsonObject root =
+        QJsonDocument::fromJson(SetupFile::Encode(PlantedSetup(), written)).object();
+    QCOMPARE(root.contains("Name"), !written.isEmpty());
 }
 
 void TstSetupFile::fileNamesEveryFieldWithSignedNumbers() {
@@ -269,6 +300,14 @@ void TstSetupFile::brokenFileGivesItsError_data() {
         << "MasterVolume is given twice";
     QTest::newRow("drum entry field twice")
         << Inserted("\"Pan\": 0,\n", "\"Pitch\"", 2) << "Parts[0].DrumKit1[1].Pan is given twice";
+    QTest::newRow("name not text") << Edited(SetGlobal("Name", 5)) << "Name is not text";
+    QTest::newRow("name over two lines")
+        << Edited(SetGlobal("Name", "Song\n1")) << "Name holds a character that cannot be shown";
+    QTest::newRow("name too long") << Edited(SetGlobal("Name", QString(101, QLatin1Char('x'))))
+                                   << "Name is longer than 100 characters";
+    QTest::newRow("name twice") << Inserted("\"Name\": \"A\",\n\"Name\": \"B\",\n", "\"MultiMode\"",
+                                            1)
+                                << "Name is given twice";
     QTest::newRow("first fault of two") << Edited([](QJsonObject &root) {
         SetPartValue(1, "Level", 200)(root);
         SetPartValue(4, "Shape", 99)(root);

@@ -70,6 +70,10 @@ public:
             Asked.append(kind);
             return NextPath;
         });
+        Rig.SetupFiles().SetUnsavedQuestion([this] {
+            ++UnsavedAsked;
+            return Unsaved;
+        });
         ShownErrors().Errors.clear();
     }
 
@@ -83,11 +87,18 @@ public:
         NextPath = path;
         QTest::keyClick(&Rig.Window(), key, Qt::ControlModifier);
     }
+    // "Save set-up as...": Ctrl+Shift+S.
+    void SaveAs(const QString &path) {
+        NextPath = path;
+        QTest::keyClick(&Rig.Window(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    }
 
     QTemporaryDir Dir;
     TEditorRig Rig;
     QString NextPath;
     QList<TSetupFileCommands::TPathKind> Asked;
+    TSetupFileCommands::TUnsavedChoice Unsaved = TSetupFileCommands::TUnsavedChoice::Discard;
+    int UnsavedAsked = 0;
 };
 
 } // namespace
@@ -192,7 +203,7 @@ void TstSetupFileCommands::saveWritesTheCurrentSetup() {
     DragKnob(rig, "knCutOff", 5);
     DragKnob(rig, "knMaster", 3);
     rig.ClearSent();
-    fixture.Press(Qt::Key_S, fixture.Path("saved.pultrion"));
+    fixture.SaveAs(fixture.Path("saved.pultrion"));
 
     QCOMPARE(ShownErrors().Errors, QStringList());
     QCOMPARE(fixture.Asked, QList{TSetupFileCommands::TPathKind::SaveSetup});
@@ -211,14 +222,14 @@ void TstSetupFileCommands::saveWritesTheCurrentSetup() {
     QCOMPARE(rig.SetupFiles().RecentFiles(), QStringList{fixture.Path("saved.pultrion")});
 
     // Cancelling the dialog writes nothing.
-    fixture.Press(Qt::Key_S, QString());
+    fixture.SaveAs(QString());
     QCOMPARE(rig.SetupFiles().RecentFiles(), QStringList{fixture.Path("saved.pultrion")});
 }
 
 void TstSetupFileCommands::failedSaveNamesTheFile() {
     TFixture fixture;
     const QString path = fixture.Path("no such folder/saved.pultrion");
-    fixture.Press(Qt::Key_S, path);
+    fixture.SaveAs(path);
     QCOMPARE(ShownErrors().Errors.size(), 1);
     QVERIFY2(ShownErrors().Errors.first().startsWith(
                  QStringLiteral("Cannot save the set-up \"%1\": ").arg(path)),
@@ -230,8 +241,8 @@ void TstSetupFileCommands::recentSetupsKeepTheLastEight() {
     TFixture fixture;
     TEditorRig &rig = fixture.Rig;
     for (int n = 1; n <= 9; ++n)
-        fixture.Press(Qt::Key_S, fixture.Path(QStringLiteral("song%1.pultrion").arg(n)));
-    fixture.Press(Qt::Key_S, fixture.Path("song4.pultrion"));
+        fixture.SaveAs(fixture.Path(QStringLiteral("song%1.pultrion").arg(n)));
+    fixture.SaveAs(fixture.Path("song4.pultrion"));
     const QStringList recent{fixture.Path("song4.pultrion"), fixture.Path("song9.pultrion"),
                              fixture.Path("song8.pultrion"), fixture.Path("song7.pultrion"),
                              fixture.Path("song6.pultrion"), fixture.Path("song5.pultrion"),
@@ -260,7 +271,7 @@ void TstSetupFileCommands::recentSetupsKeepTheLastEight() {
 void TstSetupFileCommands::recentSetupWithAmpersandsIsShownAsNamed() {
     TFixture fixture;
     const QString path = fixture.Path("a&b&&c.pultrion");
-    fixture.Press(Qt::Key_S, path);
+    fixture.SaveAs(path);
     QAction *entry = fixture.Rig.Find<QMenu>("mnRecentSetups")->actions().value(0);
     QVERIFY(entry != nullptr);
     // Each ampersand doubled, so that the menu shows the name as it is, with no letter marked.
@@ -287,8 +298,8 @@ void TstSetupFileCommands::recentSetupThatNoLongerOpensCanBeRemoved() {
     TEditorRig &rig = fixture.Rig;
     const QString gone = fixture.Path("gone.pultrion");
     const QString kept = fixture.Path("kept.pultrion");
-    fixture.Press(Qt::Key_S, gone);
-    fixture.Press(Qt::Key_S, kept);
+    fixture.SaveAs(gone);
+    fixture.SaveAs(kept);
     if (deleted)
         QVERIFY(QFile::remove(gone));
     else
@@ -439,7 +450,7 @@ void TstSetupFileCommands::namesTypedWithoutASuffixGetTheirKindsAndTheFolderIsKe
     if (midiFile)
         fixture.Rig.Find<QAction>("mnExportMidi")->trigger();
     else
-        fixture.Press(Qt::Key_S, fixture.NextPath);
+        fixture.SaveAs(fixture.NextPath);
 
     QCOMPARE(ShownErrors().Errors, QStringList());
     QVERIFY(QFileInfo::exists(fixture.Path(QStringLiteral("songs/") + written)));

@@ -230,6 +230,7 @@ void TstShutdownProcess::signalDuringADrumStartUpEndsItAndLeavesTheStoreAsItWas(
         {QStringLiteral("Global/Reverb"), QStringLiteral("1")},
         {QStringLiteral("Global/Master"), QStringLiteral("90")},
         {QStringLiteral("Global/PartNr"), QStringLiteral("2")},
+        {QStringLiteral("Global/GMEquivalents"), QStringLiteral("1")},
         {QStringLiteral("Window/Left"), QStringLiteral("10")},
         {QStringLiteral("Window/Top"), QStringLiteral("20")},
         {QStringLiteral("About/First start"), QStringLiteral("0")},

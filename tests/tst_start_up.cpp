@@ -456,8 +456,15 @@ void TstStartUp::shutdownWritesInItsOrder() {
                          "write Global/Reverb=1",
                          "write Global/Master=65",
                          "write Global/PartNr=1",
+                         "write Global/GMEquivalents=0",
                          "write Window/Left=12",
-                         "write Window/Top=34"};
+                         "write Window/Top=34",
+                         "write Global/SetupFile=",
+                         "write Global/SetupName=",
+                         "write Global/SetupModified=0",
+                         "write Global/SetListRecall=0",
+                         "write Global/SetListNext=-1",
+                         "write Global/SetList="};
     for (int slot = 0; slot < SlotCount; ++slot)
         expected.append(QStringLiteral("write Part%1 (578 bytes)").arg(slot, 2, 10, QChar('0')));
     expected.append("commit batch");
@@ -861,6 +868,7 @@ void TstStartUp::stopRequestDuringStartUpStopsAtAWholeMessage() {
         Plant(r, QStringLiteral("Global/Reverb"), QStringLiteral("0"));
         Plant(r, QStringLiteral("Global/Master"), QStringLiteral("90"));
         Plant(r, QStringLiteral("Global/PartNr"), QStringLiteral("4"));
+        Plant(r, QStringLiteral("Global/GMEquivalents"), QStringLiteral("1"));
         Plant(r, QStringLiteral("Window/Left"), QStringLiteral("10"));
         Plant(r, QStringLiteral("Window/Top"), QStringLiteral("20"));
         for (int slot = 0; slot < SlotCount; ++slot) {

@@ -159,6 +159,8 @@ public:
     TFixture() {
         StartEditing(Rig, true, 1);
         Rig.SetupFiles().SetPathSource([this](TSetupFileCommands::TPathKind) { return NextPath; });
+        Rig.SetupFiles().SetUnsavedQuestion(
+            [] { return TSetupFileCommands::TUnsavedChoice::Discard; });
         ShownErrors().Errors.clear();
     }
 

@@ -53,6 +53,7 @@ public:
 
     TFrmAkai &Window() { return m_program->Window(); }
     TSetupFileCommands &SetupFiles() { return m_program->SetupFiles(); }
+    TPartFileCommands &PartFiles() { return m_program->PartFiles(); }
 
     // A control or strip cell of the window by its component name; fails the test when missing.
     template <class TControl> TControl *Find(const QString &name) const {

@@ -15,7 +15,7 @@ using THandler = TFrmAkai::THandler;
 using TButtonHandler = TFrmAkai::TButtonHandler;
 
 // clang-format off
-const std::array<std::pair<THandler, const char *>, 46> HandlerNames{{
+const std::array<std::pair<THandler, const char *>, 47> HandlerNames{{
     {&TFrmAkai::cbDeviceChange, "cbDeviceChange"},
     {&TFrmAkai::cbRevTypeChange, "cbRevTypeChange"},
     {&TFrmAkai::buReverbClick, "buReverbClick"},
@@ -57,6 +57,7 @@ const std::array<std::pair<THandler, const char *>, 46> HandlerNames{{
     {&TFrmAkai::mnQuitClick, "mnQuitClick"},
     {&TFrmAkai::mnAboutClick, "mnAboutClick"},
     {&TFrmAkai::mnMidiMonitorClick, "mnMidiMonitorClick"},
+    {&TFrmAkai::mnKeyboardClick, "mnKeyboardClick"},
     {&TFrmAkai::miMIDIMidiInput, "miMIDIMidiInput"},
     {&TFrmAkai::miMIDIMalformed, "miMIDIMalformed"},
     {&TFrmAkai::miMIDIOverflow, "miMIDIOverflow"},

@@ -17,17 +17,20 @@ constexpr QLatin1String ConnectionsLine{"# connections "};
 constexpr QLatin1String SentLine{"# sent"};
 constexpr QLatin1String LostLine{"# lost"};
 constexpr QLatin1String NamedLine{"# named"};
+constexpr QLatin1Char FrameMark{'@'};
 
 QString PeerPath() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/pultrion_test_peer");
 }
 } // namespace
 
-TJackPeerProcess::TJackPeerProcess(TRole role, const QString &client) {
+TJackPeerProcess::TJackPeerProcess(TRole role, const QString &client, bool physical) {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(
-        PeerPath(),
-        {role == TRole::Receiver ? QStringLiteral("receive") : QStringLiteral("send"), client});
+    QStringList arguments{
+        role == TRole::Receiver ? QStringLiteral("receive") : QStringLiteral("send"), client};
+    if (physical)
+        arguments.append(QStringLiteral("physical"));
+    m_process.start(PeerPath(), arguments);
     const QDeadlineTimer deadline(StartDeadlineMs);
     while (m_port.isEmpty() && m_process.state() != QProcess::NotRunning && !deadline.hasExpired())
         if (m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
@@ -56,14 +59,27 @@ void TJackPeerProcess::ReadOutput() {
             m_lost = true;
         else if (line == NamedLine)
             ++m_named;
+        else if (line.startsWith(FrameMark))
+            AddMessage(line);
         else
             m_messages.append(line);
     }
 }
 
+void TJackPeerProcess::AddMessage(const QString &line) {
+    const qsizetype space = line.indexOf(QLatin1Char(' '));
+    m_frames.push_back(line.mid(1, space - 1).toUInt());
+    m_messages.append(line.mid(space + 1));
+}
+
 QStringList TJackPeerProcess::Messages() {
     ReadOutput();
     return m_messages;
+}
+
+std::vector<std::uint32_t> TJackPeerProcess::Frames() {
+    ReadOutput();
+    return m_frames;
 }
 
 int TJackPeerProcess::Connections() {
@@ -74,6 +90,7 @@ int TJackPeerProcess::Connections() {
 void TJackPeerProcess::Clear() {
     ReadOutput();
     m_messages.clear();
+    m_frames.clear();
 }
 
 bool TJackPeerProcess::Lost() {

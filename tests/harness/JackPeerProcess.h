@@ -18,8 +18,9 @@ class TJackPeerProcess {
 public:
     enum class TRole { Receiver, Sender };
 
-    // Starts the peer and waits until its port is there; IsReady tells whether it is.
-    TJackPeerProcess(TRole role, const QString &client);
+    // Starts the peer and waits until its port is there; IsReady tells whether it is. A
+    // physical port is marked as the port of a MIDI interface is.
+    TJackPeerProcess(TRole role, const QString &client, bool physical = false);
     ~TJackPeerProcess();
     TJackPeerProcess(const TJackPeerProcess &) = delete;
     TJackPeerProcess &operator=(const TJackPeerProcess &) = delete;
@@ -29,6 +30,8 @@ public:
     // What the peer has told so far: every message that arrived as "B2 06 45", and the number of
     // connections of its port as it last told it.
     QStringList Messages();
+    // The frame at which each of those messages arrived.
+    std::vector<std::uint32_t> Frames();
     int Connections();
     void Clear();
     // Whether it has told that it lost messages.
@@ -49,11 +52,14 @@ public:
 
 private:
     void ReadOutput();
+    // A message line: "@FRAME" and its hexadecimal pairs.
+    void AddMessage(const QString &line);
 
     QProcess m_process;
     QString m_port;
     QByteArray m_partial;
     QStringList m_messages;
+    std::vector<std::uint32_t> m_frames;
     int m_connections = 0;
     int m_sent = 0;
     int m_named = 0;

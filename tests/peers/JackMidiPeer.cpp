@@ -3,10 +3,14 @@
 // told to stop (SIGTERM or SIGINT, after which it closes its client the normal way) or killed.
 //
 //   pultrion_test_peer receive CLIENT   port CLIENT:in; every message that arrives is written
-//                                       to standard output as hexadecimal pairs ("B2 06 45"),
-//                                       the pieces of a system-exclusive message joined
+//                                       to standard output as the frame at which it arrived
+//                                       and its hexadecimal pairs ("@1024 B2 06 45"), the
+//                                       pieces of a system-exclusive message joined, at the
+//                                       frame of the first
 //   pultrion_test_peer send CLIENT      port CLIENT:out; every line of hexadecimal pairs read
 //                                       from standard input goes out in one cycle
+//   ... physical                        a third argument marks the port as physical, as the
+//                                       port of a MIDI interface is marked
 //
 // Either reads "pretty NAME" lines on standard input: the port's JACK pretty name becomes NAME,
 // or with no NAME is taken back.
@@ -56,8 +60,9 @@ struct TPeer {
     jack_client_t *Client = nullptr;
     jack_port_t *Port = nullptr;
     bool Receives = true;
-    // Receiving: each event as its length (std::uint32_t) and its bytes. Sending: the same,
-    // with a length of 0 ending the events of one cycle.
+    // Receiving: each event as its length (std::uint32_t), its frame (jack_nframes_t) and its
+    // bytes. Sending: each event as its length and its bytes, with a length of 0 ending the
+    // events of one cycle.
     jack_ringbuffer_t *Ring = nullptr;
     std::atomic<bool> Lost{false};
     std::atomic<bool> ServerGone{false};
@@ -65,17 +70,20 @@ struct TPeer {
 };
 
 void Receive(TPeer &peer, void *buffer) {
+    const jack_nframes_t cycleStart = jack_last_frame_time(peer.Client);
     const jack_nframes_t count = jack_midi_get_event_count(buffer);
     for (jack_nframes_t index = 0; index < count; ++index) {
         jack_midi_event_t event;
         if (jack_midi_event_get(&event, buffer, index) != 0 || event.size == 0)
             continue;
         const auto length = static_cast<std::uint32_t>(event.size);
-        if (jack_ringbuffer_write_space(peer.Ring) < sizeof length + length) {
+        const jack_nframes_t frame = cycleStart + event.time;
+        if (jack_ringbuffer_write_space(peer.Ring) < sizeof length + sizeof frame + length) {
             peer.Lost.store(true);
             continue;
         }
         jack_ringbuffer_write(peer.Ring, reinterpret_cast<const char *>(&length), sizeof length);
+        jack_ringbuffer_write(peer.Ring, reinterpret_cast<const char *>(&frame), sizeof frame);
         jack_ringbuffer_write(peer.Ring, reinterpret_cast<const char *>(event.buffer), length);
     }
 }
@@ -130,20 +138,25 @@ void Say(const std::string &line) {
 }
 
 // Writes what arrived, joining the pieces of a system-exclusive message.
-void WriteReceived(TPeer &peer, std::vector<std::uint8_t> &joining) {
+void WriteReceived(TPeer &peer, std::vector<std::uint8_t> &joining, jack_nframes_t &joinedFrame) {
     std::uint32_t length = 0;
-    while (jack_ringbuffer_read_space(peer.Ring) >= sizeof length) {
+    jack_nframes_t frame = 0;
+    // Length and frame are written together, before the bytes.
+    while (jack_ringbuffer_read_space(peer.Ring) >= sizeof length + sizeof frame) {
         jack_ringbuffer_read(peer.Ring, reinterpret_cast<char *>(&length), sizeof length);
+        jack_ringbuffer_read(peer.Ring, reinterpret_cast<char *>(&frame), sizeof frame);
         std::vector<std::uint8_t> bytes(length);
         jack_ringbuffer_read(peer.Ring, reinterpret_cast<char *>(bytes.data()), length);
         const bool inSysEx = !joining.empty();
-        if (inSysEx && bytes.front() <= DataMax)
+        if (inSysEx && bytes.front() <= DataMax) {
             joining.insert(joining.end(), bytes.begin(), bytes.end());
-        else
+        } else {
             joining = bytes;
+            joinedFrame = frame;
+        }
         if (joining.front() == SysExStart && joining.back() != SysExEnd)
             continue;
-        Say(Hex(joining));
+        Say("@" + std::to_string(joinedFrame) + " " + Hex(joining));
         joining.clear();
     }
     if (peer.Lost.exchange(false))
@@ -209,8 +222,10 @@ bool ReadCommands(TPeer &peer, std::string &pending) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "receive") != 0 && std::strcmp(argv[1], "send") != 0)) {
-        std::fprintf(stderr, "usage: %s receive|send CLIENT\n", argv[0]);
+    const bool physical = argc == 4 && std::strcmp(argv[3], "physical") == 0;
+    if ((argc != 3 && !physical) ||
+        (std::strcmp(argv[1], "receive") != 0 && std::strcmp(argv[1], "send") != 0)) {
+        std::fprintf(stderr, "usage: %s receive|send CLIENT [physical]\n", argv[0]);
         return UsageExitCode;
     }
     struct sigaction action {};
@@ -227,9 +242,10 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the JACK client %s cannot be opened\n", argv[2]);
         return FailureExitCode;
     }
-    peer.Port =
-        jack_port_register(peer.Client, peer.Receives ? "in" : "out", JACK_DEFAULT_MIDI_TYPE,
-                           peer.Receives ? JackPortIsInput : JackPortIsOutput, 0);
+    peer.Port = jack_port_register(
+        peer.Client, peer.Receives ? "in" : "out", JACK_DEFAULT_MIDI_TYPE,
+        (peer.Receives ? JackPortIsInput : JackPortIsOutput) | (physical ? JackPortIsPhysical : 0),
+        0);
     jack_on_shutdown(peer.Client, &ServerShutDown, &peer);
     if (peer.Port == nullptr || jack_set_process_callback(peer.Client, &Process, &peer) != 0 ||
         jack_activate(peer.Client) != 0) {
@@ -240,12 +256,13 @@ int main(int argc, char **argv) {
     Say(std::string("# ready ") + jack_port_name(peer.Port));
 
     std::vector<std::uint8_t> joining;
+    jack_nframes_t joinedFrame = 0;
     std::string pending;
     int connections = 0;
     bool inputOpen = true;
     while (!stopRequested.load() && !peer.ServerGone.load()) {
         if (peer.Receives)
-            WriteReceived(peer, joining);
+            WriteReceived(peer, joining, joinedFrame);
         if (inputOpen)
             inputOpen = ReadCommands(peer, pending);
         const int now = jack_port_connected(peer.Port);
@@ -256,7 +273,7 @@ int main(int argc, char **argv) {
         std::this_thread::sleep_for(Poll);
     }
     if (peer.Receives)
-        WriteReceived(peer, joining);
+        WriteReceived(peer, joining, joinedFrame);
     if (!peer.ServerGone.load())
         jack_client_close(peer.Client);
     jack_ringbuffer_free(peer.Ring);

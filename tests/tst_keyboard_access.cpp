@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -15,7 +16,7 @@
 using Harness::StartEditing;
 using Harness::TEditorRig;
 
-class TstControlDescriptions : public QObject {
+class TstKeyboardAccess : public QObject {
     Q_OBJECT
 private slots:
     void tooltipsNameParameterRangeAndMessage_data();
@@ -25,9 +26,12 @@ private slots:
     void valueBoxKeysStepTheKnob_data();
     void valueBoxKeysStepTheKnob();
     void panikHasAShortcutFromAnywhere();
+    void thePartStripWorksByKeys_data();
+    void thePartStripWorksByKeys();
+    void tabReachesEveryGroup();
 };
 
-void TstControlDescriptions::tooltipsNameParameterRangeAndMessage_data() {
+void TstKeyboardAccess::tooltipsNameParameterRangeAndMessage_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("tip");
     QTest::newRow("NRPN") << "knCutOff" << QString::fromUtf8("Cut-off −50…50 (NRPN 1/32)");
@@ -43,14 +47,14 @@ void TstControlDescriptions::tooltipsNameParameterRangeAndMessage_data() {
     QTest::newRow("value display") << "meCutOff" << QString::fromUtf8("Cut-off −50…50 (NRPN 1/32)");
 }
 
-void TstControlDescriptions::tooltipsNameParameterRangeAndMessage() {
+void TstKeyboardAccess::tooltipsNameParameterRangeAndMessage() {
     QFETCH(QString, control);
     QFETCH(QString, tip);
     TEditorRig rig;
     QCOMPARE(rig.Find<QWidget>(control)->toolTip(), tip);
 }
 
-void TstControlDescriptions::everyControlHasAnAccessibleName() {
+void TstKeyboardAccess::everyControlHasAnAccessibleName() {
     TEditorRig rig;
     QStringList unnamed;
     const QRegularExpression stripCell(QStringLiteral("^pa(Part|Mute|Chan|Level|Prog)\\d+$"));
@@ -77,7 +81,7 @@ void TstControlDescriptions::everyControlHasAnAccessibleName() {
     QCOMPARE(rig.Find<QWidget>("MaskEdit2")->accessibleName(), QStringLiteral("Drum volume value"));
 }
 
-void TstControlDescriptions::knobsTellTheirValueAndRange() {
+void TstKeyboardAccess::knobsTellTheirValueAndRange() {
     TEditorRig rig;
     StartEditing(rig, true, 2);
     auto *knob = rig.Find<TKnob>("knCutOff");
@@ -96,9 +100,12 @@ void TstControlDescriptions::knobsTellTheirValueAndRange() {
     QCOMPARE(spoken->text(QAccessible::Value), QStringLiteral("12"));
     QCOMPARE(rig.Window().ActivePart().Get(PartField::CutOff), 12);
     QCOMPARE(rig.Sent(), QStringList({"B2 63 01", "B2 62 20", "B2 06 4C", "pause"}));
+    knob->setEnabled(false);
+    value->setCurrentValue(20);
+    QCOMPARE(knob->Value(), 12);
 }
 
-void TstControlDescriptions::valueBoxKeysStepTheKnob_data() {
+void TstKeyboardAccess::valueBoxKeysStepTheKnob_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("value");
     QTest::addColumn<QStringList>("sent");
@@ -111,7 +118,7 @@ void TstControlDescriptions::valueBoxKeysStepTheKnob_data() {
                                << QStringList{"F0 47 10 42 5D 40 13 19 5A F7"};
 }
 
-void TstControlDescriptions::valueBoxKeysStepTheKnob() {
+void TstKeyboardAccess::valueBoxKeysStepTheKnob() {
     QFETCH(int, key);
     QFETCH(int, value);
     QFETCH(QStringList, sent);
@@ -125,7 +132,7 @@ void TstControlDescriptions::valueBoxKeysStepTheKnob() {
     QTRY_COMPARE(rig.Sent(), sent);
 }
 
-void TstControlDescriptions::panikHasAShortcutFromAnywhere() {
+void TstKeyboardAccess::panikHasAShortcutFromAnywhere() {
     TEditorRig rig;
     StartEditing(rig, true, 0);
     // From a field that has the focus.
@@ -138,5 +145,52 @@ void TstControlDescriptions::panikHasAShortcutFromAnywhere() {
     QCOMPARE(sent.last(), QStringLiteral("BF 40 00"));
 }
 
-QTEST_MAIN(TstControlDescriptions)
-#include "tst_control_descriptions.moc"
+void TstKeyboardAccess::thePartStripWorksByKeys_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("firstSent");
+    // Part 3 (slot 2) is active; part 5 is module address 15.
+    QTest::newRow("part cell selects")
+        << "paPart4" << int(Qt::Key_Space) << "F0 47 10 42 5D 40 15 02 04 F7";
+    QTest::newRow("mute cell mutes")
+        << "paMute4" << int(Qt::Key_Return) << "F0 47 10 42 5D 40 15 02 7F F7";
+    QTest::newRow("channel cell steps up")
+        << "paChan4" << int(Qt::Key_Up) << "F0 47 10 42 5D 40 15 02 05 F7";
+    QTest::newRow("level cell steps down")
+        << "paLevel4" << int(Qt::Key_Down) << "F0 47 10 42 5D 40 15 19 63 F7";
+}
+
+void TstKeyboardAccess::thePartStripWorksByKeys() {
+    QFETCH(QString, cell);
+    QFETCH(int, key);
+    QFETCH(QString, firstSent);
+    TEditorRig rig;
+    StartEditing(rig, true, 2);
+    auto *panel = rig.Find<TPanel>(cell);
+    panel->setFocus();
+    QVERIFY(panel->hasFocus());
+    QTest::keyClick(panel, static_cast<Qt::Key>(key));
+    QTRY_COMPARE(rig.Sent().value(0), firstSent);
+}
+
+void TstKeyboardAccess::tabReachesEveryGroup() {
+    TEditorRig rig;
+    StartEditing(rig, true, 0);
+    QSet<QString> reached;
+    rig.Find<QWidget>("cbInDev")->setFocus();
+    for (int press = 0; press < 200; ++press) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus != nullptr);
+        for (QWidget *group = focus; group != nullptr; group = group->parentWidget())
+            if (group->objectName().startsWith(QLatin1String("gb")))
+                reached.insert(group->objectName());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    // The drum group is hidden while a melodic part is active.
+    for (const char *group : {"gbModule", "gbActive", "gbController", "gbTuning", "gbEnvelope",
+                              "gbLFO", "gbFilter", "gbAllParts"})
+        QVERIFY2(reached.contains(QLatin1String(group)), group);
+}
+
+QTEST_MAIN(TstKeyboardAccess)
+#include "tst_keyboard_access.moc"

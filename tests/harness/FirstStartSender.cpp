@@ -1,0 +1,14 @@
+#include "harness/FirstStartSender.h"
+
+#include "harness/SetupStreams.h"
+#include "platform/MidiOut.h"
+
+namespace Harness {
+
+TFirstStartSender::TFirstStartSender(TMidiOutput &output) : Sender(Model, output, Pump) {
+    Model.ReplaceSetup(FirstStartSetup());
+    output.SetCompletionHandler([this] { Sender.Encoder().OutputDone(); });
+    Sender.OutputSelected = [] { return true; };
+}
+
+} // namespace Harness
