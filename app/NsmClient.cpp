@@ -1,14 +1,12 @@
 #include "app/NsmClient.h"
 
-#include <QSocketNotifier>
+#include "platform/ErrorDisplay.h"
 
-#include <lo/lo.h>
+#include <QSocketNotifier>
 
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdint>
-#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -22,82 +20,46 @@ constexpr const char *SavePath = "/nsm/client/save";
 constexpr const char *ShowGuiPath = "/nsm/client/show_optional_gui";
 constexpr const char *HideGuiPath = "/nsm/client/hide_optional_gui";
 
-// liblo hands the arguments out where they lie in the packet, 4-byte aligned only: read
-// them as bytes, not through lo_arg's members.
-std::int32_t Int32At(const lo_arg *argument) {
-    std::int32_t value = 0;
-    std::memcpy(&value, argument, sizeof value);
-    return value;
+TOscEndpoint ManagerAt(const QString &serverUrl) {
+    const std::optional<TOscEndpoint> manager = TOscEndpoint::FromUrl(serverUrl);
+    if (!manager)
+        throw std::runtime_error("NSM_URL is no OSC address over UDP with an IPv4 host: " +
+                                 serverUrl.toStdString());
+    return *manager;
+}
+
+// The manager may answer from another loopback address than the one its URL names (a host
+// name that stands for 127.0.1.1, answers from 127.0.0.1): on loopback the port tells.
+bool IsFrom(const TOscEndpoint &source, const TOscEndpoint &manager) {
+    if (source.Address.sin_port != manager.Address.sin_port)
+        return false;
+    return source == manager || (source.IsLoopback() && manager.IsLoopback());
 }
 } // namespace
 
-// liblo's server and the manager's address; every message received is queued as a request
-// and handled once liblo has returned.
-class TNsmClient::TOsc {
-public:
-    explicit TOsc(const QString &serverUrl) {
-        m_manager = lo_address_new_from_url(serverUrl.toUtf8().constData());
-        if (!m_manager)
-            throw std::runtime_error("NSM_URL is no OSC address: " + serverUrl.toStdString());
-        m_server = lo_server_new_with_proto(nullptr, lo_address_get_protocol(m_manager), nullptr);
-        if (!m_server) {
-            lo_address_free(m_manager);
-            throw std::runtime_error("No OSC server could be made for the session manager");
-        }
-        lo_server_add_method(m_server, nullptr, nullptr, &TOsc::Queue, this);
-    }
-    ~TOsc() {
-        lo_server_free(m_server);
-        lo_address_free(m_manager);
-    }
-    TOsc(const TOsc &) = delete;
-    TOsc &operator=(const TOsc &) = delete;
-
-    lo_server Server() const { return m_server; }
-    lo_address Manager() const { return m_manager; }
-    std::vector<TRequest> Take() { return std::exchange(m_received, {}); }
-
-private:
-    static int Queue(const char *path, const char *types, lo_arg **argv, int argc, lo_message,
-                     void *self) {
-        TRequest request{QString::fromUtf8(path), {}};
-        for (int index = 0; index < argc; ++index) {
-            if (types[index] == LO_STRING)
-                request.Arguments.push_back(
-                    QString::fromUtf8(reinterpret_cast<const char *>(argv[index])));
-            else if (types[index] == LO_INT32)
-                request.Arguments.push_back(QString::number(Int32At(argv[index])));
-            else
-                request.Arguments.emplace_back();
-        }
-        static_cast<TOsc *>(self)->m_received.push_back(std::move(request));
-        return 0;
-    }
-
-    lo_address m_manager = nullptr;
-    lo_server m_server = nullptr;
-    std::vector<TRequest> m_received;
-};
-
-TNsmClient::TNsmClient(const QString &serverUrl) : m_osc(std::make_unique<TOsc>(serverUrl)) {}
+TNsmClient::TNsmClient(const QString &serverUrl, TErrorDisplay &notices)
+    : m_notices(notices), m_manager(ManagerAt(serverUrl)),
+      m_socket(std::make_unique<TOscSocket>(TOscSocket::LocalAddressFor(m_manager))) {}
 
 TNsmClient::~TNsmClient() = default;
 
 std::optional<TNsmOpenRequest> TNsmClient::Handshake(const QString &applicationName,
                                                      const QString &executable,
                                                      std::chrono::milliseconds timeout) {
-    lo_send_from(m_osc->Manager(), m_osc->Server(), LO_TT_IMMEDIATE, AnnouncePath, "sssiii",
-                 applicationName.toUtf8().constData(), Capabilities,
-                 executable.toUtf8().constData(), ApiVersionMajor, ApiVersionMinor,
-                 static_cast<int>(getpid()));
+    Announce(applicationName, executable);
+    return WaitForOpen(timeout);
+}
+
+void TNsmClient::Announce(const QString &applicationName, const QString &executable) {
+    Send(QLatin1String(AnnouncePath),
+         {applicationName, QLatin1String(Capabilities), executable, ApiVersionMajor,
+          ApiVersionMinor, static_cast<int>(getpid())});
+}
+
+std::optional<TNsmOpenRequest> TNsmClient::WaitForOpen(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return std::nullopt;
-        lo_server_recv_noblock(m_osc->Server(), static_cast<int>(left.count()));
-        for (const TRequest &request : m_osc->Take()) {
+        for (const TRequest &request : TakeFromManager()) {
             const bool aboutAnnounce =
                 !request.Arguments.empty() && request.Arguments[0] == QLatin1String(AnnouncePath);
             if (request.Path == QLatin1String("/error") && aboutAnnounce) {
@@ -112,6 +74,11 @@ std::optional<TNsmOpenRequest> TNsmClient::Handshake(const QString &applicationN
                 return TNsmOpenRequest{request.Arguments[0], request.Arguments[1],
                                        request.Arguments[2]};
         }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        m_socket->Wait(left);
     }
 }
 
@@ -121,18 +88,32 @@ void TNsmClient::ReplyOpen(const std::optional<QString> &error) {
 
 void TNsmClient::Listen(THandlers handlers) {
     m_handlers = std::move(handlers);
-    m_notifier = std::make_unique<QSocketNotifier>(lo_server_get_socket_fd(m_osc->Server()),
-                                                   QSocketNotifier::Read);
+    m_notifier = std::make_unique<QSocketNotifier>(m_socket->Descriptor(), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
                      [this] { ReceivePending(); });
     // Whatever came in after the handshake is already waiting on the socket.
     ReceivePending();
 }
 
-void TNsmClient::ReceivePending() {
-    while (lo_server_recv_noblock(m_osc->Server(), 0) > 0) {
+std::vector<TNsmClient::TRequest> TNsmClient::TakeFromManager() {
+    std::vector<TRequest> requests;
+    for (TOscSocket::TMessage &message : m_socket->ReceivePending()) {
+        if (IsFrom(message.Source, m_manager)) {
+            requests.push_back({std::move(message.Path), std::move(message.Arguments)});
+            continue;
+        }
+        if (std::exchange(m_strangerTold, true))
+            continue;
+        m_notices.ShowError(
+            QStringLiteral("Ignored an OSC message from %1, as any others will be: only the "
+                           "session manager at %2 is obeyed")
+                .arg(message.Source.Text(), m_manager.Text()));
     }
-    for (const TRequest &request : m_osc->Take())
+    return requests;
+}
+
+void TNsmClient::ReceivePending() {
+    for (const TRequest &request : TakeFromManager())
         Handle(request);
 }
 
@@ -152,23 +133,23 @@ void TNsmClient::Handle(const TRequest &request) {
 }
 
 void TNsmClient::Reply(const QString &path, const std::optional<QString> &error) {
-    const QByteArray pathBytes = path.toUtf8();
     if (error)
-        lo_send_from(m_osc->Manager(), m_osc->Server(), LO_TT_IMMEDIATE, "/error", "sis",
-                     pathBytes.constData(), GeneralError, error->toUtf8().constData());
+        Send(QStringLiteral("/error"), {path, GeneralError, *error});
     else
-        lo_send_from(m_osc->Manager(), m_osc->Server(), LO_TT_IMMEDIATE, "/reply", "ss",
-                     pathBytes.constData(), "OK");
+        Send(QStringLiteral("/reply"), {path, QStringLiteral("OK")});
+}
+
+void TNsmClient::Send(const QString &path, const std::vector<TOscSocket::TArgument> &arguments) {
+    m_socket->Send(m_manager, path, arguments);
 }
 
 void TNsmClient::ReportDirty(bool dirty) {
-    lo_send_from(m_osc->Manager(), m_osc->Server(), LO_TT_IMMEDIATE,
-                 dirty ? "/nsm/client/is_dirty" : "/nsm/client/is_clean", "");
+    Send(dirty ? QStringLiteral("/nsm/client/is_dirty") : QStringLiteral("/nsm/client/is_clean"));
 }
 
 void TNsmClient::ReportGuiShown(bool shown) {
-    lo_send_from(m_osc->Manager(), m_osc->Server(), LO_TT_IMMEDIATE,
-                 shown ? "/nsm/client/gui_is_shown" : "/nsm/client/gui_is_hidden", "");
+    Send(shown ? QStringLiteral("/nsm/client/gui_is_shown")
+               : QStringLiteral("/nsm/client/gui_is_hidden"));
 }
 
 bool TNsmClient::ManagerHasOptionalGui() const {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/OscSocket.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -9,6 +12,7 @@
 #include <vector>
 
 class QSocketNotifier;
+class TErrorDisplay;
 
 // What the session manager asks the program to open: the folder (a path prefix that the
 // program makes its own folder of), the name shown in the session and the unique client id,
@@ -19,10 +23,12 @@ struct TNsmOpenRequest {
     QString ClientId;
 };
 
-// A client of a session manager over OSC (liblo, UDP). The messages are received on liblo's
-// server without a thread of its own: during the start-up's handshake by waiting on it with a
-// deadline, afterwards from the Qt event loop through a socket notifier. Handlers run on the
-// GUI thread.
+// A client of a session manager over OSC on UDP. The socket is bound to loopback when the
+// manager is on this machine, else to the interface that reaches it, and only what comes from
+// the manager's own address and port is obeyed: anything else is dropped and told of once on
+// the notices display. Messages are received without a thread of its own: during the
+// start-up's handshake by waiting with a deadline, afterwards from the Qt event loop through a
+// socket notifier. Handlers run on the GUI thread.
 class TNsmClient {
 public:
     // The protocol's error code for a failed request.
@@ -37,9 +43,9 @@ public:
         std::function<void(bool shown)> ShowGui;
     };
 
-    // serverUrl is the session manager's (NSM_URL). Throws std::runtime_error when no OSC
-    // server can be made or the address is no OSC URL.
-    explicit TNsmClient(const QString &serverUrl);
+    // serverUrl is the session manager's (NSM_URL); notices must outlive the client. Throws
+    // std::runtime_error when the address is no OSC URL over UDP or no socket can be made.
+    TNsmClient(const QString &serverUrl, TErrorDisplay &notices);
     ~TNsmClient();
     TNsmClient(const TNsmClient &) = delete;
     TNsmClient &operator=(const TNsmClient &) = delete;
@@ -50,6 +56,7 @@ public:
     std::optional<TNsmOpenRequest> Handshake(const QString &applicationName,
                                              const QString &executable,
                                              std::chrono::milliseconds timeout);
+
     void ReplyOpen(const std::optional<QString> &error);
     // The manager's reason when it refused the announce; empty otherwise.
     QString Refusal() const { return m_refusal; }
@@ -63,15 +70,22 @@ public:
 private:
     struct TRequest {
         QString Path;
-        std::vector<QString> Arguments;
+        QStringList Arguments;
     };
-    class TOsc;
 
+    void Announce(const QString &applicationName, const QString &executable);
+    std::optional<TNsmOpenRequest> WaitForOpen(std::chrono::milliseconds timeout);
+    // What the manager sent since the last call; the rest is dropped.
+    std::vector<TRequest> TakeFromManager();
     void ReceivePending();
     void Handle(const TRequest &request);
     void Reply(const QString &path, const std::optional<QString> &error);
+    void Send(const QString &path, const std::vector<TOscSocket::TArgument> &arguments = {});
 
-    std::unique_ptr<TOsc> m_osc;
+    TErrorDisplay &m_notices;
+    TOscEndpoint m_manager;
+    std::unique_ptr<TOscSocket> m_socket;
+    bool m_strangerTold = false;
     std::unique_ptr<QSocketNotifier> m_notifier;
     THandlers m_handlers;
     QString m_managerCapabilities;

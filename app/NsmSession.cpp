@@ -5,22 +5,61 @@
 #include "app/SessionSettingsBackend.h"
 #include "module/SetupFile.h"
 
+#include "platform/ErrorDisplay.h"
+
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QUndoStack>
 
 #include <exception>
+#include <functional>
 #include <utility>
 
+// Turns the window system's close of a window (its close button, the window manager) into a
+// hide. A close from the program itself, as quitting closes every window, is let through.
+class TCloseToHide : public QObject {
+public:
+    TCloseToHide(QWidget &window, std::function<void()> hidden)
+        : m_window(window), m_hidden(std::move(hidden)) {
+        m_window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched != &m_window || event->type() != QEvent::Close || !event->spontaneous())
+            return false;
+        event->ignore();
+        m_window.hide();
+        m_hidden();
+        return true;
+    }
+
+private:
+    QWidget &m_window;
+    std::function<void()> m_hidden;
+};
+
 TNsmSession::TNsmSession(TNsmClient &client, TSessionSettingsBackend &backend,
-                         TEditorProgram &program, QString folder)
-    : m_client(client), m_backend(backend), m_program(program), m_folder(std::move(folder)) {
+                         TEditorProgram &program, TErrorDisplay &notices, QString folder,
+                         QString clientName)
+    : m_client(client), m_backend(backend), m_program(program), m_notices(notices),
+      m_folder(std::move(folder)), m_clientName(std::move(clientName)) {
     MarkClean();
     QObject::connect(&m_program.Window().EditSteps(), &QUndoStack::indexChanged,
                      &m_program.Window(), [this] { UpdateDirty(); });
+    if (m_client.ManagerHasOptionalGui()) {
+        m_closeToHide = std::make_unique<TCloseToHide>(m_program.Window(),
+                                                       [this] { m_client.ReportGuiShown(false); });
+        // A hidden main window is no reason to end when another window is closed last.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
     m_client.Listen({[this](const TNsmOpenRequest &request) { return Switch(request); },
                      [this] { return Save(); }, [this](bool shown) { ShowWindow(shown); }});
     m_client.ReportGuiShown(true);
 }
+
+TNsmSession::~TNsmSession() = default;
 
 QString TNsmSession::SettingsFile(const QString &folder) {
     return QDir(folder).filePath(QStringLiteral("Pultrion.conf"));
@@ -55,6 +94,11 @@ std::optional<QString> TNsmSession::Switch(const TNsmOpenRequest &request) {
         return error;
     m_backend.MoveTo(SettingsFile(request.Path));
     m_folder = request.Path;
+    if (request.ClientId != m_clientName)
+        m_notices.ShowError(
+            QStringLiteral("The MIDI client keeps the name \"%1\" until the program is started "
+                           "again as \"%2\"")
+                .arg(m_clientName, request.ClientId));
     m_program.Session().InitParts(true, true);
     MarkClean();
     m_client.ReportGuiShown(m_program.Window().isVisible());
@@ -68,12 +112,14 @@ void TNsmSession::ShowWindow(bool shown) {
 
 void TNsmSession::MarkClean() {
     m_savedStep = m_program.Window().EditSteps().index();
+    m_savedPushes = m_program.Window().EditPushCount();
     m_dirty = false;
     m_client.ReportDirty(false);
 }
 
 void TNsmSession::UpdateDirty() {
-    const bool dirty = m_program.Window().EditSteps().index() != m_savedStep;
+    const bool dirty = m_program.Window().EditSteps().index() != m_savedStep ||
+                       m_program.Window().EditPushCount() != m_savedPushes;
     if (dirty == m_dirty)
         return;
     m_dirty = dirty;

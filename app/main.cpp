@@ -80,7 +80,7 @@ int main(int argc, char **argv) {
         std::unique_ptr<TSessionSettingsBackend> sessionBackend;
         if (const QString nsmUrl = qEnvironmentVariable("NSM_URL"); !nsmUrl.isEmpty()) {
             constexpr std::chrono::seconds HandshakeTimeout(10);
-            nsm = std::make_unique<TNsmClient>(nsmUrl);
+            nsm = std::make_unique<TNsmClient>(nsmUrl, standardError);
             session = nsm->Handshake(QStringLiteral("Pultrion"),
                                      QFileInfo(QString::fromLocal8Bit(argv[0])).fileName(),
                                      HandshakeTimeout);
@@ -146,8 +146,8 @@ int main(int argc, char **argv) {
         }
         window->SetAboutWindow(about.get());
         if (nsm) {
-            nsmSession =
-                std::make_unique<TNsmSession>(*nsm, *sessionBackend, *program, session->Path);
+            nsmSession = std::make_unique<TNsmSession>(
+                *nsm, *sessionBackend, *program, standardError, session->Path, session->ClientId);
             nsm->ReplyOpen(std::nullopt);
         }
 
