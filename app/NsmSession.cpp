@@ -46,8 +46,10 @@ TNsmSession::TNsmSession(TNsmClient &client, TSessionSettingsBackend &backend,
     : m_client(client), m_backend(backend), m_program(program), m_notices(notices),
       m_folder(std::move(folder)), m_clientName(std::move(clientName)) {
     MarkClean();
-    QObject::connect(&m_program.Window().EditSteps(), &QUndoStack::indexChanged,
-                     &m_program.Window(), [this] { UpdateDirty(); });
+    // Disconnected when the session goes: the history goes later, with the window, and
+    // clears itself on the way.
+    m_historyMoved = QObject::connect(&m_program.Window().EditSteps(), &QUndoStack::indexChanged,
+                                      &m_program.Window(), [this] { UpdateDirty(); });
     if (m_client.ManagerHasOptionalGui()) {
         m_closeToHide = std::make_unique<TCloseToHide>(m_program.Window(),
                                                        [this] { m_client.ReportGuiShown(false); });
@@ -59,7 +61,9 @@ TNsmSession::TNsmSession(TNsmClient &client, TSessionSettingsBackend &backend,
     m_client.ReportGuiShown(true);
 }
 
-TNsmSession::~TNsmSession() = default;
+TNsmSession::~TNsmSession() {
+    QObject::disconnect(m_historyMoved);
+}
 
 QString TNsmSession::SettingsFile(const QString &folder) {
     return QDir(folder).filePath(QStringLiteral("Pultrion.conf"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -49,6 +50,7 @@ private:
     QString m_folder;
     QString m_clientName;
     std::unique_ptr<TCloseToHide> m_closeToHide;
+    QMetaObject::Connection m_historyMoved;
     // The history as it was at the last save: its index and the number of edits pushed, so
     // that an edit merged into the latest step, or one after an undo, counts as a change.
     int m_savedStep = 0;

@@ -16,7 +16,8 @@ QString TNsmTestServer::Url() const {
 
 void TNsmTestServer::Receive() {
     for (TMessage &message : m_socket.ReceivePending()) {
-        if (message.Path == QLatin1String("/nsm/server/announce"))
+        // A client made without the handshake is known by its first message.
+        if (message.Path == QLatin1String("/nsm/server/announce") || m_client.Address.sin_port == 0)
             m_client = message.Source;
         m_received.push_back(std::move(message));
     }

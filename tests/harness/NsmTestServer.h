@@ -21,7 +21,7 @@ public:
 
     // The value for NSM_URL.
     QString Url() const;
-    // Where the client that announced itself listens.
+    // Where the client that announced itself listens, or the first that sent anything.
     const TOscEndpoint &Client() const { return m_client; }
 
     // The first message received (now or within the timeout) on the path, and with the first
