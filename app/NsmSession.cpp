@@ -4,7 +4,6 @@
 #include "app/NsmClient.h"
 #include "app/SessionSettingsBackend.h"
 #include "module/SetupFile.h"
-
 #include "platform/ErrorDisplay.h"
 
 #include <QApplication>

@@ -125,9 +125,13 @@ struct TProgram {
         ReadErrors();
         return Process.exitStatus() == QProcess::NormalExit;
     }
+    // Ended as a manager ends it: a killed JACK client stays on the shared server a while.
     ~TProgram() {
-        Process.kill();
-        Process.waitForFinished(EndDeadlineMs);
+        Process.terminate();
+        if (!Process.waitForFinished(EndDeadlineMs)) {
+            Process.kill();
+            Process.waitForFinished(EndDeadlineMs);
+        }
         if (QTest::currentTestFailed())
             qWarning("The program's standard error:\n%s", ReadErrors().constData());
     }
