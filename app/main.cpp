@@ -4,8 +4,11 @@
 #include "app/EditorProgram.h"
 #include "app/ErrorFloodLimiter.h"
 #include "app/MessageBoxErrorDisplay.h"
+#include "app/NsmClient.h"
+#include "app/NsmSession.h"
 #include "app/QuitRequest.h"
 #include "app/QuitSignals.h"
+#include "app/SessionSettingsBackend.h"
 #include "app/SetupSendCommand.h"
 #include "app/StandardErrorDisplay.h"
 #include "app/StartUpAndShutdown.h"
@@ -18,11 +21,16 @@
 #include "settings/QSettingsBackend.h"
 #include "settings/SettingsStore.h"
 
+#include <QFileInfo>
 #include <QtGlobal>
+
+#include <chrono>
 
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 int main(int argc, char **argv) {
     const TTableVersionSource versions;
@@ -64,13 +72,49 @@ int main(int argc, char **argv) {
     }
     try {
         TQtEventPump pump;
-        TQSettingsBackend backend;
-        TSettingsStore store(backend);
+        TQSettingsBackend userBackend;
+        TSettingsStore userStore(userBackend);
+        // In a managed session the session manager names the MIDI client, and the set-up,
+        // the devices and the window are kept in the session's folder: the handshake runs
+        // before anything is read or opened.
+        std::unique_ptr<TNsmClient> nsm;
+        std::optional<TNsmOpenRequest> session;
+        std::unique_ptr<TSessionSettingsBackend> sessionBackend;
+        if (const QString nsmUrl = qEnvironmentVariable("NSM_URL"); !nsmUrl.isEmpty()) {
+            constexpr std::chrono::seconds HandshakeTimeout(10);
+            nsm = std::make_unique<TNsmClient>(nsmUrl, standardError);
+            session = nsm->Handshake(QStringLiteral("Pultrion"),
+                                     QFileInfo(QString::fromLocal8Bit(argv[0])).fileName(),
+                                     HandshakeTimeout);
+            if (!session && !nsm->Refusal().isEmpty()) {
+                // The manager shows its refusal; no window waits for an answer.
+                app.SetErrorDisplay(standardError);
+                throw std::runtime_error("The session manager refused the program: " +
+                                         nsm->Refusal().toStdString());
+            }
+            if (!session)
+                throw std::runtime_error("The session manager at " + nsmUrl.toStdString() +
+                                         " did not open a session");
+            if (const std::optional<QString> error = TNsmSession::MakeFolder(session->Path)) {
+                nsm->ReplyOpen(error);
+                // The manager shows the error; no window waits for an answer.
+                app.SetErrorDisplay(standardError);
+                throw std::runtime_error(error->toStdString());
+            }
+            sessionBackend =
+                std::make_unique<TSessionSettingsBackend>(TNsmSession::SettingsFile(session->Path));
+        }
+        const std::string clientName =
+            session ? session->ClientId.toStdString() : MidiDevices::DefaultClientName;
+        TSettingsStore sessionStore(
+            sessionBackend ? static_cast<TSettingsBackend &>(*sessionBackend) : userBackend);
+        TSettingsStore &store = sessionBackend ? sessionStore : userStore;
         // Given on the command line, the system holds for this run and is not stored.
         const TMidiSystem system =
             request.MidiSystem.value_or(TStartUpAndShutdown::StoredMidiSystem(store));
-        TSwitchableMidiDriver driver(
-            [](TMidiSystem chosen) { return CreateSystemMidiDriver(chosen); });
+        TSwitchableMidiDriver driver([&clientName](TMidiSystem chosen) {
+            return CreateSystemMidiDriver(chosen, clientName);
+        });
         try {
             driver.Select(system);
         } catch (const EMidiSystemError &) {
@@ -78,6 +122,7 @@ int main(int argc, char **argv) {
         }
         std::unique_ptr<TEditorProgram> program;
         std::unique_ptr<TFrmAbout> about;
+        std::unique_ptr<TNsmSession> nsmSession;
 
         // Signals and the end of the session close the program as its Quit command does, so
         // that the window stores everything when it is destroyed. Caught until the window has
@@ -92,7 +137,7 @@ int main(int argc, char **argv) {
         window->SetMidiSystems(&driver);
         quitRequest.SetWindow(window);
         try {
-            about = std::make_unique<TFrmAbout>(store, versions, [&](TFrmAbout &shown) {
+            about = std::make_unique<TFrmAbout>(userStore, versions, [&](TFrmAbout &shown) {
                 if (!quitRequest.Requested())
                     shown.exec();
             });
@@ -102,6 +147,11 @@ int main(int argc, char **argv) {
             app.ShowException(std::current_exception());
         }
         window->SetAboutWindow(about.get());
+        if (nsm) {
+            nsmSession = std::make_unique<TNsmSession>(
+                *nsm, *sessionBackend, *program, standardError, session->Path, session->ClientId);
+            nsm->ReplyOpen(std::nullopt);
+        }
 
         if (!quitRequest.Requested())
             TApplication::exec();
@@ -109,6 +159,7 @@ int main(int argc, char **argv) {
         quitRequest.SetWindow(nullptr);
         window->SetAboutWindow(nullptr);
         about.reset();
+        nsmSession.reset();
         program.reset();
         // The set-up of this run is lost: a caller (a session manager, a script) must know.
         return storeFailed ? 1 : 0;

@@ -8,9 +8,10 @@ TEditHistory::TEditHistory() {
     m_steps.setUndoLimit(StepLimit);
 }
 
+// Counted first: whoever the stack's signals reach during the push sees the count with it.
 void TEditHistory::Push(std::unique_ptr<TEditStep> step) {
-    m_steps.push(step.release());
     ++m_pushCount;
+    m_steps.push(step.release());
 }
 
 void TEditHistory::Undo() {

@@ -247,6 +247,9 @@ public:
 
     // The user's edits that the Edit menu undoes and redoes.
     const QUndoStack &EditSteps() const;
+    // How many edits went into the history so far, a step merged into the latest included:
+    // with the index, tells whether the history holds what it held at an earlier moment.
+    unsigned long long EditPushCount() const;
 
     // Components without a view.
     void miMIDIMidiInput(QObject *sender);

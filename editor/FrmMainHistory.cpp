@@ -318,6 +318,10 @@ const QUndoStack &TFrmAkai::EditSteps() const {
     return m_history->Steps();
 }
 
+unsigned long long TFrmAkai::EditPushCount() const {
+    return m_history->PushCount();
+}
+
 void TFrmAkai::ShowEditSteps() {
     const QUndoStack &steps = m_history->Steps();
     const auto show = [](QAction *entry, const char *caption, bool can, const QString &step) {

@@ -3,6 +3,7 @@
 #include "settings/SettingsFile.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 QString SectionKey(const QString &section, const QString &name) {
@@ -12,11 +13,17 @@ QString SectionKey(const QString &section, const QString &name) {
 
 TQSettingsBackend::TQSettingsBackend() = default;
 
+TQSettingsBackend::TQSettingsBackend(QString fileName) : m_fileName(std::move(fileName)) {}
+
 TQSettingsBackend::~TQSettingsBackend() = default;
 
 void TQSettingsBackend::Open() {
     if (m_settings)
         return;
+    if (!m_fileName.isEmpty()) {
+        m_settings = std::make_unique<QSettings>(m_fileName, QSettings::IniFormat);
+        return;
+    }
     m_settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                              QStringLiteral("Zorvek"), QStringLiteral("Pultrion"));
     // Only the user's own values count; an organisation-wide or system-wide file must not

@@ -17,6 +17,8 @@
 class TQSettingsBackend : public TSettingsBackend {
 public:
     TQSettingsBackend();
+    // The settings in the given file instead (a session's own folder), in the same format.
+    explicit TQSettingsBackend(QString fileName);
     ~TQSettingsBackend() override;
 
     void Open() override;
@@ -36,6 +38,8 @@ private:
     bool Write(const QString &key, const QVariant &value);
     bool Commit();
 
+    // Empty for the user's native place.
+    QString m_fileName;
     std::unique_ptr<QSettings> m_settings;
     // The writes of the batch under way, kept here: QSettings would write what it holds when
     // it is closed, a batch cut short included.

@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(
   g++ cmake pkg-config make
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libgl-dev
-  librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
+  librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2 liblo-dev
   fluidsynth timgm6mb-soundfont
-  fonts-liberation xvfb
+  fonts-liberation xvfb libxcb1-dev
   desktop-file-utils appstream lintian man-db dpkg-dev
   python3-mido
   clang-format shellcheck

@@ -54,6 +54,7 @@ public:
     void Start();
 
     TFrmAkai &Window() { return m_program->Window(); }
+    TEditorProgram &Program() { return *m_program; }
     TSetupFileCommands &SetupFiles() { return m_program->SetupFiles(); }
     TPartFileCommands &PartFiles() { return m_program->PartFiles(); }
 
