@@ -44,7 +44,7 @@ public:
     }
 
     // Selects both devices in their lists ("[None]" for none) and runs one device change;
-    // false when a list does not show its device.
+    // false when a list does not show its device within DeviceListDeadlineMs.
     [[nodiscard]] bool ChooseDevices(const QString &input, const QString &output);
     void ClickPanic();
     // Whether the window has sent all it meant to: no progress window, the output LED dark,
