@@ -113,11 +113,14 @@ bool WaitFor(const std::function<bool()> &done, int deadlineMs) {
 class TWaitingSender {
 public:
     explicit TWaitingSender(TMidiOutput &output) : m_output(output) {
-        output.SetCompletionHandler([this] {
+        output.Onmidioutput = [this](QObject *) {
             m_inFlight = false;
             m_pump.Wake();
-        });
+        };
     }
+    ~TWaitingSender() { m_output.Onmidioutput = nullptr; }
+    TWaitingSender(const TWaitingSender &) = delete;
+    TWaitingSender &operator=(const TWaitingSender &) = delete;
 
     void Send(const QStringList &stream) {
         for (const QString &entry : stream) {
