@@ -4,26 +4,27 @@
 // stopped at the end also when the benchmark fails. The program's sender and output run in
 // this process, as in the program.
 //
-// Three runs of the same stream, one after the other:
+// Runs of the same stream, one after the other:
 // - the reference: the waiting sender that the program had before its messages got due
 //   times, kept here as the yardstick: it sends the known first-start stream
 //   (tests/data/first_start_stream.txt) through the same output on the GUI thread, waits in
 //   each pause until a millisecond tick counter has moved on by 2 and after each
 //   system-exclusive message for the output's queued completion report, handling events
 //   meanwhile;
-// - the program's sender paced for software;
+// - the program's sender paced for software (three of these and of the reference, in turns);
 // - the program's sender paced for a MIDI cable.
 // Each run's stream is checked message for message against the known one before anything is
 // derived from its pauses and bytes; a stream that differs fails the benchmark.
 //
 // Targets:
-// - software: every gap after a parameter number at least 1.0 ms and their mean at most
-//   1.1 ms; the last message within 1.1 x pauses x 1 ms + one period + 100 ms of the first;
+// - software, in each run: every gap after a parameter number at least 1.0 ms and their mean
+//   at most 1.1 ms; the last message within 1.1 x pauses x 1 ms + one period + 100 ms of the
+//   first;
 // - cable: every gap at least the wire time of the message before (its bytes x 320 us), plus
 //   1 ms after a parameter number; from the first message until the last one has left the
 //   cable at most 1.05 x the cable floor (all bytes x 320 us + pauses x 1 ms) + 100 ms;
-// - CPU: the process's CPU time from the start of the send until the receiver has the whole
-//   stream at most that of the reference over the same stream.
+// - CPU: the process's CPU time from the start of each send until the receiver has the whole
+//   stream, over the three runs, at most that of the reference over its three.
 // A run in which the server lost cycles (its log's xruns) spoils its frames: its frame targets
 // are "not judged". Exits 1 when a judged target is missed, else 2 when one was not judged (or
 // the server or the receiver did not come up), else 0.
@@ -36,11 +37,13 @@
 #include "model/SetupSender.h"
 #include "platform/JackMidiDriver.h"
 #include "platform/MidiOut.h"
+#include "platform/NotifyEvent.h"
 #include "platform/QtEventPump.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QScopedValueRollback>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -56,6 +59,7 @@
 namespace {
 
 constexpr int PeriodFrames = 1024;
+constexpr int Rounds = 3;
 constexpr int SampleRate = 48000;
 constexpr double FramesPerMs = SampleRate / 1000.0;
 constexpr double PauseMs = 1.0;
@@ -112,17 +116,14 @@ bool WaitFor(const std::function<bool()> &done, int deadlineMs) {
 // got due times: the reference that the program's pacing is measured against.
 class TWaitingSender {
 public:
-    explicit TWaitingSender(TMidiOutput &output) : m_output(output) {
-        output.Onmidioutput = [this](QObject *) {
+    explicit TWaitingSender(TMidiOutput &output) : m_output(output) {}
+
+    // Takes the output's reports of long messages while it sends, and gives them back after.
+    void Send(const QStringList &stream) {
+        const QScopedValueRollback<TNotifyEvent> reports(m_output.Onmidioutput, [this](QObject *) {
             m_inFlight = false;
             m_pump.Wake();
-        };
-    }
-    ~TWaitingSender() { m_output.Onmidioutput = nullptr; }
-    TWaitingSender(const TWaitingSender &) = delete;
-    TWaitingSender &operator=(const TWaitingSender &) = delete;
-
-    void Send(const QStringList &stream) {
+        });
         for (const QString &entry : stream) {
             if (entry == PauseEntry) {
                 Pause();
@@ -280,13 +281,17 @@ int main(int argc, char **argv) {
                 server.RealTime() ? "real-time" : "not real-time", PeriodFrames, SampleRate,
                 static_cast<long long>(expected.size()), pauses);
 
+    // Taken in turns, so that what else the machine does at the time weighs on both alike.
     TWaitingSender waiting(output);
-    const TRun reference = Measure("reference (waiting sender), paced for software", receiver,
-                                   server, expected, [&] { waiting.Send(known); });
-
     Harness::TFirstStartSender firstStart(output);
-    const TRun software = Measure("the program, paced for software", receiver, server, expected,
-                                  [&] { firstStart.Sender.SendWholeSetup(); });
+    std::vector<TRun> references;
+    std::vector<TRun> softwareRuns;
+    for (int round = 0; round < Rounds; ++round) {
+        references.push_back(Measure("reference (waiting sender), paced for software", receiver,
+                                     server, expected, [&] { waiting.Send(known); }));
+        softwareRuns.push_back(Measure("the program, paced for software", receiver, server,
+                                       expected, [&] { firstStart.Sender.SendWholeSetup(); }));
+    }
 
     driver.SetCablePacing(TCablePacing::On);
     output.Close();
@@ -299,20 +304,32 @@ int main(int argc, char **argv) {
                                [&] { firstStart.Sender.SendWholeSetup(); });
     output.Close();
 
-    if (!software.Exact() || !cable.Exact())
+    const auto exact = [](const TRun &run) { return run.Exact(); };
+    if (!std::all_of(softwareRuns.begin(), softwareRuns.end(), exact) || !cable.Exact())
         return 1;
+    const bool referencesExact = std::all_of(references.begin(), references.end(), exact);
 
-    const TPauseFigures softwarePauses = Pauses(software, stream);
-    const double softwareMs = software.MsAfterFirst(stream.size() - 1);
+    // The worst of the runs.
+    TPauseFigures softwarePauses = Pauses(softwareRuns.front(), stream);
+    double softwareMs = 0;
+    bool softwareClean = true;
+    for (const TRun &run : softwareRuns) {
+        const TPauseFigures figures = Pauses(run, stream);
+        softwarePauses.ShortestMs = std::min(softwarePauses.ShortestMs, figures.ShortestMs);
+        softwarePauses.MeanMs = std::max(softwarePauses.MeanMs, figures.MeanMs);
+        softwareMs = std::max(softwareMs, run.MsAfterFirst(stream.size() - 1));
+        softwareClean = softwareClean && run.Xruns == 0;
+    }
     const double softwareBudgetMs =
         SoftwareStreamFactor * pauses * PauseMs + PeriodFrames / FramesPerMs + StreamAllowanceMs;
-    const bool softwareClean = software.Xruns == 0;
     const Bench::TTarget shortestPause{softwareClean, softwarePauses.ShortestMs >= PauseMs};
     const Bench::TTarget meanPause{softwareClean, softwarePauses.MeanMs <= MeanPauseLimitMs};
     const Bench::TTarget softwareStream{softwareClean, softwareMs <= softwareBudgetMs};
-    std::printf("software: %d gaps after parameter numbers, the shortest %.3f ms (at least %.1f "
-                "ms): %s\n",
-                softwarePauses.Count, softwarePauses.ShortestMs, PauseMs, shortestPause.Text());
+    const TRun &reference = references.front();
+    std::printf("software, the worst of %d runs: %d gaps after parameter numbers, the shortest "
+                "%.3f ms (at least %.1f ms): %s\n",
+                Rounds, softwarePauses.Count, softwarePauses.ShortestMs, PauseMs,
+                shortestPause.Text());
     std::printf("software: their mean %.3f ms (at most %.1f ms; the reference's %.3f ms): %s\n",
                 softwarePauses.MeanMs, MeanPauseLimitMs,
                 reference.Exact() ? Pauses(reference, stream).MeanMs : 0.0, meanPause.Text());
@@ -355,11 +372,19 @@ int main(int argc, char **argv) {
                 cableMs, CableStreamFactor, bytesMs, pauses, PauseMs, StreamAllowanceMs,
                 cableBudgetMs, cableMs / cableBudgetMs, cableStream.Text());
 
-    const Bench::TTarget cpu{reference.Exact(),
-                             Bench::WithinRatio(software.CpuMs, reference.CpuMs, CpuRatioLimit)};
-    std::printf("CPU over the stream paced for software: the program %.1f ms, the reference "
+    const auto cpuMs = [](const std::vector<TRun> &runs) {
+        double sum = 0;
+        for (const TRun &run : runs)
+            sum += run.CpuMs;
+        return sum;
+    };
+    const double programCpuMs = cpuMs(softwareRuns);
+    const double referenceCpuMs = cpuMs(references);
+    const Bench::TTarget cpu{referencesExact,
+                             Bench::WithinRatio(programCpuMs, referenceCpuMs, CpuRatioLimit)};
+    std::printf("CPU over %d streams paced for software: the program %.1f ms, the reference "
                 "(waiting sender) %.1f ms; ratio %.2f (limit %.1f): %s\n",
-                software.CpuMs, reference.CpuMs, Bench::Ratio(software.CpuMs, reference.CpuMs),
+                Rounds, programCpuMs, referenceCpuMs, Bench::Ratio(programCpuMs, referenceCpuMs),
                 CpuRatioLimit, cpu.Text());
     if (!softwareClean || !cableClean)
         std::printf("the server lost cycles during a run (see the xruns above): its frames say "
