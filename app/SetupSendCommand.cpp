@@ -86,6 +86,26 @@ void TSetupSendCommand::AwaitListener(int seconds) {
     }
 }
 
+void TSetupSendCommand::AwaitOutput(TMidiOutput &output) {
+    std::uint64_t out = output.MessagesOut();
+    std::uint32_t since = m_pump.NowMs();
+    while (output.HasWaiting()) {
+        if (m_pump.StopRequested()) {
+            output.DropWaiting();
+            return;
+        }
+        if (output.MessagesOut() != out) {
+            out = output.MessagesOut();
+            since = m_pump.NowMs();
+        } else if (m_pump.NowMs() - since >= OutputStallMs) {
+            throw std::runtime_error("The MIDI output took nothing for " +
+                                     std::to_string(OutputStallMs / 1000) +
+                                     " s; the set-up did not go out whole.");
+        }
+        Wait(m_pump, OutputPollMs);
+    }
+}
+
 int TSetupSendCommand::Run(const QString &file, const std::optional<QString> &port,
                            std::optional<int> waitSeconds) {
     try {
@@ -113,11 +133,11 @@ int TSetupSendCommand::Run(const QString &file, const std::optional<QString> &po
             AwaitListener(*waitSeconds);
         TOpenGate gate;
         TModuleEncoder encoder(gate, output, m_pump);
-        output.SetCompletionHandler([&encoder] { encoder.OutputDone(); });
         TParameterCatalogue catalogue(encoder);
         TProgressPartSender parts(catalogue, setup, m_pump);
         std::fprintf(stderr, "Sending the set-up to \"%s\"\n", device.toLocal8Bit().constData());
         SetupStream::Send(catalogue, setup, parts);
+        AwaitOutput(output);
         if (m_pump.StopRequested())
             throw std::runtime_error("The send was stopped before the whole set-up went out.");
         output.Close();

@@ -6,6 +6,7 @@
 #include <optional>
 
 class TEventPump;
+class TMidiOutput;
 class TMidiDriver;
 class TSettingsStore;
 
@@ -17,8 +18,12 @@ public:
     static constexpr int FailureExitCode = 1;
     // A send stopped by a signal ends with this plus the signal's number, as a shell reports it.
     static constexpr int SignalExitCodeBase = 128;
-    // How often the program's own port is looked at while the command waits for a connection.
+    // How often the program's own port is looked at while the command waits for a connection,
+    // and the output while the stream goes out.
     static constexpr std::uint32_t ListenerPollMs = 20;
+    static constexpr std::uint32_t OutputPollMs = 10;
+    // An output that lets no message go out for this long has stalled.
+    static constexpr std::uint32_t OutputStallMs = 5000;
 
     // All three must outlive the command.
     TSetupSendCommand(TMidiDriver &driver, TEventPump &pump, TSettingsStore &store);
@@ -33,6 +38,9 @@ private:
     // Waits for the first connection made to the open program's own port; throws when none
     // comes within the seconds.
     void AwaitListener(int seconds);
+    // Waits until everything handed to the output has gone out; a stop request drops the rest
+    // after the message under way and its group.
+    void AwaitOutput(TMidiOutput &output);
 
     TMidiDriver &m_driver;
     TEventPump &m_pump;

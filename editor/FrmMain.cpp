@@ -20,6 +20,7 @@
 #include "editor/MidiMonitorWindow.h"
 #include "editor/MidiRouting.h"
 #include "editor/ModulePanel.h"
+#include "editor/OutputProgress.h"
 #include "editor/PartCellGestures.h"
 #include "editor/PartStripPanel.h"
 #include "editor/SessionCommands.h"
@@ -145,7 +146,8 @@ const THandlerBinding *HandlerBindingOf(std::string_view control) {
 
 TFrmAkai::TFrmAkai(TMidiDriver &driver, TEventPump &pump, QWidget *parent)
     : QMainWindow(parent), m_driver(driver), m_pump(pump), miMIDI(new TMidiInput(driver, this)),
-      moMIDI(new TMidiOutput(driver, this)), m_history(std::make_unique<TEditHistory>()) {
+      moMIDI(new TMidiOutput(driver, this)), m_outputProgress(new TOutputProgress(*moMIDI, this)),
+      m_history(std::make_unique<TEditHistory>()) {
     m_model.AddObserver(*this);
     m_sender = std::make_unique<TSetupSender>(m_model, *moMIDI, pump);
     m_sender->OutputSelected = [this] { return m_module->cbOutDev->currentIndex() >= 0; };
@@ -193,7 +195,6 @@ TFrmAkai::~TFrmAkai() {
     miMIDI->OnMidiInput = nullptr;
     miMIDI->OnMalformed = nullptr;
     miMIDI->OnOverflow = nullptr;
-    moMIDI->Onmidioutput = nullptr;
     m_devices.reset();
     m_model.RemoveObserver(*this);
 }
@@ -436,7 +437,6 @@ void TFrmAkai::CreateComponents() {
     miMIDI->OnMalformed = BoundAtOnce(&TFrmAkai::miMIDIMalformed);
     miMIDI->OnOverflow = BoundAtOnce(&TFrmAkai::miMIDIOverflow);
     moMIDI->setObjectName(QStringLiteral("moMIDI"));
-    moMIDI->Onmidioutput = BoundAtOnce(&TFrmAkai::moMIDImidioutput);
 
     m_routing = std::make_unique<TMidiRouting>(
         *miMIDI, *moMIDI, m_driver, m_sender->Encoder(),
@@ -565,7 +565,6 @@ void TFrmAkai::FormCreate(QObject *) {
     m_drums->move(m_sound->gbController->pos());
     FillDeviceLists();
     m_devices->Accept();
-    // Edits made while the start-up waits in its sends run once it is over.
     m_handlers.RunNow([this] {
         if (m_session != nullptr)
             m_session->StartUp();

@@ -19,6 +19,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -49,6 +50,7 @@ class TSwitchableMidiDriver;
 class TFastTimer;
 class TFrmAbout;
 class TFrmGauge;
+class TOutputProgress;
 class TGlyphButton;
 class TActivePartPanel;
 class TDrumEditorPanel;
@@ -86,6 +88,9 @@ public:
     // The LEDs tick 25 times a second, and only while one is lit.
     static constexpr std::uint16_t LedTimerIntervalMs = 40;
     static constexpr int SysexBufferSize = 4096;
+    // Quit waits this long at most for what is queued to go out: the longest stream, Reset all
+    // with every part in drum mode paced for a MIDI cable, takes about 20 s.
+    static constexpr std::chrono::milliseconds QuitOutputDeadline{30000};
     // The window's title, after the set-up's name when it has one.
     static constexpr const char *Caption = "Pultrion";
 
@@ -245,7 +250,6 @@ public:
     // Input dropped by the input component: malformed, or more than its queue holds.
     void miMIDIMalformed(QObject *sender);
     void miMIDIOverflow(QObject *sender);
-    void moMIDImidioutput(QObject *sender);
     void ftLEDTimer(QObject *sender);
 
 private:
@@ -316,11 +320,13 @@ private:
     // Created before the encoder, which sends through moMIDI.
     TMidiInput *miMIDI;
     TMidiOutput *moMIDI;
+    // The progress window follows what has gone out on moMIDI.
+    TOutputProgress *m_outputProgress;
     TSetupModel m_model;
     // Created once the window observes the model, so that the controls show a change before
     // it goes out.
     std::unique_ptr<TSetupSender> m_sender;
-    THandlerQueue m_handlers{[this] { return m_sender->IsWaiting(); }};
+    THandlerQueue m_handlers;
     // Set while a kept edit gives its control back what it showed; the control's report of
     // that is no edit.
     bool m_restoringControl = false;
@@ -448,6 +454,7 @@ public:
     void InitParts(bool allParts, bool fromStore);
     // The progress window, once a long send has shown it.
     TFrmGauge *ProgressWindow() const { return m_gauge; }
+    const TOutputProgress &OutputProgress() const { return *m_outputProgress; }
     // The MIDI systems that the MIDI menu chooses from: the one the window's driver uses.
     void SetMidiSystems(TSwitchableMidiDriver *systems);
     // The system to store at shutdown: the one chosen in the menu, none when the user chose
@@ -480,11 +487,19 @@ public:
     void StoreSetList(TSettingsStore &store) override;
 
 private:
-    // The window is hidden and the wait cursor shown from Begin to End.
+    // The window is hidden and the wait cursor shown from Begin until the messages handed over
+    // before End have gone out; the progress window shows each step once the messages before it
+    // have gone out.
     void Begin() override;
     void Show(int minimum, int maximum, const QString &activity) override;
     void Step(int progress) override;
     void End() override;
+    void ShowProgressNow(int minimum, int maximum, const QString &activity);
+    void StepNow(int progress);
+    void EndNow();
+    // Behind the progress window, lets what is queued go out before the program ends, for at
+    // most QuitOutputDeadline; a program asked to stop drops it instead.
+    void AwaitOutputAtQuit();
 
     TSessionCommands *m_session = nullptr;
     TFrmGauge *m_gauge = nullptr;

@@ -137,9 +137,8 @@ std::optional<TStepKind> TFrmAkai::StepKindOf(TButtonHandler handler) {
 
 TFrmAkai::TStepOrigin TFrmAkai::StepOrigin(std::optional<TStepKind> kind, QObject *sender) const {
     TStepOrigin origin;
-    // A report while a handler runs and no send waits comes from a control that the handler
-    // set itself.
-    if (!kind || (m_handlers.Running() && !m_sender->IsWaiting()))
+    // A report while a handler runs comes from a control that the handler set itself.
+    if (!kind || m_handlers.Running())
         return origin;
     origin.Kind = kind;
     origin.Gesture.Control = sender;

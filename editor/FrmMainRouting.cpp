@@ -48,10 +48,6 @@ void TFrmAkai::miMIDIOverflow(QObject *) {
     m_routing->ReportDroppedInput();
 }
 
-void TFrmAkai::moMIDImidioutput(QObject *) {
-    m_sender->Encoder().OutputDone();
-}
-
 void TFrmAkai::ftLEDTimer(QObject *) {
     m_routing->LedTick();
 }

@@ -10,10 +10,13 @@
 #include "editor/Gauge.h"
 #include "editor/MidiMonitorWindow.h"
 #include "editor/MidiRouting.h"
+#include "editor/OutputProgress.h"
 #include "editor/SessionCommands.h"
 #include "editor/WindowPlacement.h"
+#include "platform/EventPump.h"
 #include "platform/HandlerErrors.h"
 #include "platform/MidiDriver.h"
+#include "platform/MidiOut.h"
 #include "platform/MidiSystemError.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
@@ -21,6 +24,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QScopeGuard>
 #include <QScreen>
 
 void TFrmAkai::buResetAllClick(QObject *) {
@@ -41,6 +45,7 @@ void TFrmAkai::FormDestroy(QObject *) {
         // The set-up stored is the one edited, not the one compared with.
         m_model.EndCompareQuietly();
         m_session->StoreEverything();
+        AwaitOutputAtQuit();
     } catch (...) {
         try {
             ShowCurrentError();
@@ -49,6 +54,32 @@ void TFrmAkai::FormDestroy(QObject *) {
         if (OnStoreFailed)
             OnStoreFailed(this);
     }
+}
+
+void TFrmAkai::AwaitOutputAtQuit() {
+    // Whatever is left of a progress shown is taken down, the cursor given back.
+    const auto done = qScopeGuard([this] { m_outputProgress->ShowRemaining(); });
+    if (!moMIDI->HasWaiting())
+        return;
+    // A stream of its own shows its own steps; otherwise the window shows the messages left.
+    const bool ownSteps = m_outputProgress->Following();
+    if (!ownSteps) {
+        Begin();
+        ShowProgressNow(0, 100, QLatin1String(TSetupSender::SendSetUpText));
+    }
+    const auto stop = [this] {
+        if (!m_pump.StopRequested())
+            return false;
+        moMIDI->DropWaiting();
+        return true;
+    };
+    m_outputProgress->AwaitOutput(QuitOutputDeadline, stop,
+                                  [this, ownSteps](std::uint64_t out, std::uint64_t total) {
+                                      if (!ownSteps && total > 0)
+                                          StepNow(static_cast<int>(out * 100 / total));
+                                  });
+    if (!ownSteps)
+        EndNow();
 }
 
 void TFrmAkai::InitParts(bool allParts, bool fromStore) {
@@ -107,6 +138,10 @@ void TFrmAkai::Begin() {
 }
 
 void TFrmAkai::End() {
+    m_outputProgress->Follow([this] { EndNow(); });
+}
+
+void TFrmAkai::EndNow() {
     if (m_gauge != nullptr)
         m_gauge->hide();
     show();
@@ -114,6 +149,11 @@ void TFrmAkai::End() {
 }
 
 void TFrmAkai::Show(int minimum, int maximum, const QString &activity) {
+    m_outputProgress->FollowBeginning(
+        [this, minimum, maximum, activity] { ShowProgressNow(minimum, maximum, activity); });
+}
+
+void TFrmAkai::ShowProgressNow(int minimum, int maximum, const QString &activity) {
     if (m_gauge == nullptr)
         m_gauge = new TFrmGauge(this);
     m_gauge->Gauge().SetProgress(0);
@@ -125,6 +165,10 @@ void TFrmAkai::Show(int minimum, int maximum, const QString &activity) {
 }
 
 void TFrmAkai::Step(int progress) {
+    m_outputProgress->Follow([this, progress] { StepNow(progress); });
+}
+
+void TFrmAkai::StepNow(int progress) {
     if (m_gauge != nullptr) {
         m_gauge->Gauge().SetProgress(progress);
         m_gauge->repaint();

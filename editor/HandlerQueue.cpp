@@ -4,11 +4,10 @@
 
 #include <utility>
 
-THandlerQueue::THandlerQueue(std::function<bool()> waiting, QObject *parent)
-    : QObject(parent), m_waiting(std::move(waiting)) {}
+THandlerQueue::THandlerQueue(QObject *parent) : QObject(parent) {}
 
 void THandlerQueue::Edit(TAction edit) {
-    if (m_waiting() || (m_running == 0 && !m_kept.empty())) {
+    if (m_running == 0 && !m_kept.empty()) {
         Keep(std::move(edit));
         return;
     }
@@ -47,7 +46,7 @@ void THandlerQueue::Keep(TAction edit) {
 }
 
 void THandlerQueue::RunKept() {
-    if (m_running > 0 || m_waiting())
+    if (m_running > 0)
         return;
     while (!m_kept.empty()) {
         TAction edit = std::move(m_kept.front());

@@ -5,29 +5,28 @@
 #include <deque>
 #include <functional>
 
-// Runs the window's handlers one after another. A send that waits handles window events, so
-// an edit of the user's would otherwise start its handler in the middle of another one. Such an
-// edit is kept instead, and kept edits run in the order the user made them once the handler
-// that waited has returned.
+// Runs the window's handlers one after another, in the order the user made the edits. Nothing
+// that a handler sends waits for the wire, so an edit runs at once; only a list's choice and a
+// spin edit's step, which their controls report from inside their own event handling, run once
+// that handling is over, so that a handler's error box or a list refilled by it never runs
+// inside a control's popup or auto-repeat. Edits made after such a kept one run after it.
 class THandlerQueue : public QObject {
     Q_OBJECT
 public:
     using TAction = std::function<void()>;
 
-    // waiting tells whether a send is inside one of its waits.
-    explicit THandlerQueue(std::function<bool()> waiting, QObject *parent = nullptr);
+    explicit THandlerQueue(QObject *parent = nullptr);
 
-    // Runs an edit now, unless a send waits or edits kept earlier are still to run; then it
-    // is kept and runs after them. An edit that a handler raises itself (a control that it
-    // sets) runs now, inside that handler.
+    // Runs an edit now, unless edits kept earlier are still to run; then it runs after them.
+    // An edit that a handler raises itself (a control that it sets) runs now, inside that
+    // handler.
     void Edit(TAction edit);
-    // Keeps an edit that a control reports from inside its own event handling, so that the
-    // control has finished with the event (a press, a key, a repeat) before any wait runs.
+    // Keeps an edit that a control reports from inside its own event handling until the
+    // control has finished with the event (a press, a key, a repeat).
     void EditAfterEvent(TAction edit);
-    // Runs what is never held back (pass-through, activity LEDs, panic, quit) at once; edits
-    // kept while it waits run once it has returned.
+    // Runs what is never kept (pass-through, activity LEDs, panic, quit) at once.
     void RunNow(const TAction &action);
-    // Whether a handler runs at the moment, also one that waits inside a send.
+    // Whether a handler runs at the moment.
     bool Running() const { return m_running > 0; }
 
 private:
@@ -35,7 +34,6 @@ private:
     void Keep(TAction edit);
     void RunKept();
 
-    std::function<bool()> m_waiting;
     std::deque<TAction> m_kept;
     // Handlers that run at the moment, one inside another.
     int m_running = 0;

@@ -33,8 +33,6 @@ public:
     // software synthesiser on the output; off by default.
     void SetGmEquivalents(bool on) { m_catalogue.SetGmEquivalents(on); }
     bool GmEquivalents() const { return m_catalogue.GmEquivalents(); }
-    // Whether a send waits in its pause, where window events are handled.
-    bool IsWaiting() const { return m_encoder.IsWaiting(); }
     bool StopRequested() const { return m_encoder.StopRequested(); }
 
     // Whether an output is chosen; until set, none is and nothing goes out.

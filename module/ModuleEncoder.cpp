@@ -5,8 +5,6 @@
 #include "platform/MidiBytes.h"
 #include "platform/MidiOutputBackend.h"
 
-#include <QScopedValueRollback>
-
 #include <array>
 #include <string>
 #include <vector>
@@ -75,37 +73,13 @@ void TModuleEncoder::Send(std::uint8_t status, std::uint8_t data1, std::uint8_t 
     if (!m_port.IsOpen())
         return;
 
-    m_sysExInFlight = event->HasExclusiveData();
     if (event->HasExclusiveData())
         m_port.SendLong(event->ExclusiveData);
     else
         m_port.SendShort(event->StatusByte, event->FirstData, event->SecondData);
-    WaitForCompletion();
-}
-
-void TModuleEncoder::WaitForCompletion() {
-    const std::uint32_t start = m_pump.NowMs();
-    while (m_sysExInFlight) {
-        if (m_pump.NowMs() - start >= CompletionTimeoutMs) {
-            m_sysExInFlight = false;
-            break;
-        }
-        WaitUntil(start + CompletionTimeoutMs);
-    }
-}
-
-void TModuleEncoder::WaitUntil(std::uint32_t tick) {
-    const QScopedValueRollback waiting(m_waits, m_waits + 1);
-    m_pump.WaitUntil(tick);
-}
-
-void TModuleEncoder::OutputDone() {
-    m_sysExInFlight = false;
-    m_pump.Wake();
 }
 
 void TModuleEncoder::SendSysEx(std::span<const std::uint8_t> messageTemplate, std::size_t length) {
-    // A handler that runs inside a wait may refill the template; this copy keeps the message.
     TMyMidiEvent event;
     event.ExclusiveData.assign(messageTemplate.begin(),
                                messageTemplate.begin() + static_cast<std::ptrdiff_t>(length));
@@ -179,8 +153,4 @@ void TModuleEncoder::SendNRPN(std::uint8_t channel, std::uint8_t msb, std::uint8
 
 void TModuleEncoder::PauseMs(std::uint32_t n) {
     m_port.Paused(n);
-    const std::uint32_t start = m_pump.NowMs();
-    do {
-        WaitUntil(start + n + 1);
-    } while (m_pump.NowMs() - start <= n);
 }

@@ -61,14 +61,14 @@ SysExTemplate(const std::array<std::uint8_t, HeaderLength> &header) {
 } // namespace MidiMessage
 
 // Every byte to the module goes through here: single events, parameter numbers with their
-// pause, and the three system-exclusive templates with the wait for their completion.
+// pause, and the three system-exclusive templates. Nothing here waits for the wire: the port
+// keeps each pause after the message sent last, and a long message's completion report holds
+// nothing up.
 class TModuleEncoder {
 public:
     static constexpr std::size_t ModuleParameterLength = 10;
     static constexpr std::size_t GsDataSetLength = 11;
     static constexpr std::size_t GmModeLength = 6;
-    // A long message whose completion report never comes stops being waited for after this.
-    static constexpr std::uint32_t CompletionTimeoutMs = 2000;
     static constexpr std::uint32_t ParameterPauseMs = 1;
 
     TModuleEncoder(TSendGate &gate, TMidiOutputBackend &port, TEventPump &pump);
@@ -83,15 +83,9 @@ public:
     void SendGmMode(bool on);
     void SendRPN(std::uint8_t channel, std::uint8_t msb, std::uint8_t lsb, std::uint8_t value);
     void SendNRPN(std::uint8_t channel, std::uint8_t msb, std::uint8_t lsb, std::uint8_t value);
-    // Waits until the tick counter has moved on by more than n, keeping the window responsive.
+    // Hands a pause of n milliseconds after the message sent last to the port and returns.
     void PauseMs(std::uint32_t n);
 
-    // The output port's completion report for a long message.
-    void OutputDone();
-
-    bool SysExInFlight() const { return m_sysExInFlight; }
-    // Whether a send is inside its pause or its completion wait, where window events are handled.
-    bool IsWaiting() const { return m_waits > 0; }
     // Set once the program is ending; every send is dropped from then on.
     bool StopRequested() const;
 
@@ -111,12 +105,8 @@ private:
     void SendParameterNumber(std::uint8_t channel, std::uint8_t msbController,
                              std::uint8_t lsbController, std::uint8_t msb, std::uint8_t lsb,
                              std::uint8_t value);
-    void WaitForCompletion();
-    void WaitUntil(std::uint32_t tick);
 
     TSendGate &m_gate;
     TMidiOutputBackend &m_port;
     TEventPump &m_pump;
-    bool m_sysExInFlight = false;
-    int m_waits = 0;
 };

@@ -21,15 +21,12 @@ public:
         const MidiBytes::TShortMessage message(status, data1, data2);
         Messages.push_back({m_now, {message.Bytes().begin(), message.Bytes().end()}});
     }
-    // The bytes are handed over at once.
     void SendLong(std::span<const std::uint8_t> bytes) override {
         Messages.push_back({m_now, {bytes.begin(), bytes.end()}});
-        if (m_completion)
-            m_completion();
     }
-    void SetCompletionHandler(std::function<void()> handler) override {
-        m_completion = std::move(handler);
-    }
+    // A sequencer plays the file on a clock of its own grain: each pause keeps a millisecond
+    // more than it needs, so that no player shortens it below its length.
+    void Paused(std::uint32_t ms) override { m_now += ms + 1; }
 
     std::uint32_t NowMs() const override { return m_now; }
     void WaitUntil(std::uint32_t tick) override { m_now = std::max(m_now, tick); }
@@ -42,7 +39,6 @@ public:
     std::vector<TTimedMessage> Messages;
 
 private:
-    std::function<void()> m_completion;
     std::uint32_t m_now = 0;
 };
 
@@ -53,7 +49,6 @@ namespace SetupStream {
 std::vector<TTimedMessage> Record(const TSetup &setup) {
     TStreamRecorder recorder;
     TModuleEncoder encoder(recorder, recorder, recorder);
-    recorder.SetCompletionHandler([&encoder] { encoder.OutputDone(); });
     TParameterCatalogue catalogue(encoder);
     Send(catalogue, setup);
     return std::move(recorder.Messages);

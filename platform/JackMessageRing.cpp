@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace {
 // Copies bytes into the two parts of a ring's write vector, starting at offset.
 void CopyInto(jack_ringbuffer_data_t (&parts)[2], std::size_t offset, const void *bytes,
@@ -25,11 +27,15 @@ void CopyInto(jack_ringbuffer_data_t (&parts)[2], std::size_t offset, const void
 }
 } // namespace
 
-TJackMessageRing::TJackMessageRing(std::size_t bytes) : m_ring(jack_ringbuffer_create(bytes)) {
+TJackMessageRing::TJackMessageRing(std::size_t bytes, std::optional<std::size_t> lockedBytes)
+    : m_ring(jack_ringbuffer_create(bytes)) {
     if (m_ring == nullptr)
         throw std::bad_alloc();
     // Locked, so that the process thread never waits for a page to come back from swap.
-    jack_ringbuffer_mlock(m_ring);
+    if (!lockedBytes || *lockedBytes >= m_ring->size)
+        jack_ringbuffer_mlock(m_ring);
+    else
+        ::mlock(m_ring->buf, *lockedBytes);
 }
 
 TJackMessageRing::~TJackMessageRing() {

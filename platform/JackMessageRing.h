@@ -5,12 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 // MIDI messages on their way to a JACK output port, each with the frame at which it is due: a
-// lock-free ring between one producer thread and one consumer thread, allocated and locked in
-// memory up front. A message is pushed whole or not at all; the consumer may take its bytes in
-// pieces, across process cycles.
+// lock-free ring between one producer thread and one consumer thread, allocated up front, and
+// locked in memory as far as asked (pages beyond are neither touched nor locked until used). A
+// message is pushed whole or not at all; the consumer may take its bytes in pieces, across process
+// cycles.
 class TJackMessageRing {
 public:
     struct TRecord {
@@ -23,7 +25,8 @@ public:
         std::uint8_t Flags = 0;
     };
 
-    explicit TJackMessageRing(std::size_t bytes);
+    // The whole ring is locked unless lockedBytes says less.
+    explicit TJackMessageRing(std::size_t bytes, std::optional<std::size_t> lockedBytes = {});
     ~TJackMessageRing();
     TJackMessageRing(const TJackMessageRing &) = delete;
     TJackMessageRing &operator=(const TJackMessageRing &) = delete;

@@ -356,6 +356,13 @@ void TJackMidiClient::Drain(std::chrono::milliseconds deadline) const {
         std::this_thread::sleep_for(DrainPoll);
 }
 
+void TJackMidiClient::AwaitDrop(std::chrono::milliseconds deadline) const {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (m_dropsDone.load() != m_dropRequests.load() && IsAnswering() &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(DrainPoll);
+}
+
 int TJackMidiClient::Process(jack_nframes_t frames, void *self) noexcept {
     static_cast<TJackMidiClient *>(self)->Cycle(frames);
     return 0;
@@ -529,25 +536,33 @@ void TJackMidiClient::Send(void *output, jack_nframes_t cycleStart, jack_nframes
     if (generation % 2 == 0) {
         // Closed: nothing goes out, and what was posted before the closing is dropped.
         while (m_sends.Head() != nullptr)
-            m_sends.SkipRest();
+            Drop(m_sends);
         while (m_urgent.Head() != nullptr)
-            m_urgent.SkipRest();
+            Drop(m_urgent);
         return;
     }
+    const std::uint32_t drops = m_dropRequests.load();
     jack_nframes_t lastOffset = 0;
     const auto isDue = [&](const TJackMessageRing::TRecord *record) {
         return record != nullptr && FramesAfter(cycleStart + frames, record->Frame) < 0;
     };
     for (;;) {
+        // A drop waits for the message under way and the rest of its group.
+        if (m_dropsDone.load(std::memory_order_relaxed) != drops && !m_sends.InMessage() &&
+            !m_groupOpen) {
+            while (m_sends.Head() != nullptr)
+                Drop(m_sends);
+            m_dropsDone.store(drops);
+        }
         const TJackMessageRing::TRecord *send = m_sends.Head();
         // Messages of a device closed since, or posted while the output was closed, go nowhere.
         while (send != nullptr && send->Generation != generation) {
-            m_sends.SkipRest();
+            Drop(m_sends);
             send = m_sends.Head();
         }
         const TJackMessageRing::TRecord *urgent = m_urgent.Head();
         while (urgent != nullptr && urgent->Generation != generation) {
-            m_urgent.SkipRest();
+            Drop(m_urgent);
             urgent = m_urgent.Head();
         }
         const TJackMessageRing::TRecord *relay = m_relays.Head();
@@ -593,6 +608,14 @@ void TJackMidiClient::Send(void *output, jack_nframes_t cycleStart, jack_nframes
         if (bytes == nullptr)
             return;
         from->Take({bytes, count});
+        if (from != &m_relays && from->Remaining() == 0)
+            m_messagesOut.fetch_add(1);
         lastOffset = offset;
     }
+}
+
+void TJackMidiClient::Drop(TJackMessageRing &ring) noexcept {
+    if (ring.Head()->Length > 0)
+        m_messagesOut.fetch_add(1);
+    ring.SkipRest();
 }

@@ -45,10 +45,12 @@ public:
 
     // The longest system-exclusive message that goes in or out.
     static constexpr std::size_t LongestMessage = 65536;
-    // Room for the longest message and, behind it, more than all that the start-up sends (some
-    // 1600 messages, 31 KiB with their records). Paced for a MIDI cable, a longer stream can
-    // fill it: the sender then waits for room (AwaitRoom).
-    static constexpr std::size_t SendRingBytes = 2 * LongestMessage;
+    // Room for the longest stream, the whole set-up with every part in drum mode (14 800
+    // messages, 44 820 bytes, and a record of 16 bytes each: 276 KiB), and the longest message
+    // behind it; only past that does the sender wait for room (AwaitRoom). The part of it that
+    // the start-up's stream uses is locked in memory up front, the rest only once it is written.
+    static constexpr std::size_t SendRingBytes = 8 * LongestMessage;
+    static constexpr std::size_t SendRingLockedBytes = 2 * LongestMessage;
     // Passed-on messages that wait while the GUI thread's message or group is under way.
     static constexpr std::size_t RelayRingBytes = 2 * LongestMessage;
     // Messages posted at once: a panic, and input passed through by the GUI thread, many times
@@ -143,8 +145,17 @@ public:
     bool AwaitRoom(std::size_t length, std::chrono::microseconds deadline) const;
     // Whether the MIDI system marks the port as hardware (a physical port).
     bool IsPhysicalPort(const std::string &port) const;
-    // Waits up to the deadline for the queued messages to leave; gives up at once when the
+    // How many of the messages posted so far (Post and PostAtOnce, not the empty ones that end a
+    // group) are out of the queues: gone out, or dropped. Counted up by the process thread.
+    std::uint64_t MessagesOut() const noexcept { return m_messagesOut.load(); }
+    // The process thread drops what waits in the queue of posted messages once the message
+    // under way and the rest of its group have gone out. Never waits.
+    void DropWaiting() noexcept { m_dropRequests.fetch_add(1); }
+    // Waits up to the deadline for the drops asked for to be done; gives up at once when the
     // server has stopped.
+    void AwaitDrop(std::chrono::milliseconds deadline) const;
+    // Waits up to the deadline for the queues to be empty (the messages gone out, or dropped
+    // after the output has closed); gives up at once when the server has stopped.
     void Drain(std::chrono::milliseconds deadline) const;
 
 private:
@@ -171,6 +182,8 @@ private:
                  bool passOn, std::uint32_t generation) noexcept;
     void Send(void *output, jack_nframes_t cycleStart, jack_nframes_t frames,
               std::uint32_t generation) noexcept;
+    // Drops the rest of a posted message, counting it out.
+    void Drop(TJackMessageRing &ring) noexcept;
     // Notes and pedals held, and controllers away from rest, where the channel was before:
     // what the pass-through channel's change calls for goes out at the start of the cycle.
     void FollowChannel(std::uint8_t channel, jack_nframes_t cycleStart,
@@ -210,10 +223,15 @@ private:
     std::atomic<std::uint32_t> m_forgetRequests{0};
     // Odd while the output is open; every opening and closing counts it up.
     std::atomic<std::uint32_t> m_generation{0};
+    std::atomic<std::uint64_t> m_messagesOut{0};
+    // Counted up by every request to drop what waits; the process thread follows it.
+    std::atomic<std::uint32_t> m_dropRequests{0};
+    // Written by the process thread once it has dropped what a request asked for.
+    std::atomic<std::uint32_t> m_dropsDone{0};
 
     std::shared_ptr<TRequests> m_requests;
 
-    TJackMessageRing m_sends{SendRingBytes};
+    TJackMessageRing m_sends{SendRingBytes, SendRingLockedBytes};
     TJackMessageRing m_relays{RelayRingBytes};
     // Posted at once by the GUI thread.
     TJackMessageRing m_urgent{UrgentRingBytes};

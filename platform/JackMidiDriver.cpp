@@ -82,6 +82,7 @@ public:
         if (!m_device)
             LetGoOfClosedDevices(*m_client);
         m_client->OpenOutput();
+        m_outBefore = m_client->MessagesOut();
         try {
             if (m_device) {
                 m_client->SetOutputDevice(*m_device);
@@ -94,9 +95,13 @@ public:
         }
     }
 
+    // The device gets nothing more after the message under way and the rest of its group; the
+    // queues are empty before the next output counts what goes out.
     ~TJackOutput() override {
-        m_client->Drain(TJackMidiDriver::CloseDrainDeadline);
+        DropWaiting();
+        m_client->AwaitDrop(TJackMidiDriver::CloseDropDeadline);
         m_client->CloseOutput();
+        m_client->Drain(TJackMidiDriver::CloseDropDeadline);
         if (!m_device)
             return;
         m_client->Disconnect(m_client->OutputPort(), *m_device);
@@ -113,8 +118,10 @@ public:
     }
 
     void Send(std::span<const std::uint8_t> message) override {
-        if (m_client->HasStopped())
+        if (m_client->HasStopped()) {
+            ++m_discarded;
             return;
+        }
         if (message.size() > TJackMidiClient::LongestMessage)
             throw EMidiDriverError(TMidiErrorCode::InvalidParameter,
                                    "a message of " + std::to_string(message.size()) +
@@ -131,14 +138,19 @@ public:
                                    "the JACK server takes no MIDI output; a message of " +
                                        std::to_string(message.size()) + " bytes does not fit");
         }
+        ++m_posted;
         m_groupPosted = m_inGroup;
         m_lastDue = due;
     }
 
     void SendAtOnce(std::span<const std::uint8_t> message) override {
-        if (m_client->HasStopped())
+        if (m_client->HasStopped()) {
+            ++m_discarded;
             return;
-        if (!m_client->PostAtOnce(message))
+        }
+        if (m_client->PostAtOnce(message))
+            ++m_posted;
+        else
             Send(message);
     }
 
@@ -157,6 +169,19 @@ public:
 
     void Pause(std::chrono::microseconds pause) override { m_rule.PauseAfterLast(pause); }
     bool PacedForCable() const override { return m_rule.PacedForCable(); }
+
+    // A stopped server takes nothing more, and what waited for it counts as dropped.
+    std::uint64_t MessagesOut() const override {
+        if (m_client->HasStopped())
+            return m_posted + m_discarded;
+        return m_client->MessagesOut() - m_outBefore + m_discarded;
+    }
+
+    void DropWaiting() override {
+        m_client->DropWaiting();
+        // What is sent after the drop is due at once, not after what was dropped.
+        m_rule.Restart();
+    }
 
 private:
     static std::int32_t FramesAfter(jack_nframes_t a, jack_nframes_t b) {
@@ -202,6 +227,11 @@ private:
     TDueTimeRule m_rule;
     jack_nframes_t m_anchor = 0;
     jack_nframes_t m_lastDue = 0;
+    // The client's count of messages out when the output opened, the messages posted since,
+    // and those that a stopped server was not given.
+    std::uint64_t m_outBefore = 0;
+    std::uint64_t m_posted = 0;
+    std::uint64_t m_discarded = 0;
 };
 
 class TJackPortsWatch : public TPortsWatch {

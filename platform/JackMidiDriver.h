@@ -35,8 +35,9 @@ class TJackMidiDriver : public TMidiDriver {
 public:
     static constexpr const char *StoppedText =
         "The JACK server has stopped; MIDI input and output are closed.";
-    // Closing the output first lets what is queued leave, for at most this long.
-    static constexpr std::chrono::milliseconds CloseDrainDeadline{200};
+    // Closing the output drops what waits in its queue after the message under way and the rest
+    // of its group; a server that does not take them within this long is not waited for.
+    static constexpr std::chrono::milliseconds CloseDropDeadline{1000};
     // While no client is open, a server is looked for after the first pause, and then after
     // pauses twice as long each time, up to the longest.
     static constexpr std::chrono::milliseconds FirstServerPause{250};

@@ -69,9 +69,16 @@ public:
     virtual void BeginGroup() {}
     virtual void EndGroup() noexcept {}
     // Nothing goes out for this long after the message sent last: the module takes it in
-    // meanwhile. A system that places messages at their due times keeps the pause on the wire
-    // without anyone waiting; others leave the waiting to the sender.
-    virtual void Pause(std::chrono::microseconds) {}
+    // meanwhile. The connection keeps the pause on the wire itself, placing the messages after
+    // it at their due times; the sender never waits for it.
+    virtual void Pause(std::chrono::microseconds pause) = 0;
+    // How many of the messages handed over (Send, SendAtOnce) are out of the connection's queue:
+    // gone out, or dropped. Read on the connection owner's thread; the MIDI system's thread
+    // counts it up.
+    virtual std::uint64_t MessagesOut() const = 0;
+    // What waits to go out is dropped, after the message under way and the rest of its group;
+    // never waits.
+    virtual void DropWaiting() = 0;
     // Whether the messages are paced for a MIDI cable (see TCablePacing).
     virtual bool PacedForCable() const { return false; }
 };

@@ -61,6 +61,7 @@ void TMidiOutput::Open() {
     } catch (const EMidiDriverError &) {
         return;
     }
+    m_outBeforeOpen = m_handedOver;
     WatchPresence();
 }
 
@@ -118,6 +119,7 @@ void TMidiOutput::Send(std::span<const std::uint8_t> bytes) {
             m_connection->SendAtOnce(bytes);
         else
             m_connection->Send(bytes);
+        ++m_handedOver;
         if (m_monitor)
             m_monitor->MessageSeen(m_direction, bytes);
     } catch (const EMidiDriverError &error) {
@@ -145,13 +147,6 @@ void TMidiOutput::SendLong(std::span<const std::uint8_t> bytes) {
     PutLong(bytes);
 }
 
-void TMidiOutput::SetCompletionHandler(std::function<void()> handler) {
-    if (handler)
-        Onmidioutput = [handler = std::move(handler)](QObject *) { handler(); };
-    else
-        Onmidioutput = nullptr;
-}
-
 void TMidiOutput::BeginGroup() {
     if (IsOpen())
         m_connection->BeginGroup();
@@ -167,6 +162,15 @@ void TMidiOutput::Paused(std::uint32_t ms) {
         m_connection->Pause(std::chrono::milliseconds(ms));
     if (m_monitor)
         m_monitor->PauseSeen(ms);
+}
+
+std::uint64_t TMidiOutput::MessagesOut() const {
+    return IsOpen() ? m_outBeforeOpen + m_connection->MessagesOut() : m_handedOver;
+}
+
+void TMidiOutput::DropWaiting() {
+    if (IsOpen())
+        m_connection->DropWaiting();
 }
 
 bool TMidiOutput::PacedForCable() const {

@@ -14,7 +14,7 @@
 
 // The MIDI output port component. Device -1 is the mapper, the program's own output port;
 // devices 0 .. NumDevs - 1 are the MIDI system's. The message encoder speaks to it through
-// TMidiOutputBackend; the completion report of a long message is Onmidioutput.
+// TMidiOutputBackend; Onmidioutput reports each long message handed over.
 class TMidiOutput : public QObject, public TMidiOutputBackend {
     Q_OBJECT
 public:
@@ -40,7 +40,8 @@ public:
 
     // Opens the selected device; a failure leaves it closed and raises nothing.
     void Open();
-    // Closes the device; nothing more is sent to it.
+    // Closes the device; nothing more is sent to it, and what waits in its queue after the
+    // message under way and the rest of its group is dropped.
     void Close();
     bool IsOpen() const override { return m_connection != nullptr; }
     // The error that tells that the device of that name went away while it was open.
@@ -55,13 +56,21 @@ public:
 
     void SendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override;
     void SendLong(std::span<const std::uint8_t> bytes) override;
-    // Binds the handler to Onmidioutput.
-    void SetCompletionHandler(std::function<void()> handler) override;
     void BeginGroup() override;
     void EndGroup() noexcept override;
     void Paused(std::uint32_t ms) override;
     // Whether the open device is paced for a MIDI cable; false while none is open.
     bool PacedForCable() const;
+
+    // How many messages have been handed over since the component was made, and how many of
+    // them are out of the device's queue: gone out on the wire, or dropped. Nothing waits while
+    // no device is open. Both only grow, also across a change of device.
+    std::uint64_t MessagesHandedOver() const { return m_handedOver; }
+    std::uint64_t MessagesOut() const;
+    bool HasWaiting() const { return MessagesOut() < m_handedOver; }
+    // What waits in the open device's queue is dropped, after the message under way and the
+    // rest of its group.
+    void DropWaiting();
 
     // Every message handed over, and every pause, is shown to the monitor while one is
     // attached; null detaches it.
@@ -122,4 +131,7 @@ private:
     TMidiMonitorTap *m_monitor = nullptr;
     TMidiDirection m_direction = TMidiDirection::Out;
     int m_atOnce = 0;
+    std::uint64_t m_handedOver = 0;
+    // The messages handed over before the open device was opened.
+    std::uint64_t m_outBeforeOpen = 0;
 };

@@ -238,9 +238,6 @@ bool IsKernelPort(const std::string &rawName) {
 // thread, so that nobody else waits for it.
 class TRtOutput : public TMidiOutputConnection {
 public:
-    // Closing lets what is queued leave, for at most this long.
-    static constexpr std::chrono::milliseconds CloseDrainDeadline{200};
-
     // A null device opens the program's own port instead of connecting to a device. The
     // port opens on the given object, or on one of its own when that is null.
     TRtOutput(RtMidi::Api api, const TOwnClients &own, const std::optional<QString> &device,
@@ -267,8 +264,12 @@ public:
             [this](std::span<const std::uint8_t> message) { SendNow(message); });
     }
 
+    // The device gets nothing more after the message under way and the rest of its group.
+    static constexpr std::chrono::milliseconds CloseDropDeadline{1000};
+
     ~TRtOutput() override {
-        m_sender->Drain(CloseDrainDeadline);
+        m_sender->DropWaiting();
+        m_sender->Drain(CloseDropDeadline);
         m_sender.reset();
     }
 
@@ -317,6 +318,13 @@ public:
 
     void Pause(std::chrono::microseconds pause) override { m_rule.PauseAfterLast(pause); }
     bool PacedForCable() const override { return m_rule.PacedForCable(); }
+    std::uint64_t MessagesOut() const override { return m_sender->MessagesOut(); }
+
+    void DropWaiting() override {
+        m_sender->DropWaiting();
+        // What is sent after the drop is due at once, not after what was dropped.
+        m_rule.Restart();
+    }
 
     // The connections to the program's own port are counted with it, for as long as it is open.
     std::weak_ptr<TAlsaPortSubscribers> Keep(std::unique_ptr<TAlsaPortSubscribers> subscribers) {

@@ -52,6 +52,27 @@ void TTimedSender::PostAtOnce(std::span<const std::uint8_t> message) {
     m_changed.notify_all();
 }
 
+std::uint64_t TTimedSender::MessagesOut() const {
+    const std::lock_guard lock(m_mutex);
+    return m_out;
+}
+
+void TTimedSender::DropWaiting() {
+    {
+        const std::lock_guard lock(m_mutex);
+        auto kept = m_queue.begin();
+        if (m_groupUnderWay) {
+            while (kept != m_queue.end() && kept->ContinuesGroup)
+                ++kept;
+            if (kept != m_queue.end())
+                ++kept;
+        }
+        m_out += static_cast<std::uint64_t>(m_queue.end() - kept);
+        m_queue.erase(kept, m_queue.end());
+    }
+    m_changed.notify_all();
+}
+
 bool TTimedSender::IsIdle() const {
     const std::lock_guard lock(m_mutex);
     return m_queue.empty() && !m_sending;
@@ -68,6 +89,7 @@ void TTimedSender::SendUnlocked(std::unique_lock<std::mutex> &lock, const TMessa
     lock.unlock();
     m_send(message.Bytes);
     lock.lock();
+    ++m_out;
     m_sending = false;
     m_changed.notify_all();
 }

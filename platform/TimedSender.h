@@ -36,6 +36,10 @@ public:
     void PostAtOnce(std::span<const std::uint8_t> message);
     // Whether everything posted has gone out.
     bool IsIdle() const;
+    // How many of the messages posted are out of the queue: gone out, or dropped.
+    std::uint64_t MessagesOut() const;
+    // Drops what waits, after the message under way and the rest of its group.
+    void DropWaiting();
     // Waits up to the deadline for everything posted to go out; whether it has.
     bool Drain(std::chrono::milliseconds deadline) const;
 
@@ -59,6 +63,7 @@ private:
     // The message sent last continues a group whose rest has not gone out yet.
     bool m_groupUnderWay = false;
     bool m_quit = false;
+    std::uint64_t m_out = 0;
     // Started last, once everything that it uses is there.
     std::thread m_thread;
 };

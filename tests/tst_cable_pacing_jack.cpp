@@ -158,7 +158,7 @@ void TstCablePacingJack::atOnceGoesBetweenMessagesOfAStreamNeverInsideAGroup() {
     const QStringList atOnce{"9F 3C 64", "8F 3C 00", "9F 3E 64", "8F 3E 00"};
     int sentAt = -1;
     int queuedAt = -1;
-    // Handled while the stream waits in one of its pauses, a while after it began.
+    // Handled while the stream goes out, a while after it was queued.
     QTimer::singleShot(300, [&] {
         sentAt = static_cast<int>(receiver.Messages().size());
         queuedAt = posted.Count;
@@ -176,7 +176,7 @@ void TstCablePacingJack::atOnceGoesBetweenMessagesOfAStreamNeverInsideAGroup() {
         }
     });
     sender.SendWholeSetup();
-    QVERIFY(sentAt >= 0);
+    QTRY_VERIFY(sentAt >= 0);
 
     const QStringList expected = Harness::WithoutPauses(Harness::FirstStartStream());
     QTRY_COMPARE_WITH_TIMEOUT(receiver.Messages().size(), expected.size() + atOnce.size(),

@@ -289,11 +289,12 @@ void TstDevicesJack::sendCutByTheServerStoppingEndsAndIsSaid() {
     QTimer::singleShot(CutAfterMs, [&] { server.Kill(); });
     auto *send = rig.Find<QAction>("mnSendSetUp");
     send->trigger();
+    // The progress window shows the stream going out until the server has stopped.
     auto *progress = rig.Window().findChild<TFrmGauge *>();
-    QVERIFY(progress != nullptr && !progress->isVisible());
-    QVERIFY(rig.Window().isVisible());
+    QVERIFY(progress != nullptr);
     const QStringList stopped{"The JACK server has stopped; MIDI input and output are closed."};
     QTRY_COMPARE(Harness::ShownErrors().Errors, stopped);
+    QTRY_VERIFY(!progress->isVisible() && rig.Window().isVisible());
     QVERIFY(!rig.Find<TMidiOutput>("moMIDI")->IsOpen());
     QVERIFY2(synth.Messages().size() < 2 * StartUpMessages().size(), "the send was not cut");
 

@@ -40,38 +40,6 @@ QStringList MelodicPartLoad() {
            << DefaultSoundOffsets("BA");
 }
 
-QStringList Panic() {
-    QStringList sent;
-    for (const char *status : {"B0", "B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8", "B9", "BA",
-                               "BB", "BC", "BD", "BE", "BF"})
-        sent << QString::fromLatin1(status) + " 7B 00" << QString::fromLatin1(status) + " 78 00";
-    for (const char *status : {"B0", "B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8", "B9", "BA",
-                               "BB", "BC", "BD", "BE", "BF"})
-        sent << QString::fromLatin1(status) + " 79 00" << QString::fromLatin1(status) + " 40 00";
-    return sent;
-}
-
-// Lets the user act once, in the given pause (counted from 1) of the sends that follow.
-void InPause(TEditorRig &rig, int pause, std::function<void()> user) {
-    auto count = std::make_shared<int>(0);
-    rig.Pump.OnPause = [record = rig.Pump.OnPause, count, pause, user = std::move(user)] {
-        record();
-        if (++*count == pause)
-            user();
-    };
-}
-
-// Lets the user act once, in the first wait of the sends that follow.
-void InFirstWait(TEditorRig &rig, std::function<void()> user) {
-    auto done = std::make_shared<bool>(false);
-    rig.Pump.DuringWait = [done, user = std::move(user)] {
-        // What the user does may wait in its turn.
-        if (std::exchange(*done, true))
-            return;
-        user();
-    };
-}
-
 } // namespace
 
 class TstEditingDuringSends : public QObject {
@@ -80,12 +48,8 @@ private slots:
     void init();
     void editsDuringADrumPartLoadRunAfterIt_data();
     void editsDuringADrumPartLoadRunAfterIt();
-    void notHeldBackDuringALoad_data();
-    void notHeldBackDuringALoad();
     void arrowClickThenUpKeyStepsOnce();
-    void knobDragEndsWithTheReleaseDuringASend();
     void editsWaitForTheNestedEventLoopsOfRealWaits();
-    void loadsHeldUpByAnEditKeepNoReportOfTheirControls();
 };
 
 void TstEditingDuringSends::init() {
@@ -148,7 +112,9 @@ void TstEditingDuringSends::editsDuringADrumPartLoadRunAfterIt() {
         QVERIFY(rig.Find<QMenu>("pmProgram")->isVisible());
     }
 
-    InPause(rig, 5, [&] {
+    Click(rig, "paPart9");
+    // The load is handed to the output at once; what the user does next follows it.
+    {
         if (edit == QLatin1String("part and knob")) {
             Click(rig, "paPart10");
             DragKnob(rig, "knLevel", 2);
@@ -167,8 +133,7 @@ void TstEditingDuringSends::editsDuringADrumPartLoadRunAfterIt() {
         } else if (edit == QLatin1String("multi")) {
             Click(rig, "buMulti");
         }
-    });
-    Click(rig, "paPart9");
+    }
 
     QTRY_COMPARE(rig.Sent(), DefaultDrumPartLoad() << after);
     QCOMPARE(ShownErrors().Errors, QStringList());
@@ -196,66 +161,17 @@ void TstEditingDuringSends::editsDuringADrumPartLoadRunAfterIt() {
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
 }
 
-void TstEditingDuringSends::notHeldBackDuringALoad_data() {
-    QTest::addColumn<QString>("user");
-    QTest::addColumn<bool>("inCompletionWait");
-    // Where what the user's action sends stands in the drum part's load.
-    QTest::addColumn<int>("at");
-    QTest::addColumn<QStringList>("sent");
-
-    // After the part channel message, whose completion it waits for.
-    QTest::newRow("Panik in a completion wait") << "panic" << true << 1 << Panic();
-    // After the first note's second NRPN and its pause.
-    QTest::newRow("Panik in a pause") << "panic" << false << 14 << Panic();
-    // The input is announced in the pause and passed on in the next one, on P 10's channel.
-    QTest::newRow("note played in a pause") << "note" << false << 17 << QStringList{"99 3C 64"};
-}
-
-void TstEditingDuringSends::notHeldBackDuringALoad() {
-    QFETCH(QString, user);
-    QFETCH(bool, inCompletionWait);
-    QFETCH(int, at);
-    QFETCH(QStringList, sent);
-
-    TEditorRig rig;
-    StartEditing(rig, true, 0);
-    const auto act = [&rig, user] {
-        if (user == QLatin1String("panic"))
-            Click(rig, "SpeedButton1");
-        else
-            QVERIFY(rig.Inject({0x90, 0x3C, 0x64}));
-    };
-    if (inCompletionWait)
-        InFirstWait(rig, act);
-    else
-        InPause(rig, 2, act);
-    Click(rig, "paPart9");
-
-    QStringList expected = DefaultDrumPartLoad();
-    for (int n = 0; n < sent.size(); ++n)
-        expected.insert(at + n, sent[n]);
-    const QString difference = FirstDifference(rig.Sent(), expected);
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
-}
-
-// A press on an arrow steps the value inside the spin box's own handling of the press. The
-// user lets go while the step's message is still being sent; the Up key steps on from there.
+// A press on an arrow steps the value inside the spin box's own handling of the press; its
+// handler runs once that handling is over. The Up key steps on from there, and no repeat is
+// left running.
 void TstEditingDuringSends::arrowClickThenUpKeyStepsOnce() {
     TEditorRig rig;
     StartEditing(rig, true, 0);
     auto *spin = rig.Find<TSpinEdit>("seChannel");
     const QPoint arrow = UpArrow(spin);
 
-    bool released = false;
-    const auto release = [&] {
-        released = true;
-        QTest::mouseRelease(spin, Qt::LeftButton, {}, arrow);
-    };
-    InFirstWait(rig, release);
     QTest::mousePress(spin, Qt::LeftButton, {}, arrow);
-    rig.Pump.DuringWait = nullptr;
-    if (!released)
-        release();
+    QTest::mouseRelease(spin, Qt::LeftButton, {}, arrow);
     QCOMPARE(spin->Text(), QStringLiteral("2"));
     // The user takes longer than the buttons' repeat delay before pressing the key: a repeat
     // left running from the press would have begun by then.
@@ -273,27 +189,9 @@ void TstEditingDuringSends::arrowClickThenUpKeyStepsOnce() {
     QCOMPARE(rig.Window().ActivePart().Get(PartField::Channel), 1);
 }
 
-// The knob's message is still being sent when the user lets go; moving on does not turn it.
-void TstEditingDuringSends::knobDragEndsWithTheReleaseDuringASend() {
-    TEditorRig rig;
-    StartEditing(rig, true, 0);
-    auto *knob = rig.Find<TKnob>("knLevel");
-    QWindow *window = rig.Window().windowHandle();
-    const QPoint start = knob->mapTo(&rig.Window(), knob->rect().center());
-
-    QTest::mousePress(window, Qt::LeftButton, {}, start);
-    InFirstWait(rig,
-                [&] { QTest::mouseRelease(window, Qt::LeftButton, {}, start - QPoint(0, 1)); });
-    QTest::mouseMove(window, start - QPoint(0, 1));
-    QTest::mouseMove(window, start - QPoint(0, 5));
-
-    QTRY_COMPARE(rig.Sent(), QStringList{"F0 47 10 42 5D 40 11 19 65 F7"});
-    QCOMPARE(knob->Value(), 101);
-    QCOMPARE(rig.Window().ActivePart().Get(PartField::Level), 101);
-}
-
-// The waits of the program itself, nested event loops on the real clock: a click on P 11 that
-// is already queued when P 10 is clicked is handled inside the first wait of P 10's load.
+// On the real clock, a click on P 11 that is already queued when P 10 is clicked is handled
+// once P 10's handler has returned: no send runs a nested event loop, so no click is handled
+// inside another one's load.
 void TstEditingDuringSends::editsWaitForTheNestedEventLoopsOfRealWaits() {
     TFakeMidiDriver driver({QLatin1String(TEditorRig::InputDevice)},
                            {QLatin1String(TEditorRig::OutputDevice)});
@@ -323,38 +221,13 @@ void TstEditingDuringSends::editsWaitForTheNestedEventLoopsOfRealWaits() {
 
     QStringList expected = DefaultDrumPartLoad() << MelodicPartLoad();
     expected.removeAll(QStringLiteral("pause"));
-    QCOMPARE(driver.Trace(QLatin1String(TEditorRig::OutputDevice)), expected);
+    QStringList load = DefaultDrumPartLoad();
+    load.removeAll(QStringLiteral("pause"));
+    QCOMPARE(driver.Trace(QLatin1String(TEditorRig::OutputDevice)), load);
+    QTRY_COMPARE(driver.Trace(QLatin1String(TEditorRig::OutputDevice)), expected);
     QCOMPARE(&window.ActivePart(), &window.PartSlots().Slot(10));
     QCOMPARE(window.ActivePartIndex(), 10);
     QCOMPARE(window.findChild<TKnob *>("knLevel")->Value(), 100);
-}
-
-// The user picks P 10 while the start-up's loads are sending. The loads that follow set the
-// channel spin edit, the drum boxes and the knobs for parts that are not active: none of that
-// is an edit that runs later on P 10.
-void TstEditingDuringSends::loadsHeldUpByAnEditKeepNoReportOfTheirControls() {
-    TEditorRig rig;
-    InPause(rig, 1, [&] { Click(rig, "paPart9"); });
-    StartEditing(rig, true, 0);
-    rig.Pump.OnPause = nullptr;
-    TFrmAkai &window = rig.Window();
-
-    DragKnob(rig, "knLevel", 1);
-    QTRY_COMPARE(&window.ActivePart(), &window.PartSlots().Slot(9));
-    QTRY_COMPARE(rig.Sent().last(), QStringLiteral("F0 47 10 42 5D 40 10 19 65 F7"));
-    for (int row = 0; row < 16; ++row) {
-        const TSgPart &part = window.PartSlots().Slot(row);
-        QCOMPARE(part.Get(PartField::Channel), row);
-        QCOMPARE(part.Get(PartField::DrumMode), row == 9 ? 1 : 0);
-        QCOMPARE(rig.Find<TPanel>("paChan" + QString::number(row))->Caption(),
-                 QString::number(row + 1));
-    }
-    QCOMPARE(rig.Find<TSpinEdit>("seChannel")->Text(), QStringLiteral("10"));
-
-    rig.ClearSent();
-    QVERIFY(rig.Inject({0x90, 0x3C, 0x64}));
-    const QString missing = rig.WaitForSent({"99 3C 64"});
-    QVERIFY2(missing.isEmpty(), qPrintable(missing));
 }
 
 int main(int argc, char **argv) {

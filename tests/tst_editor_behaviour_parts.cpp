@@ -432,13 +432,9 @@ void TstEditorBehaviourParts::drumEditorGoesOnAfterAFailedSend() {
     TSgPart &part = rig.Window().ActivePart();
     // The port fails from the first pause on: the entry's second NRPN fails while the drum
     // editor is busy with it.
-    const auto markPause = rig.Pump.OnPause;
-    rig.Pump.OnPause = [&rig, markPause] {
-        markPause();
-        rig.Driver.SendFailure = TMidiErrorCode::DriverError;
-    };
+    rig.Driver.OnPause = [&rig] { rig.Driver.SendFailure = TMidiErrorCode::DriverError; };
     Click(rig, "cbDrum2");
-    rig.Pump.OnPause = markPause;
+    rig.Driver.OnPause = nullptr;
     rig.Driver.SendFailure.reset();
     QCOMPARE(ShownErrors().Errors.size(), 1);
     QCOMPARE(rig.Sent(), QStringList({"F0 41 10 42 12 40 11 15 02 18 F7", "B0 7B 00", "B0 00 00",

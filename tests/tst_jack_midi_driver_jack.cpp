@@ -176,7 +176,6 @@ void TstJackMidiDriverJack::outputReachesOurReceiver() {
     Harness::TTestGate gate;
     TQtEventPump pump;
     TModuleEncoder encoder(gate, output, pump);
-    output.SetCompletionHandler([&] { encoder.OutputDone(); });
     encoder.SendMidi(0xB2, 0x06, 0x45);
     encoder.SendModuleParameter(0x00, 0x04, 0x64);
     encoder.SendMidi(0xC3, 0x05, 0x00);
@@ -343,7 +342,7 @@ void TstJackMidiDriverJack::windowPassesInputThroughInTheSameCycle() {
     // The user sets the active part's channel to 7 (index 6); the window sends it.
     rig.Find<TSpinEdit>("seChannel")->SetValue(7);
     QTRY_VERIFY(!receiver.Messages().isEmpty());
-    QTRY_VERIFY(!rig.Find<TLED>("ledOut")->LedOn());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Idle(), SetUpDeadlineMs);
     receiver.Clear();
 
     struct TRow {
@@ -426,6 +425,8 @@ void TstJackMidiDriverJack::passedThroughInputStandsOutsideParameterNumbers() {
     constexpr int PartSends = 10;
     for (int i = 0; i < PartSends; ++i)
         rig.Window().Sender().SendActivePart();
+    // The notes go on while the parts go out.
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.Find<TMidiOutput>("moMIDI")->HasWaiting(), SetUpDeadlineMs);
     playing = false;
     player.join();
 
@@ -568,8 +569,8 @@ void TstJackMidiDriverJack::serverThatStallsAndStopsIsReportedOnce() {
     auto *input = rig.Find<TMidiInput>("miMIDI");
     auto *output = rig.Find<TMidiOutput>("moMIDI");
     QVERIFY(input->IsOpen() && output->IsOpen());
-    // The set-up that the choice sends is through once the output LED has gone dark.
-    QTRY_VERIFY(!receiver->Messages().isEmpty() && !rig.Find<TLED>("ledOut")->LedOn());
+    // The set-up that the choice sends is through once the window is idle.
+    QTRY_VERIFY_WITH_TIMEOUT(!receiver->Messages().isEmpty() && rig.Idle(), SetUpDeadlineMs);
     receiver->Clear();
     rig.ClickPanic();
     QTRY_COMPARE(receiver->Messages().size(), qsizetype{64});

@@ -42,14 +42,12 @@ struct TWindowRig {
 
     QStringList Trace() const { return Driver.Trace(Driver.Mapper); }
 
-    // The calls of the handlers that events and the program's settings run, without the
-    // output's completion reports and the LED timer's ticks that follow every send.
+    // The calls of the handlers that events and the program's settings run, without the LED
+    // timer's ticks that follow every send.
     QStringList HandlerCalls() const {
         QStringList calls = Handlers.Calls;
-        calls.removeIf([](const QString &call) {
-            return call.startsWith(QLatin1String("moMIDImidioutput ")) ||
-                   call.startsWith(QLatin1String("ftLEDTimer "));
-        });
+        calls.removeIf(
+            [](const QString &call) { return call.startsWith(QLatin1String("ftLEDTimer ")); });
         return calls;
     }
 
@@ -122,7 +120,7 @@ private slots:
     void eventsReachTheirHandlers();
     void outputActivityLightsTheLedAndStartsTheTimer();
     void noOutputSelectedSendsNothing();
-    void completionReportEndsTheSysExWait();
+    void systemExclusiveSendsWaitForNothing();
     void errorsOfHandlersAreShownAndTheWindowGoesOn();
 
 private:
@@ -1086,15 +1084,14 @@ void TstMainWindowLayout::noOutputSelectedSendsNothing() {
     QVERIFY(!rig.Find<TFastTimer>("ftLED")->Enabled());
 }
 
-void TstMainWindowLayout::completionReportEndsTheSysExWait() {
+void TstMainWindowLayout::systemExclusiveSendsWaitForNothing() {
     TWindowRig rig;
     const std::uint32_t start = rig.Pump.Now;
 
     rig.Window.SendGmMode(true);
     rig.Window.SendModuleParameter(0x01, 0x30, 0x1D);
     QCOMPARE(rig.Trace(), QStringList({"F0 7E 7F 09 01 F7", "F0 47 10 42 5D 40 01 30 1D F7"}));
-    QCOMPARE(rig.Handlers.Calls.count("moMIDImidioutput moMIDI"), 2);
-    // Ended by the reports, not by the two-second limit.
+    QCOMPARE(rig.Pump.Waits, 0);
     QCOMPARE(rig.Pump.Now, start);
 }
 

@@ -134,7 +134,7 @@ void TstMapperConnection::aConnectionWhileNoneIsChosenChoosesTheOwnPort() {
     QCOMPARE(inputs->currentText(), QStringLiteral("[None]"));
     QVERIFY(!rig.Driver.IsInputOpen(Mapper(rig)));
 
-    rig.Driver.Sent.clear();
+    rig.ClearSent();
     ++rig.Driver.ConnectionsMade.ToInput;
     QTRY_COMPARE_WITH_TIMEOUT(inputs->currentText(), Mapper(rig), PollDeadlineMs);
     QVERIFY(rig.Driver.IsInputOpen(Mapper(rig)));

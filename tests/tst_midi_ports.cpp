@@ -389,25 +389,17 @@ void TstMidiPorts::encoderSendsThroughTheOutput() {
     Harness::TTestGate gate;
     TQtEventPump pump;
     TModuleEncoder encoder(gate, ports.Output, pump);
-    bool reportedDuringTheSend = false;
-    bool sending = false;
-    ports.Output.SetCompletionHandler([&] {
-        reportedDuringTheSend = sending;
-        encoder.OutputDone();
-    });
 
     encoder.SendModuleParameter(0x00, 0x04, 0x64);
     QVERIFY(ports.Driver.Sent.empty()); // closed: dropped without a word
 
     ports.Output.Open();
-    sending = true;
     encoder.SendModuleParameter(0x00, 0x04, 0x64);
-    sending = false;
-    QVERIFY(reportedDuringTheSend);
-    QVERIFY(!encoder.SysExInFlight());
     encoder.SendNRPN(2, 1, 32, 69);
     QCOMPARE(ports.Driver.Trace(Mapper),
              QStringList({"F0 47 10 42 5D 40 00 04 64 F7", "B2 63 01", "B2 62 20", "B2 06 45"}));
+    // The pause after the parameter number is the connection's to keep.
+    QCOMPARE(ports.Driver.Pauses, std::vector<std::size_t>{4});
 }
 
 void TstMidiPorts::vanishedDeviceIsClosedWithAnError_data() {

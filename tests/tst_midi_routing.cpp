@@ -91,7 +91,7 @@ private slots:
     void systemExclusiveUpTo64KiBPassesLongerIsDroppedAndCounted();
     void everyQueuedEventPassesInOrder();
     void theActivePartIsReadForEveryEvent();
-    void systemExclusivePassesWholeAndTheNextEventWaitsForItsReport();
+    void systemExclusivePassesWholeAndTheNextEventFollowsIt();
     void noneAsOutputSendsNothingButFlashesBothLeds();
     void sendErrorIsShownOnceForTheBurstAndTheNextInputPasses();
 
@@ -453,7 +453,7 @@ void TstMidiRouting::theActivePartIsReadForEveryEvent() {
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
 }
 
-void TstMidiRouting::systemExclusivePassesWholeAndTheNextEventWaitsForItsReport() {
+void TstMidiRouting::systemExclusivePassesWholeAndTheNextEventFollowsIt() {
     Harness::TEditorRig rig;
     SetActiveChannel(rig, 6);
     // Longer than one system-exclusive input buffer.
@@ -467,24 +467,14 @@ void TstMidiRouting::systemExclusivePassesWholeAndTheNextEventWaitsForItsReport(
                                 .toHex(' ')
                                 .toUpper());
 
-    // What had left when the output reported the long message sent.
-    auto *output = rig.Find<TMidiOutput>("moMIDI");
-    const TNotifyEvent report = output->Onmidioutput;
-    QList<QStringList> sentAtReport;
-    output->Onmidioutput = [&](QObject *sender) {
-        sentAtReport.append(rig.Sent());
-        report(sender);
-    };
-
     const std::uint32_t start = rig.Pump.Now;
     QVERIFY(rig.Inject(sysEx));
     QVERIFY(rig.Inject({0x92, 0x3C, 0x64}));
 
     const QString missing = rig.WaitForSent({sysExText, "96 3C 64"});
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
-    QCOMPARE(sentAtReport, QList<QStringList>{{sysExText}});
     QCOMPARE(rig.Driver.Sent.front().Bytes.size(), qsizetype(sysEx.size()));
-    // The wait ended with the report, long before the wait's time limit.
+    // Nothing waited for the long message's report.
     QCOMPARE(rig.Pump.Now, start);
 }
 

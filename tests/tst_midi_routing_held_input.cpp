@@ -111,16 +111,9 @@ void TstMidiRoutingHeldInput::panicResetsEveryChannelAndForgetsWhatIsHeld() {
 void TstMidiRoutingHeldInput::inputPlaysThePartPlayedWhileOthersAreSent() {
     Harness::TEditorRig rig;
     Harness::StartEditing(rig, true, 2);
-    // Send set-up shows and sends every slot in turn; the note comes in one of the pauses of
-    // the parts before P 3, which wait for window messages.
-    int pauses = 0;
-    rig.Pump.OnPause = [&, record = rig.Pump.OnPause] {
-        record();
-        if (++pauses == 20)
-            QVERIFY(rig.Inject({0x90, 0x40, 0x64}));
-    };
+    // Send set-up hands every slot in turn to the output; the note comes while they go out.
     rig.Find<QAction>("mnSendSetUp")->trigger();
-    QVERIFY(pauses > 20);
+    QVERIFY(rig.Inject({0x90, 0x40, 0x64}));
     const QString unplayed = Play(rig, {"80 40 00"});
     QVERIFY2(unplayed.isEmpty(), qPrintable(unplayed));
 

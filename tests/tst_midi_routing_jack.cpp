@@ -51,7 +51,7 @@ void TstMidiRoutingJack::windowSendsAndPassesThroughOnRealPorts() {
     QVERIFY(rig.Find<TMidiOutput>("moMIDI")->IsOpen());
     // The user moves the active part to channel 7 (index 6); the window sends that first.
     rig.Find<TSpinEdit>("seChannel")->SetValue(7);
-    QTRY_VERIFY(!receiver.Messages().isEmpty() && !rig.Find<TLED>("ledOut")->LedOn());
+    QTRY_VERIFY_WITH_TIMEOUT(!receiver.Messages().isEmpty() && rig.Idle(), 20000);
     const qsizetype before = receiver.Messages().size();
 
     rig.Window().Panic();

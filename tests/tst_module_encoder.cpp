@@ -9,24 +9,6 @@
 using Harness::TEncoderRig;
 
 namespace {
-// A tick counter that moves by a fixed step at every wait, whatever the wait's target.
-class TSteppingPump : public TEventPump {
-public:
-    TSteppingPump(std::uint32_t start, std::uint32_t step) : Now(start), m_step(step) {}
-    std::uint32_t NowMs() const override { return Now; }
-    void WaitUntil(std::uint32_t) override {
-        ++Waits;
-        Now += m_step;
-    }
-    void Wake() override {}
-
-    std::uint32_t Now;
-    int Waits = 0;
-
-private:
-    std::uint32_t m_step;
-};
-
 QStringList LongMessages(const TRecordingMidiBackend &port) {
     QStringList trace;
     for (const auto &message : port.Messages())
@@ -45,17 +27,13 @@ private slots:
     void guardSetSendsNothingAndDoesNotPause();
     void noDeviceSelectedSendsNothingAndFlashesNothing();
     void closedPortFlashesAndSendsNothing();
-    void completionReportEndsTheWait();
     void passThroughEvents();
-    void missingCompletionReportStopsWaitingAfterTwoSeconds();
-    void nestedSysExKeepsItsOwnBytes();
     void failingPortRaisesItsError_data();
     void failingPortRaisesItsError();
     void dataBytesAbove7FAreRefused();
-    void pauseFollowsTheCounterRule_data();
-    void pauseFollowsTheCounterRule();
-    void realPauseKeepsHandlingEvents();
-    void realWaitEndsWhenWoken();
+    void pausesGoToThePortAndNothingWaits_data();
+    void pausesGoToThePortAndNothingWaits();
+    void sendsNeverHandleEventsOnTheCallersThread();
 };
 
 void TstModuleEncoder::templateMessages() {
@@ -93,6 +71,8 @@ void TstModuleEncoder::parameterNumberFraming() {
                                    "B0 63 01", "B0 62 20", "B0 06 45", "pause", //
                                    "B2 65 00", "B2 64 01", "B2 06 40", "pause", //
                                }));
+    QCOMPARE(rig.Port.Pauses(), std::vector<std::uint32_t>({1, 1}));
+    QCOMPARE(rig.Pump.Waits, 0);
 }
 
 void TstModuleEncoder::guardSetSendsNothingAndDoesNotPause() {
@@ -122,77 +102,26 @@ void TstModuleEncoder::closedPortFlashesAndSendsNothing() {
     rig.Encoder.SendMidi(0xB0, 91, 40);
     rig.Encoder.SendModuleParameter(0x11, 0x02, 0x00);
     rig.Encoder.SendNRPN(0, 1, 32, 64);
-    // Only the parameter number's own pause waited; no completion wait.
+    // The parameter number's pause is handed to the port all the same; nothing waits.
     QCOMPARE(rig.Port.Trace(), QStringList({"pause"}));
-    QCOMPARE(rig.Pump.Waits, 1);
+    QCOMPARE(rig.Pump.Waits, 0);
     QCOMPARE(rig.Gate.Activity, 5);
-    QVERIFY(!rig.Encoder.SysExInFlight());
-}
-
-void TstModuleEncoder::completionReportEndsTheWait() {
-    TEncoderRig rig;
-    rig.Port.HoldCompletions(true);
-    bool deliveredWhileWaiting = false;
-    QTimer::singleShot(0, &rig.Port, [&] {
-        deliveredWhileWaiting = rig.Encoder.SysExInFlight();
-        rig.Port.DeliverCompletion();
-    });
-    const std::uint32_t start = rig.Pump.Now;
-    rig.Encoder.SendModuleParameter(0x00, 0x06, 0x01);
-    QVERIFY(deliveredWhileWaiting);
-    QVERIFY(!rig.Encoder.SysExInFlight());
-    QCOMPARE(rig.Pump.Now, start);
-    QCOMPARE(rig.Port.Trace(), QStringList({"F0 47 10 42 5D 40 00 06 01 F7"}));
 }
 
 void TstModuleEncoder::passThroughEvents() {
     TEncoderRig rig;
-    rig.Port.HoldCompletions(true);
-
     TMyMidiEvent clock;
     clock.StatusByte = 0xF8;
     clock.TimeStamp = 1234;
     rig.Encoder.SendMidi(0x90, 1, 2, &clock);
-    QCOMPARE(rig.Pump.Waits, 0);
 
     TMyMidiEvent sysEx;
     sysEx.StatusByte = 0xF0;
     sysEx.ExclusiveData = {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
-    QTimer::singleShot(0, &rig.Port, [&] { rig.Port.DeliverCompletion(); });
     rig.Encoder.SendMidi(0, 0, 0, &sysEx);
-    QVERIFY(rig.Pump.Waits >= 1);
-    QVERIFY(!rig.Encoder.SysExInFlight());
+    QCOMPARE(rig.Pump.Waits, 0);
     QCOMPARE(sysEx.ExclusiveLength(), std::size_t{9});
     QCOMPARE(rig.Port.Trace(), QStringList({"F8", "F0 43 10 4C 00 00 7E 00 F7"}));
-}
-
-void TstModuleEncoder::missingCompletionReportStopsWaitingAfterTwoSeconds() {
-    TEncoderRig rig;
-    rig.Port.HoldCompletions(true);
-    const std::uint32_t start = rig.Pump.Now;
-    rig.Encoder.SendModuleParameter(0x00, 0x06, 0x01);
-    QVERIFY(!rig.Encoder.SysExInFlight());
-    QCOMPARE(rig.Pump.Now - start, std::uint32_t{2000});
-
-    // The late report of that message ends nothing it should not.
-    rig.Port.HoldCompletions(false);
-    rig.Port.DeliverCompletion();
-    rig.Encoder.SendMidi(0xB0, 7, 1);
-    QCOMPARE(rig.Port.Trace().size(), 2);
-}
-
-void TstModuleEncoder::nestedSysExKeepsItsOwnBytes() {
-    TEncoderRig rig;
-    bool nestedRan = false;
-    // Runs inside the first message's completion wait and refills the same template.
-    QTimer::singleShot(0, &rig.Port, [&] {
-        nestedRan = rig.Encoder.SysExInFlight();
-        rig.Encoder.SendModuleParameter(0x12, 0x19, 0x55);
-    });
-    rig.Encoder.SendModuleParameter(0x11, 0x02, 0x7F);
-    QVERIFY(nestedRan);
-    QCOMPARE(LongMessages(rig.Port),
-             QStringList({"F0 47 10 42 5D 40 11 02 7F F7", "F0 47 10 42 5D 40 12 19 55 F7"}));
 }
 
 void TstModuleEncoder::failingPortRaisesItsError_data() {
@@ -219,10 +148,8 @@ void TstModuleEncoder::failingPortRaisesItsError() {
 
     // A failed system-exclusive send leaves nothing that blocks the next send.
     rig.Port.FailWith(std::nullopt);
-    const int waitsBefore = rig.Pump.Waits;
     rig.Encoder.SendMidi(0xB0, 7, 100);
-    QCOMPARE(rig.Pump.Waits, waitsBefore);
-    QVERIFY(!rig.Encoder.SysExInFlight());
+    QCOMPARE(rig.Pump.Waits, 0);
     QCOMPARE(rig.Port.Trace(), QStringList({"B0 07 64"}));
 }
 
@@ -251,93 +178,39 @@ void TstModuleEncoder::dataBytesAbove7FAreRefused() {
     QCOMPARE(rig.Port.Trace(), QStringList({"C0 05"}));
 }
 
-void TstModuleEncoder::pauseFollowsTheCounterRule_data() {
-    QTest::addColumn<quint32>("start");
-    QTest::addColumn<quint32>("step");
+void TstModuleEncoder::pausesGoToThePortAndNothingWaits_data() {
     QTest::addColumn<quint32>("n");
-    QTest::addColumn<int>("waits");
-    QTest::newRow("1 ms, counter moving by 1") << 1000u << 1u << 1u << 2;
-    QTest::newRow("1 ms, counter moving by 2") << 1000u << 2u << 1u << 1;
-    QTest::newRow("1 ms, counter not moving at first") << 1000u << 0u << 1u << -1;
-    QTest::newRow("0 ms waits once at least") << 1000u << 5u << 0u << 1;
-    QTest::newRow("5 ms") << 1000u << 1u << 5u << 6;
-    QTest::newRow("across the counter's wrap") << 0xFFFFFFFFu << 1u << 1u << 2;
+    QTest::newRow("1 ms") << 1u;
+    QTest::newRow("0 ms") << 0u;
+    QTest::newRow("5 ms") << 5u;
 }
 
-void TstModuleEncoder::pauseFollowsTheCounterRule() {
-    QFETCH(quint32, start);
-    QFETCH(quint32, step);
+void TstModuleEncoder::pausesGoToThePortAndNothingWaits() {
     QFETCH(quint32, n);
-    QFETCH(int, waits);
-
-    if (waits < 0) {
-        // A counter that stands still for a while: the pause goes on until it has moved.
-        class TStalledPump : public TSteppingPump {
-        public:
-            using TSteppingPump::TSteppingPump;
-            void WaitUntil(std::uint32_t tick) override {
-                if (++Stalls > 3)
-                    TSteppingPump::WaitUntil(tick);
-            }
-            int Stalls = 0;
-        } pump(start, 1);
-        Harness::TTestGate gate;
-        TRecordingMidiBackend port;
-        TModuleEncoder encoder(gate, port, pump);
-        encoder.PauseMs(n);
-        QCOMPARE(pump.Stalls, 5);
-        QCOMPARE(pump.Now - start, n + 1);
-        return;
-    }
-
-    TSteppingPump pump(start, step);
-    Harness::TTestGate gate;
-    TRecordingMidiBackend port;
-    TModuleEncoder encoder(gate, port, pump);
-    encoder.PauseMs(n);
-    QCOMPARE(pump.Waits, waits);
-    QVERIFY(pump.Now - start > n);
+    TEncoderRig rig;
+    const std::uint32_t start = rig.Pump.Now;
+    rig.Encoder.PauseMs(n);
+    QCOMPARE(rig.Port.Pauses(), std::vector<std::uint32_t>{n});
+    QCOMPARE(rig.Pump.Waits, 0);
+    QCOMPARE(rig.Pump.Now, start);
 }
 
-void TstModuleEncoder::realPauseKeepsHandlingEvents() {
+void TstModuleEncoder::sendsNeverHandleEventsOnTheCallersThread() {
     TQtEventPump pump;
     Harness::TTestGate gate;
     TRecordingMidiBackend port;
     TModuleEncoder encoder(gate, port, pump);
 
+    // An edit of the user's waiting in the event queue would run inside a wait.
     bool handled = false;
     QTimer::singleShot(0, &port, [&] { handled = true; });
-    const std::uint32_t start = pump.NowMs();
-    encoder.PauseMs(1);
-    QVERIFY(pump.NowMs() - start >= 2);
-    QVERIFY(handled);
-
-    // A pause nested inside a longer wait does not end the outer wait early.
-    std::uint32_t innerEnd = 0;
-    QTimer::singleShot(0, &port, [&] {
-        encoder.PauseMs(1);
-        innerEnd = pump.NowMs();
-    });
-    const std::uint32_t outerStart = pump.NowMs();
-    encoder.PauseMs(20);
-    QVERIFY(innerEnd != 0);
-    QVERIFY(pump.NowMs() - outerStart > 20);
-}
-
-void TstModuleEncoder::realWaitEndsWhenWoken() {
-    TQtEventPump pump;
-    Harness::TTestGate gate;
-    TRecordingMidiBackend port;
-    port.HoldCompletions(true);
-    TModuleEncoder encoder(gate, port, pump);
-    port.SetCompletionHandler([&] { encoder.OutputDone(); });
-
-    QTimer::singleShot(5, &port, [&] { port.DeliverCompletion(); });
-    const std::uint32_t start = pump.NowMs();
     encoder.SendModuleParameter(0x00, 0x04, 0x64);
-    QVERIFY(!encoder.SysExInFlight());
-    QVERIFY2(pump.NowMs() - start < TModuleEncoder::CompletionTimeoutMs,
-             "the completion report must end the wait, not the time limit");
+    encoder.SendNRPN(0, 1, 32, 69);
+    encoder.SendGmMode(true);
+    QVERIFY(!handled);
+    QCOMPARE(port.Trace(), QStringList({"F0 47 10 42 5D 40 00 04 64 F7", "B0 63 01", "B0 62 20",
+                                        "B0 06 45", "pause", "F0 7E 7F 09 01 F7"}));
+    QTRY_VERIFY(handled);
 }
 
 int main(int argc, char **argv) {

@@ -206,9 +206,11 @@ void TstOwnPortsJack::listenerAfterASwitchFromADeviceGetsTheSetUp() {
         duringTheSend.start();
     auto *output = rig.Find<TMidiOutput>("moMIDI");
     ChooseOwnPortWithKeys(rig.Find<QComboBox>("cbOutDev"));
-    // The choice runs once the list is done with the key; its set-up is out when it returns.
+    // The choice runs once the list is done with the key; its set-up is out once the window
+    // is idle.
     QTRY_VERIFY(output->IsOpen() && output->DeviceID() == TMidiOutput::MapperID);
     QCOMPARE(rig.Find<QComboBox>("cbOutDev")->currentText(), OwnPort);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Idle(), SetUpStartMs);
     QCOMPARE(connected, whileSending);
     if (!whileSending)
         QVERIFY(Harness::JackConnect(OutputPort(), synth->Port()));

@@ -63,8 +63,6 @@ private slots:
     void sendSetUpRepeatsTheStartUpAndChangesNothing();
     void choosingAnotherOutputSendsTheSetUpToIt();
     void choosingNoOutputSendsNothing();
-    void deviceBackDuringAnEditGetsTheSetUpWholeAfterIt();
-    void sendSetUpAskedDuringAnEditRunsWholeAfterIt();
     void theReverbFollowsTheModeReset_data();
     void theReverbFollowsTheModeReset();
     void theSendWithoutAWindowTakesADamagedStoreAsTheStartUp_data();
@@ -139,75 +137,6 @@ void TstSendSetUp::choosingNoOutputSendsNothing() {
                          "MIDI Out."));
 }
 
-// Asked for while a part load waits between its messages, the set-up goes out after the load,
-// in one piece.
-void TstSendSetUp::sendSetUpAskedDuringAnEditRunsWholeAfterIt() {
-    TEditorRig rig([](TEditorRig &r) { PlantSetUp(r, false); });
-    const QStringList startUp = rig.Sent();
-    Harness::StartEditing(rig, true, 0);
-    Click(rig, "paPart9");
-    const QStringList drumLoad = rig.Sent();
-    QVERIFY(!drumLoad.isEmpty());
-    rig.ClearSent();
-    Click(rig, "paPart0");
-    rig.ClearSent();
-
-    auto asked = std::make_shared<bool>(false);
-    rig.Pump.DuringWait = [&rig, asked] {
-        if (!std::exchange(*asked, true))
-            rig.Find<QAction>("mnSendSetUp")->trigger();
-    };
-    Click(rig, "paPart9");
-    QVERIFY(*asked);
-    const QStringList sent = rig.Sent();
-
-    // The set-up as it goes out with P 10 active, asked for when nothing else runs: the
-    // start-up's stream but for the active part that ends it.
-    rig.ClearSent();
-    rig.Find<QAction>("mnSendSetUp")->trigger();
-    const QStringList setUp = rig.Sent();
-    const qsizetype master = startUp.indexOf(QStringLiteral("F0 47 10 42 5D 40 00 04 41 F7"));
-    QVERIFY(master > 1000);
-    QCOMPARE(setUp.mid(0, master + 1), startUp.mid(0, master + 1));
-    const QString difference = FirstDifference(sent, drumLoad + setUp);
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
-}
-
-// A device that is back while a part load waits between its messages is opened, and gets the
-// set-up, after the load, in one piece.
-void TstSendSetUp::deviceBackDuringAnEditGetsTheSetUpWholeAfterIt() {
-    TEditorRig rig([](TEditorRig &r) { PlantSetUp(r, false); });
-    const QString synth = QLatin1String(TEditorRig::OutputDevice);
-    Harness::StartEditing(rig, true, 0);
-    rig.Driver.Outputs.removeOne(synth);
-    QTRY_VERIFY(!rig.Driver.IsOutputOpen(synth));
-    QTRY_COMPARE(rig.Find<QComboBox>("cbOutDev")->currentText(), synth + " (not available)");
-    rig.Driver.Sent.clear();
-
-    auto back = std::make_shared<bool>(false);
-    rig.Pump.DuringWait = [&rig, back, synth] {
-        if (std::exchange(*back, true))
-            return;
-        rig.Driver.Outputs.append(synth);
-        // Long enough for the device lists to be looked at, which finds the device back.
-        QTest::qWait(3 * TDeviceWatcher::PollIntervalMs);
-    };
-    Click(rig, "paPart9");
-    QVERIFY(*back);
-    QTRY_VERIFY(rig.Driver.IsOutputOpen(synth));
-    QTRY_VERIFY(!rig.Driver.Trace(synth).isEmpty());
-    const QStringList sent = rig.Driver.Trace(synth);
-
-    // The set-up as it goes out with P 10 active, asked for when nothing else runs.
-    rig.Pump.DuringWait = nullptr;
-    rig.Driver.Sent.clear();
-    rig.Find<QAction>("mnSendSetUp")->trigger();
-    const QStringList setUp = rig.Driver.Trace(synth);
-    QVERIFY(setUp.size() > 1000);
-    const QString difference = FirstDifference(sent, setUp);
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
-}
-
 void TstSendSetUp::theReverbFollowsTheModeReset_data() {
     QTest::addColumn<QString>("revNum");
     QTest::addColumn<QString>("reverb");
@@ -241,7 +170,7 @@ void TstSendSetUp::theReverbFollowsTheModeReset() {
     });
     const QString output = QLatin1String(TEditorRig::OutputDevice);
     const QStringList startUp = rig.Driver.Trace(output);
-    rig.Driver.Sent.clear();
+    rig.ClearSent();
     QVERIFY(rig.Show());
     QTest::keyClick(&rig.Window(), Qt::Key_T, Qt::ControlModifier);
     const QStringList sentAgain = rig.Driver.Trace(output);

@@ -117,7 +117,6 @@ private slots:
     void recentSetupThatNoLongerOpensCanBeRemoved();
     void onlyRegularFilesAreOpened_data();
     void onlyRegularFilesAreOpened();
-    void openDuringALoadRunsAfterIt();
     void exportedMidiFileHoldsTheSetupStream();
     void namesTypedWithoutASuffixGetTheirKindsAndTheFolderIsKept_data();
     void namesTypedWithoutASuffixGetTheirKindsAndTheFolderIsKept();
@@ -358,25 +357,6 @@ void TstSetupFileCommands::onlyRegularFilesAreOpened() {
              QStringList{QStringLiteral("Cannot open the set-up \"%1\": %2.").arg(path, reason)});
     QCOMPARE(fixture.Rig.Sent(), QStringList());
     QVERIFY(fixture.Rig.SetupFiles().RecentFiles().isEmpty());
-}
-
-void TstSetupFileCommands::openDuringALoadRunsAfterIt() {
-    TFixture fixture;
-    TEditorRig &rig = fixture.Rig;
-    SetupFile::Write(fixture.Path("first.pultrion"), FirstStartSetup());
-    auto count = std::make_shared<int>(0);
-    rig.Pump.OnPause = [record = rig.Pump.OnPause, count, &fixture] {
-        record();
-        if (++*count == 5)
-            fixture.Press(Qt::Key_O, fixture.Path("first.pultrion"));
-    };
-    Click(rig, "paPart9");
-
-    const QStringList load = DefaultDrumPartLoad();
-    QTRY_VERIFY(rig.Sent().size() > load.size());
-    QCOMPARE(rig.Sent().mid(0, load.size()), load);
-    QCOMPARE(rig.Sent().at(load.size()), QStringLiteral("F0 7E 7F 09 01 F7"));
-    QCOMPARE(ShownErrors().Errors, QStringList());
 }
 
 void TstSetupFileCommands::exportedMidiFileHoldsTheSetupStream() {

@@ -16,8 +16,6 @@ namespace {
 // goes out as the module's messages, each pause marked in the trace.
 struct TModelRig {
     TModelRig() {
-        Port.SetCompletionHandler([this] { Sender.Encoder().OutputDone(); });
-        Pump.OnPause = [this] { Port.AddMarker(QStringLiteral("pause")); };
         Sender.OutputSelected = [] { return true; };
     }
 

@@ -5,6 +5,7 @@
 #include "controls/Panel.h"
 #include "editor/AkaiGauge.h"
 #include "editor/Gauge.h"
+#include "editor/OutputProgress.h"
 #include "harness/DefaultParts.h"
 #include "harness/EditorRig.h"
 #include "harness/FakeEventPump.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -95,9 +97,7 @@ struct TProgressSeen {
 
 // Notes, at every pause of the sending, what the windows show.
 void WatchProgress(TEditorRig &rig, std::vector<TProgressSeen> &seen) {
-    auto mark = rig.Pump.OnPause;
-    rig.Pump.OnPause = [mark, &seen] {
-        mark();
+    rig.Driver.OnPause = [&seen] {
         auto *gauge = TopLevel<TFrmGauge>("FrmGauge");
         auto *main = TopLevel<QWidget>("FrmAkai");
         if (gauge == nullptr || main == nullptr)
@@ -169,7 +169,7 @@ private slots:
     void startUpStreamWithAnOutputStored();
     void startUpSendsThePartsInTheStoredMode_data();
     void startUpSendsThePartsInTheStoredMode();
-    void progressIsPaintedForEverySlot();
+    void progressFollowsWhatHasGoneOut();
     void secondStartReadsEverythingBack();
     void positionOffEveryScreenComesOntoIt_data();
     void positionOffEveryScreenComesOntoIt();
@@ -196,27 +196,8 @@ private slots:
 };
 
 void TstStartUp::firstStart() {
-    std::vector<TProgressSeen> seen;
-    TEditorRig rig([&](TEditorRig &r) { WatchProgress(r, seen); });
+    TEditorRig rig([&](TEditorRig &) {});
 
-    // The progress window runs over every slot while the main window is hidden; then the
-    // multi mode is applied with the main window back, which sends the active part again
-    // with its eleven pauses.
-    const auto back = std::find_if(seen.begin(), seen.end(),
-                                   [](const TProgressSeen &s) { return !s.GaugeShown; });
-    const std::vector<TProgressSeen> during(seen.begin(), back);
-    QCOMPARE(ProgressValues(during), Slots(0, 16));
-    for (const TProgressSeen &s : during) {
-        QCOMPARE(s.Activity, QStringLiteral("Initialize parts..."));
-        QCOMPARE(s.Minimum, 0);
-        QCOMPARE(s.Maximum, 16);
-        QCOMPARE(s.Percent, s.Progress * 100 / 16);
-        QVERIFY(!s.MainShown);
-        QVERIFY(s.Hourglass);
-    }
-    QCOMPARE(std::distance(back, seen.end()), 11);
-    for (auto s = back; s != seen.end(); ++s)
-        QVERIFY(!s->GaugeShown && s->MainShown && !s->Hourglass);
     QVERIFY(!rig.Window().ProgressWindow()->isVisible());
     QVERIFY(rig.Window().isVisible());
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
@@ -334,8 +315,10 @@ void TstStartUp::startUpSendsThePartsInTheStoredMode() {
     QVERIFY(Harness::ShownErrors().Errors.isEmpty());
 }
 
-void TstStartUp::progressIsPaintedForEverySlot() {
-    // Every percentage of the run is painted while its slot is sent, not left for later.
+// The start-up's stream is queued at once; the progress window shows each slot, painted, once
+// the messages before it have gone out, and the main window comes back once the whole stream
+// has.
+void TstStartUp::progressFollowsWhatHasGoneOut() {
     struct TPaintWatch : QObject {
         bool eventFilter(QObject *watched, QEvent *event) override {
             if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("Gauge")) {
@@ -348,8 +331,37 @@ void TstStartUp::progressIsPaintedForEverySlot() {
         QStringList Painted;
     } watch;
     qApp->installEventFilter(&watch);
-    TEditorRig rig([](TEditorRig &) {});
-    qApp->removeEventFilter(&watch);
+    const auto unwatch = qScopeGuard([&watch] { qApp->removeEventFilter(&watch); });
+    TEditorRig rig([](TEditorRig &r) {
+        Plant(r, QStringLiteral("Global/Out"), QLatin1String(TEditorRig::OutputDevice));
+        r.Driver.HoldOutput = true;
+    });
+    TFrmGauge *gauge = rig.Window().ProgressWindow();
+    QVERIFY(gauge != nullptr);
+    QVERIFY(rig.Driver.Sent.empty());
+    QVERIFY(rig.Driver.Waiting.size() > 1000);
+
+    const auto letGo = qScopeGuard([&rig] {
+        rig.Driver.HoldOutput = false;
+        rig.Driver.GoOut();
+    });
+
+    // Let out a few messages at a time, fewer than any slot sends, until the progress window
+    // has gone.
+    constexpr std::size_t Chunk = 20;
+    QList<int> shown;
+    while (gauge->isVisible()) {
+        QVERIFY(!rig.Driver.Waiting.empty());
+        QVERIFY(!rig.Window().isVisible());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        if (shown.isEmpty() || shown.last() != gauge->Gauge().Progress())
+            shown.append(gauge->Gauge().Progress());
+        rig.Driver.GoOut(Chunk);
+        QTRY_VERIFY(!rig.Window().OutputProgress().Behind());
+    }
+    QCOMPARE(shown, Slots(0, 16));
+    QVERIFY(rig.Window().isVisible());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 
     QStringList expected;
     for (int slot = 0; slot < SlotCount; ++slot)
@@ -877,10 +889,9 @@ void TstStartUp::stopRequestDuringStartUpStopsAtAWholeMessage() {
             r.Settings.Values.insert(TSettingsStore::PartValueName(slot), block);
         }
         planted = r.Settings.Values;
-        // The request comes while the sending pauses, as a signal would.
-        const auto mark = r.Pump.OnPause;
-        r.Pump.OnPause = [&r, mark, &pauses] {
-            mark();
+        // The request comes while the stream is being handed over, as when a full queue
+        // holds the start-up until the output has taken more.
+        r.Driver.OnPause = [&r, &pauses] {
             if (++pauses == PausesBeforeStop)
                 r.Pump.RequestStop();
         };

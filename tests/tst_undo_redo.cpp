@@ -257,7 +257,6 @@ private slots:
     void wheelNotchesCloseInTimeAreOneStep();
     void eachDragAndEachTypingIsOneStep();
     void notStepsSwitchingPartsAndDevices();
-    void undoDuringAPartLoadRunsAfterIt();
     void aFailedSendLeavesTheStepUndone();
     void keysUndoAndRedoAlsoInAField();
     void openingASetupDropsTheOlderSteps();
@@ -490,31 +489,6 @@ void TstUndoRedo::notStepsSwitchingPartsAndDevices() {
     QTRY_VERIFY(rig.Driver.IsOutputOpen(QLatin1String(TEditorRig::OutputDevice)));
     QCOMPARE(rig.Window().EditSteps().count(), 1);
     QCOMPARE(fixture.Undo->text(), QStringLiteral("&Undo P 2 level"));
-}
-
-// The user undoes while P 10, a drum part, is being sent: the undo is kept until the part has
-// gone out whole.
-void TstUndoRedo::undoDuringAPartLoadRunsAfterIt() {
-    TFixture fixture;
-    TEditorRig &rig = fixture.Rig;
-    Click(rig, "paLevel2", Qt::RightButton);
-    rig.ClearSent();
-    bool undoneAtOnce = true;
-    int pauses = 0;
-    rig.Pump.OnPause = [&rig, &fixture, &pauses, &undoneAtOnce, record = rig.Pump.OnPause] {
-        record();
-        if (++pauses != 5)
-            return;
-        fixture.Undo->trigger();
-        undoneAtOnce = rig.Window().PartSlots().Slot(2).Get(PartField::Level) == 100;
-    };
-    Click(rig, "paPart9");
-
-    QTRY_COMPARE(rig.Sent(), DefaultDrumPartLoad() << "F0 47 10 42 5D 40 13 19 64 F7");
-    QVERIFY(!undoneAtOnce);
-    QCOMPARE(rig.Window().PartSlots().Slot(2).Get(PartField::Level), 100);
-    QCOMPARE(rig.Window().ActivePartIndex(), 9);
-    QCOMPARE(fixture.Redo->text(), QStringLiteral("&Redo P 3 level"));
 }
 
 // A send that fails during an undo is shown, and the step is undone all the same, as an edit by

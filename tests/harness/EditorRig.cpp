@@ -23,7 +23,6 @@ void Select(QComboBox *list, const char *device) {
 } // namespace
 
 TEditorRig::TEditorRig() : Driver({QLatin1String(InputDevice)}, {QLatin1String(OutputDevice)}) {
-    Pump.OnPause = [this] { m_pauses.push_back(Driver.Sent.size()); };
     m_program = std::make_unique<TEditorProgram>(Driver, Pump, Store);
     Select(Find<QComboBox>(QStringLiteral("cbInDev")), InputDevice);
     auto *outputs = Find<QComboBox>(QStringLiteral("cbOutDev"));
@@ -37,14 +36,12 @@ TEditorRig::TEditorRig() : Driver({QLatin1String(InputDevice)}, {QLatin1String(O
 
 TEditorRig::TEditorRig(QStringList inputs, QStringList outputs)
     : Driver(std::move(inputs), std::move(outputs)) {
-    Pump.OnPause = [this] { m_pauses.push_back(Driver.Sent.size()); };
     m_program = std::make_unique<TEditorProgram>(Driver, Pump, Store);
     ClearSent();
 }
 
 TEditorRig::TEditorRig(const std::function<void(TEditorRig &)> &beforeStart)
     : Driver({QLatin1String(InputDevice)}, {QLatin1String(OutputDevice)}) {
-    Pump.OnPause = [this] { m_pauses.push_back(Driver.Sent.size()); };
     beforeStart(*this);
     Start();
 }
@@ -63,14 +60,17 @@ void TEditorRig::Start() {
 bool TEditorRig::Show() {
     m_program->Window().show();
     m_program->Window().activateWindow();
-    return QTest::qWaitForWindowExposed(&m_program->Window());
+    TFrmAkai &window = m_program->Window();
+    return QTest::qWaitForWindowExposed(&window) &&
+           QTest::qWaitFor([&window] { return window.isActiveWindow(); });
 }
 
 QStringList TEditorRig::Sent() const {
     QStringList trace;
-    auto pause = m_pauses.begin();
+    const std::vector<std::size_t> &pauses = Driver.Pauses;
+    auto pause = pauses.begin();
     for (std::size_t n = 0; n <= Driver.Sent.size(); ++n) {
-        for (; pause != m_pauses.end() && *pause == n; ++pause)
+        for (; pause != pauses.end() && *pause == n; ++pause)
             trace.append(QStringLiteral("pause"));
         if (n == Driver.Sent.size())
             break;
@@ -87,7 +87,7 @@ QString TEditorRig::WaitForSent(const QStringList &expected, int deadlineMs) con
 
 void TEditorRig::ClearSent() {
     Driver.Sent.clear();
-    m_pauses.clear();
+    Driver.Pauses.clear();
 }
 
 bool TEditorRig::Inject(const std::vector<std::uint8_t> &message) {

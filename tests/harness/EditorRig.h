@@ -60,7 +60,7 @@ public:
         return FindControl<TControl>(m_program->Window(), name);
     }
 
-    // Shows the window and waits until it can take mouse and key events.
+    // Shows the window and waits until it is exposed and active, taking mouse and key events.
     bool Show();
 
     QStringList Sent() const;
@@ -82,8 +82,6 @@ public:
     TSettingsStore Store{Settings};
 
 private:
-    // How many messages had left at each pause.
-    std::vector<std::size_t> m_pauses;
     std::unique_ptr<TEditorProgram> m_program;
 };
 

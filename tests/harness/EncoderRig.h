@@ -22,11 +22,6 @@ public:
 // An encoder wired to a recording port and a fake tick counter. Every pause is recorded in
 // the port's trace as "pause", so a trace reads as the module would see the stream.
 struct TEncoderRig {
-    TEncoderRig() {
-        Port.SetCompletionHandler([this] { Encoder.OutputDone(); });
-        Pump.OnPause = [this] { Port.AddMarker(QStringLiteral("pause")); };
-    }
-
     TTestGate Gate;
     TRecordingMidiBackend Port;
     TFakeEventPump Pump;

@@ -4,12 +4,15 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 #include <map>
 #include <optional>
 #include <vector>
 
 // A MIDI system for tests: devices are names that the test lists, removes or makes refuse to
-// open; input is what the test injects; every message sent is recorded with its device. A
+// open; input is what the test injects; every message sent is recorded with its device, and
+// every pause kept with the number of messages sent before it. A
 // send to a device that has been removed fails. The program's own ports are named Mapper, in
 // both directions.
 class TFakeMidiDriver : public TMidiDriver {
@@ -17,6 +20,8 @@ public:
     struct TSentMessage {
         QString Device;
         QByteArray Bytes;
+        // Sent inside a group: the message after it belongs with it.
+        bool ContinuesGroup = false;
     };
 
     TFakeMidiDriver(QStringList inputs = {}, QStringList outputs = {});
@@ -53,6 +58,18 @@ public:
     // While set, every send fails with the port error of that code.
     std::optional<TMidiErrorCode> SendFailure;
     std::vector<TSentMessage> Sent;
+    // While set, what the outputs are sent waits in Waiting, as in a queue that the MIDI system
+    // empties at its own pace, until the test lets it go out (GoOut).
+    bool HoldOutput = false;
+    std::vector<TSentMessage> Waiting;
+    // Moves the first count messages that wait (all for none) to Sent.
+    void GoOut(std::optional<std::size_t> count = std::nullopt);
+    // For each pause that an output was asked to keep, how many messages it had been sent then,
+    // also those that still wait.
+    std::vector<std::size_t> Pauses;
+    // Called at each pause, after it has been recorded: a test looks at what the windows show
+    // while a stream is being handed over.
+    std::function<void()> OnPause;
     // Whether the program's own ports can be opened; while not, opening them fails.
     bool OwnPorts = true;
     // The connections that other programs have made to the program's own ports so far.

@@ -7,7 +7,6 @@ namespace Harness {
 
 TFirstStartSender::TFirstStartSender(TMidiOutput &output) : Sender(Model, output, Pump) {
     Model.ReplaceSetup(FirstStartSetup());
-    output.SetCompletionHandler([this] { Sender.Encoder().OutputDone(); });
     Sender.OutputSelected = [] { return true; };
 }
 

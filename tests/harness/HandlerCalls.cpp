@@ -61,7 +61,6 @@ const std::array<std::pair<THandler, const char *>, 47> HandlerNames{{
     {&TFrmAkai::miMIDIMidiInput, "miMIDIMidiInput"},
     {&TFrmAkai::miMIDIMalformed, "miMIDIMalformed"},
     {&TFrmAkai::miMIDIOverflow, "miMIDIOverflow"},
-    {&TFrmAkai::moMIDImidioutput, "moMIDImidioutput"},
     {&TFrmAkai::ftLEDTimer, "ftLEDTimer"},
 }};
 

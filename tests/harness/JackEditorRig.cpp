@@ -1,5 +1,7 @@
 #include "harness/JackEditorRig.h"
 
+#include "platform/MidiOut.h"
+
 #include "controls/GlyphButton.h"
 #include "controls/Led.h"
 #include "editor/AkaiGauge.h"
@@ -35,7 +37,8 @@ void TJackEditorRig::ClickPanic() {
 
 bool TJackEditorRig::Idle() {
     const TFrmGauge *progress = m_program->Window().ProgressWindow();
-    return (progress == nullptr || !progress->isVisible()) && !Find<TLED>("ledOut")->LedOn();
+    return (progress == nullptr || !progress->isVisible()) && !Find<TLED>("ledOut")->LedOn() &&
+           !Find<TMidiOutput>(QStringLiteral("moMIDI"))->HasWaiting();
 }
 
 } // namespace Harness

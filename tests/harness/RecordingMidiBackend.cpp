@@ -23,29 +23,11 @@ void TRecordingMidiBackend::SendLong(std::span<const std::uint8_t> bytes) {
     Record(QByteArray(reinterpret_cast<const char *>(bytes.data()),
                       static_cast<qsizetype>(bytes.size())),
            true);
-    if (m_hold) {
-        ++m_held;
-        return;
-    }
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_completion)
-                m_completion();
-        },
-        Qt::QueuedConnection);
 }
 
-void TRecordingMidiBackend::SetCompletionHandler(std::function<void()> handler) {
-    m_completion = std::move(handler);
-}
-
-void TRecordingMidiBackend::DeliverCompletion() {
-    if (m_held == 0)
-        return;
-    --m_held;
-    if (m_completion)
-        m_completion();
+void TRecordingMidiBackend::Paused(std::uint32_t ms) {
+    m_pauses.push_back(ms);
+    AddMarker(QStringLiteral("pause"));
 }
 
 void TRecordingMidiBackend::AddMarker(const QString &marker) {

@@ -20,8 +20,8 @@ struct TRecordedMessage {
     std::chrono::steady_clock::time_point Time;
 };
 
-// An output port for tests: records every message with its time, can be made to fail, and
-// can hold back its completion reports until the test delivers them.
+// An output port for tests: records every message with its time, and every pause it is asked to
+// keep as the marker "pause", and can be made to fail.
 class TRecordingMidiBackend : public QObject, public TMidiOutputBackend {
     Q_OBJECT
 public:
@@ -30,31 +30,28 @@ public:
     bool IsOpen() const override { return m_open; }
     void SendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override;
     void SendLong(std::span<const std::uint8_t> bytes) override;
-    void SetCompletionHandler(std::function<void()> handler) override;
+    void Paused(std::uint32_t ms) override;
 
     void SetOpen(bool open) { m_open = open; }
     // While set, every send raises the port error of that code and records nothing.
     void FailWith(std::optional<TMidiErrorCode> errorCode) { m_failure = errorCode; }
-    // While held, completion reports wait for DeliverCompletion; otherwise each one is
-    // posted to the GUI thread as the message is recorded.
-    void HoldCompletions(bool hold) { m_hold = hold; }
-    int HeldCompletions() const { return m_held; }
-    // Delivers the oldest held completion report, if any, at once.
-    void DeliverCompletion();
+    // The length of each pause asked for, in milliseconds.
+    const std::vector<std::uint32_t> &Pauses() const { return m_pauses; }
 
     void AddMarker(const QString &marker);
     const std::vector<TRecordedMessage> &Messages() const { return m_messages; }
     // Each entry as hexadecimal pairs ("B2 06 45"), markers as their text.
     QStringList Trace() const;
-    void Clear() { m_messages.clear(); }
+    void Clear() {
+        m_messages.clear();
+        m_pauses.clear();
+    }
 
 private:
     void Record(QByteArray bytes, bool isLong);
 
     std::vector<TRecordedMessage> m_messages;
-    std::function<void()> m_completion;
+    std::vector<std::uint32_t> m_pauses;
     std::optional<TMidiErrorCode> m_failure;
     bool m_open = true;
-    bool m_hold = false;
-    int m_held = 0;
 };
