@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <signal.h>
+#include <sys/prctl.h>
 
 #include <cstdio>
 
@@ -123,6 +124,8 @@ TJackServer::~TJackServer() {
 }
 
 bool TJackServer::Start() {
+    // A benchmark that is killed takes its server with it: the list of servers is short.
+    m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     for (const char *mode : {"--realtime", "--no-realtime"}) {
         m_process.setStandardOutputFile(m_log, QIODevice::Append);
         m_process.setStandardErrorFile(m_log, QIODevice::Append);

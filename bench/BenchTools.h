@@ -54,8 +54,9 @@ struct TTarget {
 int ExitCode(std::initializer_list<TTarget> targets);
 
 // A JACK server with the dummy driver of the benchmark's own, real-time where that is allowed,
-// with what it says in a log file; terminated when the object goes. The benchmark sets
-// JACK_DEFAULT_SERVER to its name once it runs.
+// with what it says in a log file; terminated when the object goes, or when the benchmark's
+// process ends in any other way. The benchmark sets JACK_DEFAULT_SERVER to its name once it
+// runs.
 class TJackServer {
 public:
     TJackServer(const QString &name, const QString &log, int periodFrames, int sampleRate);
