@@ -207,14 +207,32 @@ TMidiMonitorWindow::TMidiMonitorWindow(TMidiInput &input, TMidiOutput &output, Q
             [this](quint64 dropped) { m_dropped->setText(DroppedText(dropped)); });
 }
 
+class TMidiMonitorWindow::TInputTap : public TMidiMonitorTap {
+public:
+    TInputTap(TMidiMonitorTap &model, const QPointer<TMidiOutput> &output)
+        : m_model(model), m_output(output) {}
+    void MessageSeen(TMidiDirection direction, std::span<const std::uint8_t> bytes) override {
+        if (m_output)
+            m_output->ShowMonitorGoneOut();
+        m_model.MessageSeen(direction, bytes);
+    }
+    void PauseSeen(std::uint32_t ms) override { m_model.PauseSeen(ms); }
+
+private:
+    TMidiMonitorTap &m_model;
+    const QPointer<TMidiOutput> &m_output;
+};
+
 TMidiMonitorWindow::~TMidiMonitorWindow() {
     Attach(false);
 }
 
 void TMidiMonitorWindow::Attach(bool attached) {
     TMidiMonitorTap *tap = attached ? m_model : nullptr;
+    if (!m_inputTap)
+        m_inputTap = std::make_unique<TInputTap>(*m_model, m_output);
     if (m_input)
-        m_input->SetMonitor(tap);
+        m_input->SetMonitor(attached ? m_inputTap.get() : nullptr);
     if (m_output)
         m_output->SetMonitor(tap);
 }

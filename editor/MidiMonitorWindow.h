@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -42,6 +44,10 @@ private:
     QPointer<TMidiInput> m_input;
     QPointer<TMidiOutput> m_output;
     TMidiMonitorModel *m_model;
+    // Hands the input's messages to the model once the output's messages that went out before
+    // them are in it, so that the rows stand in the order of their times.
+    class TInputTap;
+    std::unique_ptr<TInputTap> m_inputTap;
     QTableView *m_view;
     QCheckBox *m_showPauses;
     QPushButton *m_pause;

@@ -8,7 +8,8 @@
 enum class TMidiDirection : std::uint8_t { Out, In, Thru };
 
 // Where the port components hand a copy of every message that really goes out or comes in
-// while a monitor is attached. Called on the GUI thread.
+// while a monitor is attached, as it goes out or comes in (not as it is queued). Called on the
+// GUI thread.
 class TMidiMonitorTap {
 public:
     virtual ~TMidiMonitorTap() = default;

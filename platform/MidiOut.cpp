@@ -68,6 +68,9 @@ void TMidiOutput::Open() {
 void TMidiOutput::Close() {
     if (!IsOpen())
         return;
+    ShowMonitorGoneOut();
+    // What waits is dropped with the device, and the monitor never shows it.
+    m_unseen.clear();
     m_connection.reset();
     m_portsWatch.reset();
     if (m_presenceTimer != 0)
@@ -115,13 +118,15 @@ void TMidiOutput::Send(std::span<const std::uint8_t> bytes) {
     if (!IsOpen())
         throw EmidioutputError("MIDI Output device not open");
     try {
-        if (m_atOnce > 0 || m_direction == TMidiDirection::Thru)
+        const bool atOnce = m_atOnce > 0 || m_direction == TMidiDirection::Thru;
+        if (atOnce)
             m_connection->SendAtOnce(bytes);
         else
             m_connection->Send(bytes);
         ++m_handedOver;
-        if (m_monitor)
-            m_monitor->MessageSeen(m_direction, bytes);
+        if (atOnce)
+            ++m_atOnceHandedOver;
+        ShowToMonitor(m_direction, bytes, std::nullopt, atOnce);
     } catch (const EMidiDriverError &error) {
         if (m_connection->IsPresent())
             throw EmidioutputError(error.what());
@@ -160,8 +165,50 @@ void TMidiOutput::EndGroup() noexcept {
 void TMidiOutput::Paused(std::uint32_t ms) {
     if (IsOpen())
         m_connection->Pause(std::chrono::milliseconds(ms));
-    if (m_monitor)
-        m_monitor->PauseSeen(ms);
+    ShowToMonitor(TMidiDirection::Out, {}, ms, false);
+}
+
+void TMidiOutput::SetMonitor(TMidiMonitorTap *monitor) {
+    m_monitor = monitor;
+    if (m_monitor == nullptr)
+        m_unseen.clear();
+}
+
+void TMidiOutput::ShowToMonitor(TMidiDirection direction, std::span<const std::uint8_t> bytes,
+                                std::optional<std::uint32_t> pause, bool atOnce) {
+    if (m_monitor == nullptr)
+        return;
+    // What goes out at once leaves within a cycle, ahead of the queue.
+    const std::uint64_t queued = m_handedOver - m_atOnceHandedOver;
+    if (atOnce || (m_unseen.empty() && MessagesOut() >= m_handedOver)) {
+        if (pause)
+            m_monitor->PauseSeen(*pause);
+        else
+            m_monitor->MessageSeen(direction, bytes);
+        return;
+    }
+    m_unseen.push_back({queued, direction, {bytes.begin(), bytes.end()}, pause});
+    if (m_monitorTimer == 0)
+        m_monitorTimer = startTimer(MonitorPollMs, Qt::PreciseTimer);
+}
+
+void TMidiOutput::ShowMonitorGoneOut() {
+    const std::uint64_t out = MessagesOut();
+    const std::uint64_t queuedOut = out > m_atOnceHandedOver ? out - m_atOnceHandedOver : 0;
+    while (!m_unseen.empty() && m_unseen.front().QueuedBefore <= queuedOut) {
+        const TUnseen unseen = std::move(m_unseen.front());
+        m_unseen.pop_front();
+        if (m_monitor == nullptr)
+            continue;
+        if (unseen.Pause)
+            m_monitor->PauseSeen(*unseen.Pause);
+        else
+            m_monitor->MessageSeen(unseen.Direction, unseen.Bytes);
+    }
+    if (m_unseen.empty() && m_monitorTimer != 0) {
+        killTimer(m_monitorTimer);
+        m_monitorTimer = 0;
+    }
 }
 
 std::uint64_t TMidiOutput::MessagesOut() const {
@@ -178,6 +225,7 @@ bool TMidiOutput::PacedForCable() const {
 }
 
 void TMidiOutput::ReportPassedOn(std::span<const std::uint8_t> bytes) {
+    ShowMonitorGoneOut();
     if (m_monitor)
         m_monitor->MessageSeen(TMidiDirection::Thru, bytes);
 }
@@ -185,4 +233,6 @@ void TMidiOutput::ReportPassedOn(std::span<const std::uint8_t> bytes) {
 void TMidiOutput::timerEvent(QTimerEvent *event) {
     if (event->timerId() == m_presenceTimer)
         CheckPresence();
+    else if (event->timerId() == m_monitorTimer)
+        ShowMonitorGoneOut();
 }

@@ -10,7 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <memory>
+#include <optional>
+#include <vector>
 
 // The MIDI output port component. Device -1 is the mapper, the program's own output port;
 // devices 0 .. NumDevs - 1 are the MIDI system's. The message encoder speaks to it through
@@ -73,8 +76,14 @@ public:
     void DropWaiting();
 
     // Every message handed over, and every pause, is shown to the monitor while one is
-    // attached; null detaches it.
-    void SetMonitor(TMidiMonitorTap *monitor) { m_monitor = monitor; }
+    // attached, as it goes out: what waits in the device's queue is shown once it has left
+    // (looked at every MonitorPollMs), what goes out at once (input passed through, a panic) at
+    // once; what is dropped is not shown. Null detaches it.
+    static constexpr int MonitorPollMs = 5;
+    void SetMonitor(TMidiMonitorTap *monitor);
+    // Shows the monitor what has gone out by now (before input is shown, so that the rows
+    // stand in the order of their times).
+    void ShowMonitorGoneOut();
     TMidiMonitorTap *Monitor() const { return m_monitor; }
     // Input that the MIDI system has passed on to this port itself, as it went out.
     void ReportPassedOn(std::span<const std::uint8_t> bytes);
@@ -115,6 +124,9 @@ protected:
 
 private:
     void Send(std::span<const std::uint8_t> bytes);
+    // What the monitor is shown of a message or pause handed over now.
+    void ShowToMonitor(TMidiDirection direction, std::span<const std::uint8_t> bytes,
+                       std::optional<std::uint32_t> pause, bool atOnce);
     void WatchPresence();
     void CheckPresence();
     // Closes a device that has gone away and raises the error that tells so.
@@ -132,6 +144,18 @@ private:
     TMidiDirection m_direction = TMidiDirection::Out;
     int m_atOnce = 0;
     std::uint64_t m_handedOver = 0;
+    // Of those, the ones sent at once, which leave ahead of the queue.
+    std::uint64_t m_atOnceHandedOver = 0;
+    // A message or pause for the monitor, shown once the messages of the queue up to and with
+    // the one it follows have gone out.
+    struct TUnseen {
+        std::uint64_t QueuedBefore = 0;
+        TMidiDirection Direction = TMidiDirection::Out;
+        std::vector<std::uint8_t> Bytes;
+        std::optional<std::uint32_t> Pause;
+    };
+    std::deque<TUnseen> m_unseen;
+    int m_monitorTimer = 0;
     // The messages handed over before the open device was opened.
     std::uint64_t m_outBeforeOpen = 0;
 };

@@ -153,15 +153,13 @@ void TstCablePacingJack::atOnceGoesBetweenMessagesOfAStreamNeverInsideAGroup() {
 
     Harness::TFirstStartSender firstStart(output);
     TSetupSender &sender = firstStart.Sender;
-    Harness::TPostedCount posted;
-    output.SetMonitor(&posted);
     const QStringList atOnce{"9F 3C 64", "8F 3C 00", "9F 3E 64", "8F 3E 00"};
     int sentAt = -1;
     int queuedAt = -1;
     // Handled while the stream goes out, a while after it was queued.
     QTimer::singleShot(300, [&] {
         sentAt = static_cast<int>(receiver.Messages().size());
-        queuedAt = posted.Count;
+        queuedAt = static_cast<int>(output.MessagesHandedOver());
         for (const QString &message : atOnce) {
             const QByteArray bytes = QByteArray::fromHex(message.toLatin1());
             const std::optional<TMidiOutput::TPassingThrough> thru =

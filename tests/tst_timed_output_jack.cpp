@@ -112,14 +112,12 @@ void TstTimedOutputJack::panicGoesBetweenMessagesOfAStreamNeverInsideAGroup() {
 
     Harness::TFirstStartSender firstStart(output);
     TSetupSender &sender = firstStart.Sender;
-    Harness::TPostedCount posted;
-    output.SetMonitor(&posted);
     const QStringList panic{"BF 7B 00", "BF 78 00", "BF 79 00", "BF 40 00"};
     int sentAt = -1;
     int queuedAt = -1;
     QTimer::singleShot(300, [&] {
         sentAt = static_cast<int>(receiver.Messages().size());
-        queuedAt = posted.Count;
+        queuedAt = static_cast<int>(output.MessagesHandedOver());
         const TMidiOutput::TSendingAtOnce atOnce(output);
         for (const QString &message : panic) {
             const QByteArray bytes = QByteArray::fromHex(message.toLatin1());

@@ -2,7 +2,6 @@
 
 #include "model/SetupModel.h"
 #include "model/SetupSender.h"
-#include "platform/MidiMonitorTap.h"
 #include "platform/QtEventPump.h"
 
 class TMidiOutput;
@@ -17,14 +16,6 @@ struct TFirstStartSender {
     TSetupModel Model;
     TQtEventPump Pump;
     TSetupSender Sender;
-};
-
-// Counts the messages that an output has taken.
-class TPostedCount : public TMidiMonitorTap {
-public:
-    void MessageSeen(TMidiDirection, std::span<const std::uint8_t>) override { ++Count; }
-    void PauseSeen(std::uint32_t) override {}
-    int Count = 0;
 };
 
 } // namespace Harness

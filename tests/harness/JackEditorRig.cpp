@@ -35,6 +35,10 @@ void TJackEditorRig::ClickPanic() {
     QTest::mouseClick(panic, Qt::LeftButton, {}, panic->rect().center());
 }
 
+void TJackEditorRig::Quit() {
+    m_program.reset();
+}
+
 bool TJackEditorRig::Idle() {
     const TFrmGauge *progress = m_program->Window().ProgressWindow();
     return (progress == nullptr || !progress->isVisible()) && !Find<TLED>("ledOut")->LedOn() &&

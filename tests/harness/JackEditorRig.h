@@ -45,8 +45,13 @@ public:
     // false when a list does not show its device.
     [[nodiscard]] bool ChooseDevices(const QString &input, const QString &output);
     void ClickPanic();
-    // Whether the window has sent all it meant to: no progress window, the output LED dark.
+    // Whether the window has sent all it meant to: no progress window, the output LED dark,
+    // nothing waiting in the output's queue.
     bool Idle();
+    // Ends the program as its Quit does once the event loop has ended: the window stores the
+    // set-up and lets what is queued go out (or drops it once a stop was requested) before it
+    // goes. Window() is gone from then on.
+    void Quit();
 
     TJackMidiDriver Driver;
     TQtEventPump Pump;
