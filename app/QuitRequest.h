@@ -9,10 +9,10 @@ class TFrmAkai;
 
 // Ends the program through the main window's Quit command when it is asked to from outside
 // (a signal, the end of the session). A modal window is closed; while an inner event loop
-// runs (a send pacing its messages, the window's creation) the request waits, as ending the
-// loops would cut the waits of the sends short, and is looked at again every RetryMs.
-// From the first request on, no one may be there to close a message box: errors go to
-// standard error, and a start-up under way stops sending at the next whole message.
+// runs (the window's creation, a wait for room in a full queue) the request waits and is looked
+// at again every RetryMs. From the first request on, no one may be there to close a message
+// box: errors go to standard error, nothing more is sent, and what waits in the output's queue
+// is dropped after the message under way when the window ends.
 class TQuitRequest : public QObject {
     Q_OBJECT
 public:

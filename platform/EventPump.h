@@ -16,7 +16,8 @@ public:
     virtual void Wake() = 0;
 
     // The program has been asked to end: from here on nothing more is sent (a message or
-    // parameter number under way is finished first), and a run of sends stops where it is.
+    // parameter number under way is finished first), a run of sends stops where it is, and
+    // what waits in an output's queue is dropped instead of awaited.
     void RequestStop() {
         m_stopRequested = true;
         Wake();

@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int SendDeadlineMs = 30000;
+// Far shorter than the stream takes to go out, and some JACK cycles long.
+constexpr int WentOutDeadlineMs = 200;
 constexpr int ArrivalDeadlineMs = 5000;
 
 // The process number alone comes round again on a busy machine; a random part keeps the names
@@ -159,10 +161,9 @@ void TstSendSetupProcess::deliversTheWholeSetupStream() {
     QStringList expected = Harness::WithoutPauses(Harness::FirstStartSetupStream());
     if (!revNum.isEmpty())
         QCOMPARE(expected.removeAll(QStringLiteral("F0 47 10 42 5D 40 01 30 00 F7")), 1);
-    QElapsedTimer waited;
-    waited.start();
-    while (receiver.Messages().size() < expected.size() && waited.elapsed() < ArrivalDeadlineMs)
-        QTest::qWait(50);
+    // The command ends once the whole stream has gone out, which takes some 0.5 s on the wire:
+    // the last of it arrives in the cycles right after the end.
+    QTRY_VERIFY_WITH_TIMEOUT(receiver.Messages().size() >= expected.size(), WentOutDeadlineMs);
     const QString difference = Harness::FirstDifference(receiver.Messages(), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }

@@ -22,9 +22,13 @@ TJackEditorRig::TJackEditorRig(const std::string &clientName, const QMap<QString
 TJackEditorRig::~TJackEditorRig() = default;
 
 bool TJackEditorRig::ChooseDevices(const QString &input, const QString &output) {
+    auto *inputs = Find<QComboBox>(QStringLiteral("cbInDev"));
     auto *outputs = Find<QComboBox>(QStringLiteral("cbOutDev"));
-    if (!SelectDevice(Find<QComboBox>(QStringLiteral("cbInDev")), input) ||
-        !SelectDevice(outputs, output))
+    // Ports made just before are listed once the window has heard of them.
+    const bool listed = QTest::qWaitFor(
+        [&] { return inputs->findText(input) >= 0 && outputs->findText(output) >= 0; },
+        ListDeadlineMs);
+    if (!listed || !SelectDevice(inputs, input) || !SelectDevice(outputs, output))
         return false;
     m_program->Window().cbDeviceChange(outputs);
     return true;

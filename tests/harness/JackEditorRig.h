@@ -42,7 +42,8 @@ public:
     }
 
     // Selects both devices in their lists ("[None]" for none) and runs one device change;
-    // false when a list does not show its device.
+    // false when a list does not show its device within ListDeadlineMs.
+    static constexpr int ListDeadlineMs = 2000;
     [[nodiscard]] bool ChooseDevices(const QString &input, const QString &output);
     void ClickPanic();
     // Whether the window has sent all it meant to: no progress window, the output LED dark,
