@@ -4,7 +4,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
+
 #include <signal.h>
+#include <sys/prctl.h>
+
+#include <cstdio>
 
 namespace Bench {
 
@@ -13,6 +18,7 @@ constexpr int ReadPollMs = 100;
 constexpr double KiBPerMiB = 1024;
 constexpr double NanosecondsPerSecond = 1e9;
 constexpr double NanosecondsPerMillisecond = 1e6;
+constexpr int ServerDeadlineMs = 5000;
 } // namespace
 
 double CpuSeconds(qint64 pid) {
@@ -95,6 +101,60 @@ double Ratio(double measured, double reference) {
 
 const char *Verdict(bool met) {
     return met ? "ok" : "FAILED";
+}
+
+int ExitCode(std::initializer_list<TTarget> targets) {
+    const auto missed = [](const TTarget &target) { return target.Judged && !target.Met; };
+    const auto unjudged = [](const TTarget &target) { return !target.Judged; };
+    if (std::any_of(targets.begin(), targets.end(), missed))
+        return 1;
+    return std::any_of(targets.begin(), targets.end(), unjudged) ? 2 : 0;
+}
+
+TJackServer::TJackServer(const QString &name, const QString &log, int periodFrames, int sampleRate)
+    : m_name(name), m_log(log), m_periodFrames(periodFrames), m_sampleRate(sampleRate) {}
+
+TJackServer::~TJackServer() {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(ServerDeadlineMs))
+        m_process.kill();
+    m_process.waitForFinished(ServerDeadlineMs);
+}
+
+bool TJackServer::Start() {
+    // A benchmark that is killed takes its server with it: the list of servers is short.
+    m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    for (const char *mode : {"--realtime", "--no-realtime"}) {
+        m_process.setStandardOutputFile(m_log, QIODevice::Append);
+        m_process.setStandardErrorFile(m_log, QIODevice::Append);
+        m_process.start(QStringLiteral("jackd"),
+                        {mode, "-n", m_name, "-d", "dummy", "-r", QString::number(m_sampleRate),
+                         "-p", QString::number(m_periodFrames)});
+        if (!m_process.waitForStarted(ServerDeadlineMs))
+            continue;
+        QProcess wait;
+        wait.start(QStringLiteral("jack_wait"), {"-s", m_name, "-w", "-t", "5"});
+        if (wait.waitForFinished(2 * ServerDeadlineMs) && wait.exitCode() == 0 &&
+            m_process.state() == QProcess::Running) {
+            m_realTime = QByteArray(mode) == "--realtime";
+            return true;
+        }
+        m_process.kill();
+        m_process.waitForFinished(ServerDeadlineMs);
+    }
+    QFile log(m_log);
+    if (log.open(QIODevice::ReadOnly))
+        std::fprintf(stderr, "%s\n", log.readAll().constData());
+    return false;
+}
+
+int TJackServer::Xruns() const {
+    QFile file(m_log);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return static_cast<int>(file.readAll().count("XRun"));
 }
 
 } // namespace Bench

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 // What the benchmarks that run the built program share: reading a process's CPU time and
 // memory from /proc, ending processes, helper programs that tell when they are ready, and the
 // verdict of a target.
@@ -37,5 +39,45 @@ bool WithinRatio(double measured, double reference, double limit);
 // measured / reference, 0 for a reference that measured nothing.
 double Ratio(double measured, double reference);
 const char *Verdict(bool met);
+
+// A target's verdict: "not judged" when what it is measured against failed, or when the
+// measurement itself was spoiled (the server lost cycles).
+struct TTarget {
+    bool Judged;
+    bool Met;
+
+    const char *Text() const { return Judged ? Verdict(Met) : "not judged"; }
+};
+
+// 1 when a judged target was missed; else 2 when one could not be judged, as the run then
+// says nothing of it; else 0.
+int ExitCode(std::initializer_list<TTarget> targets);
+
+// A JACK server with the dummy driver of the benchmark's own, real-time where that is allowed,
+// with what it says in a log file; terminated when the object goes, or when the benchmark's
+// process ends in any other way. The benchmark sets JACK_DEFAULT_SERVER to its name once it
+// runs.
+class TJackServer {
+public:
+    TJackServer(const QString &name, const QString &log, int periodFrames, int sampleRate);
+    ~TJackServer();
+    TJackServer(const TJackServer &) = delete;
+    TJackServer &operator=(const TJackServer &) = delete;
+
+    // Starts it and waits until it runs; on failure its log is written to standard error.
+    bool Start();
+    bool RealTime() const { return m_realTime; }
+    // How many cycles the server has lost so far (its log's "XRun" lines); -1 when the log
+    // cannot be read.
+    int Xruns() const;
+
+private:
+    QString m_name;
+    QString m_log;
+    int m_periodFrames;
+    int m_sampleRate;
+    bool m_realTime = false;
+    QProcess m_process;
+};
 
 } // namespace Bench

@@ -44,7 +44,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -319,74 +318,6 @@ TFigures Figures(const TPath &path, const std::vector<jack_nframes_t> &sentFrame
     return figures;
 }
 
-int CountXruns(const QString &log) {
-    QFile file(log);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    return static_cast<int>(file.readAll().count("XRun"));
-}
-
-// The server of the benchmark's own: real-time where that is allowed.
-class TServer {
-public:
-    TServer(const QString &name, const QString &log) : m_name(name), m_log(log) {}
-    ~TServer() {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(DeadlineMs))
-            m_process.kill();
-        m_process.waitForFinished(DeadlineMs);
-    }
-
-    bool Start() {
-        for (const char *mode : {"--realtime", "--no-realtime"}) {
-            m_process.setStandardOutputFile(m_log, QIODevice::Append);
-            m_process.setStandardErrorFile(m_log, QIODevice::Append);
-            m_process.start(QStringLiteral("jackd"),
-                            {mode, "-n", m_name, "-d", "dummy", "-r", QString::number(SampleRate),
-                             "-p", QString::number(PeriodFrames)});
-            if (!m_process.waitForStarted(DeadlineMs))
-                continue;
-            QProcess wait;
-            wait.start(QStringLiteral("jack_wait"), {"-s", m_name, "-w", "-t", "5"});
-            if (wait.waitForFinished(2 * DeadlineMs) && wait.exitCode() == 0 &&
-                m_process.state() == QProcess::Running) {
-                RealTime = QByteArray(mode) == "--realtime";
-                return true;
-            }
-            m_process.kill();
-            m_process.waitForFinished(DeadlineMs);
-        }
-        return false;
-    }
-
-    bool RealTime = false;
-
-private:
-    QString m_name;
-    QString m_log;
-    QProcess m_process;
-};
-
-// A target's verdict: "not judged" when what it is measured against failed.
-struct TTarget {
-    bool Judged;
-    bool Met;
-
-    const char *Text() const { return Judged ? Bench::Verdict(Met) : "not judged"; }
-};
-
-// 1 when a judged target was missed; else 2 when one could not be judged, as the run then
-// says nothing of it; else 0.
-int ExitCode(std::initializer_list<TTarget> targets) {
-    const auto missed = [](const TTarget &target) { return target.Judged && !target.Met; };
-    const auto unjudged = [](const TTarget &target) { return !target.Judged; };
-    if (std::any_of(targets.begin(), targets.end(), missed))
-        return 1;
-    return std::any_of(targets.begin(), targets.end(), unjudged) ? 2 : 0;
-}
-
 int Measure(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     qputenv("JACK_NO_START_SERVER", "1");
@@ -398,12 +329,9 @@ int Measure(int argc, char **argv) {
     }
     QTemporaryDir scratch;
     const QString serverLog = scratch.filePath("jackd.log");
-    TServer server(prefix, serverLog);
+    Bench::TJackServer server(prefix, serverLog, PeriodFrames, SampleRate);
     if (!server.Start()) {
-        std::fprintf(stderr, "the benchmark's JACK server did not start:\n");
-        QFile log(serverLog);
-        if (log.open(QIODevice::ReadOnly))
-            std::fprintf(stderr, "%s\n", log.readAll().constData());
+        std::fprintf(stderr, "the benchmark's JACK server did not start\n");
         return 2;
     }
     qputenv("JACK_DEFAULT_SERVER", prefix.toLocal8Bit());
@@ -488,7 +416,7 @@ int Measure(int argc, char **argv) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
-    const int xrunsBefore = CountXruns(serverLog);
+    const int xrunsBefore = server.Xruns();
     const double programCpuBefore = Bench::CpuSeconds(program.processId());
     const double relayCpuBefore = Bench::CpuSeconds(relay.processId());
     const double monitorCpuBefore = Bench::CpuSeconds(monitored.processId());
@@ -513,7 +441,7 @@ int Measure(int argc, char **argv) {
             directPath.Count < EventCount || monitorPath.Count < EventCount) &&
            TClock::now() < drainDeadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const int xruns = CountXruns(serverLog) - xrunsBefore;
+    const int xruns = server.Xruns() - xrunsBefore;
 
     for (QProcess *each : {&program, &monitored})
         Bench::TerminateMs(*each, DeadlineMs);
@@ -530,7 +458,7 @@ int Measure(int argc, char **argv) {
 
     std::printf("JACK server of the benchmark's own (%s): %u frames at %u Hz = %.2f ms a "
                 "period; %d note events per path in %.2f s; xruns during the measurement: %d\n",
-                server.RealTime ? "real-time" : "not real-time", period, rate, period * frameMs,
+                server.RealTime() ? "real-time" : "not real-time", period, rate, period * frameMs,
                 EventCount, seconds, xruns);
     std::printf("%-26s %12s %12s %12s %6s %10s %12s %10s\n", "path", "mean", "p50", "p99", "lost",
                 "duplicated", "out of order", "CPU");
@@ -560,14 +488,14 @@ int Measure(int argc, char **argv) {
     const bool relayClean = clean(bare);
     const bool complete = clean(passed) && clean(withMonitor);
     const bool anyEmpty = empty(direct) || empty(bare) || empty(passed) || empty(withMonitor);
-    const TTarget completeness{directClean, complete};
-    const TTarget p99Target{directClean && complete && !anyEmpty,
-                            passed.P99Frames <= direct.P99Frames + ExtraFramesAllowed};
-    const TTarget meanTarget{p99Target.Judged,
-                             passed.MeanFrames <= direct.MeanFrames + ExtraFramesAllowed};
-    const TTarget cpuTarget{directClean && relayClean && complete,
-                            Bench::WithinRatio(programCpu, relayCpu, CpuRatioAllowed)};
-    const TTarget monitorCpuTarget{
+    const Bench::TTarget completeness{directClean, complete};
+    const Bench::TTarget p99Target{directClean && complete && !anyEmpty,
+                                   passed.P99Frames <= direct.P99Frames + ExtraFramesAllowed};
+    const Bench::TTarget meanTarget{p99Target.Judged,
+                                    passed.MeanFrames <= direct.MeanFrames + ExtraFramesAllowed};
+    const Bench::TTarget cpuTarget{directClean && relayClean && complete,
+                                   Bench::WithinRatio(programCpu, relayCpu, CpuRatioAllowed)};
+    const Bench::TTarget monitorCpuTarget{
         directClean && complete,
         Bench::WithinRatio(monitorCpu, programCpu, MonitorCpuRatioAllowed)};
     if (!directClean)
@@ -603,7 +531,7 @@ int Measure(int argc, char **argv) {
                 Bench::Ratio(monitorCpu, programCpu), monitorCpuTarget.Text());
     if (xruns > 0)
         std::printf("the server had %d xruns during the measurement (see its log)\n", xruns);
-    return ExitCode({completeness, p99Target, meanTarget, cpuTarget, monitorCpuTarget});
+    return Bench::ExitCode({completeness, p99Target, meanTarget, cpuTarget, monitorCpuTarget});
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 //   then that stream message for message, nothing after it; when either differs the benchmark
 //   fails at once, before any budget is derived from the pauses;
 // - start-up: from the start of the process to its last message (the active part sent the
-//   second time) at most pauses x 2.1 ms + 200 ms; and the stream itself no faster than 1 ms a
-//   pause;
+//   second time) at most pauses x 2.1 ms + 200 ms; and the stream itself, from its first
+//   message's frame to its last one's on the receiver's port, no faster than 1 ms a pause;
 // - idle CPU over 10 s at most 1.2 x that of a bare JACK client (reference_jack_client) with as
 //   many ports as the program has on the same server, its outputs connected to the receiver as
 //   the program's output is;
@@ -89,6 +89,9 @@ class TReceiver {
 public:
     struct TMessage {
         TClock::time_point At;
+        // The frame at which it stands in the port's buffer, which keeps the spacing that the
+        // sender gave it; arrivals come a whole cycle at a time.
+        jack_nframes_t Frame;
         QByteArray Bytes;
     };
 
@@ -113,6 +116,7 @@ public:
 
     bool IsUp() const { return m_client != nullptr; }
     jack_client_t *Client() const { return m_client; }
+    double FramesPerMs() const { return jack_get_sample_rate(m_client) / MsPerSecond; }
     QString PortName() const { return QString::fromUtf8(jack_port_name(m_port)); }
     bool Overflowed() const { return m_overflow; }
 
@@ -123,7 +127,8 @@ public:
             jack_ringbuffer_read(m_ring, reinterpret_cast<char *>(&header), sizeof header);
             QByteArray bytes(static_cast<qsizetype>(header.Size), '\0');
             jack_ringbuffer_read(m_ring, bytes.data(), header.Size);
-            messages.push_back({TClock::time_point(TClock::duration(header.At)), bytes});
+            messages.push_back(
+                {TClock::time_point(TClock::duration(header.At)), header.Frame, bytes});
         }
         return messages;
     }
@@ -131,6 +136,7 @@ public:
 private:
     struct THeader {
         TClock::rep At;
+        jack_nframes_t Frame;
         std::size_t Size;
     };
 
@@ -141,13 +147,15 @@ private:
 
     void Receive(jack_nframes_t frames) {
         void *buffer = jack_port_get_buffer(m_port, frames);
-        const THeader stamp{TClock::now().time_since_epoch().count(), 0};
+        const THeader stamp{TClock::now().time_since_epoch().count(), 0, 0};
+        const jack_nframes_t cycleStart = jack_last_frame_time(m_client);
         const jack_nframes_t count = jack_midi_get_event_count(buffer);
         for (jack_nframes_t index = 0; index < count; ++index) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, index) != 0)
                 continue;
             THeader header = stamp;
+            header.Frame = cycleStart + event.time;
             header.Size = event.size;
             if (jack_ringbuffer_write_space(m_ring) < sizeof header + event.size) {
                 m_overflow = true;
@@ -283,17 +291,23 @@ int main(int argc, char **argv) {
     int activePartEnds = 0;
     TClock::time_point firstAt{};
     TClock::time_point lastAt{};
+    jack_nframes_t firstFrame = 0;
+    jack_nframes_t lastFrame = 0;
     while (activePartEnds < ActivePartLoads && program.state() == QProcess::Running &&
            Milliseconds(TClock::now() - start) < StartUpDeadlineMs) {
         for (const TReceiver::TMessage &message : receiver.Take()) {
-            if (received.isEmpty())
+            if (received.isEmpty()) {
                 firstAt = message.At;
+                firstFrame = message.Frame;
+            }
             receive(message);
             masterSeen = masterSeen || message.Bytes == MasterVolume65;
             if (activePartEnds < ActivePartLoads && masterSeen &&
                 IsController(message.Bytes, PortamentoTimeController) &&
-                ++activePartEnds == ActivePartLoads)
+                ++activePartEnds == ActivePartLoads) {
                 lastAt = message.At;
+                lastFrame = message.Frame;
+            }
         }
         QThread::msleep(1);
     }
@@ -325,7 +339,9 @@ int main(int argc, char **argv) {
         return 1;
     }
     const double startUpMs = Milliseconds(lastAt - start);
-    const double streamMs = Milliseconds(lastAt - firstAt);
+    // Frame counters wrap; the difference of two nearby ones does not.
+    const double streamMs =
+        static_cast<std::int32_t>(lastFrame - firstFrame) / receiver.FramesPerMs();
 
     const TPortCount ports = PortsOfClientsConnectedTo(receiver.Client(), receiver.PortName());
     const double programCpuStartMs = CpuMs(pid);
