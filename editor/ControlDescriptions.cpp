@@ -6,9 +6,9 @@
 #include "module/CatalogueMessages.h"
 #include "module/SoundParameter.h"
 
-#include <QRegularExpression>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -89,12 +89,23 @@ QString MessageOf(const TSoundParameter &parameter) {
 
 // "P 3 mute" for the strip's cell "paMute2".
 QString StripCellName(const QString &objectName) {
-    static const QRegularExpression cell(QStringLiteral("^pa(Part|Mute|Chan|Level|Prog)(\\d+)$"));
-    const QRegularExpressionMatch match = cell.match(objectName);
-    if (!match.hasMatch())
+    // Read by hand: a regular expression here would bring in its compiler and its memory for
+    // the names of a few cells.
+    static constexpr std::array<const char *, 5> Columns{"Part", "Mute", "Chan", "Level", "Prog"};
+    const QString prefix = QStringLiteral("pa");
+    if (!objectName.startsWith(prefix))
         return {};
-    const QString part = QStringLiteral("P %1").arg(match.captured(2).toInt() + 1);
-    const QString column = match.captured(1);
+    const QStringView rest = QStringView(objectName).mid(prefix.size());
+    QString column;
+    for (const char *name : Columns)
+        if (rest.startsWith(QLatin1String(name)))
+            column = QLatin1String(name);
+    const QStringView number = rest.mid(column.size());
+    const bool digits = !number.isEmpty() && std::all_of(number.begin(), number.end(),
+                                                         [](QChar c) { return c.isDigit(); });
+    if (column.isEmpty() || !digits)
+        return {};
+    const QString part = QStringLiteral("P %1").arg(number.toInt() + 1);
     if (column == QLatin1String("Part"))
         return part;
     if (column == QLatin1String("Mute"))
