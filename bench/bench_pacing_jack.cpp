@@ -341,8 +341,10 @@ int main(int argc, char **argv) {
                 reference.Exact() ? reference.MsAfterFirst(stream.size() - 1) : 0.0,
                 softwareStream.Text());
 
-    // Each gap against what the message before it needs on the cable; due times are rounded
-    // up to a frame, so a gap holds its time to within a frame.
+    // Each gap against what the message before it needs on the cable, the whole of it: a due
+    // time rounded up to its frame moves the messages after it on as well.
+    // Frames and milliseconds as doubles differ in their last digits only.
+    constexpr double MarginRoundingMs = 1e-9;
     double tightestMarginMs = 0;
     std::size_t tightestAt = 0;
     double bytesMs = 0;
@@ -361,7 +363,7 @@ int main(int argc, char **argv) {
     const double cableMs = cable.MsAfterFirst(stream.size() - 1) + WireMs(stream.back());
     const double cableBudgetMs = CableStreamFactor * cableFloorMs + StreamAllowanceMs;
     const bool cableClean = cable.Xruns == 0;
-    const Bench::TTarget cableGaps{cableClean, tightestMarginMs > -1 / FramesPerMs};
+    const Bench::TTarget cableGaps{cableClean, tightestMarginMs >= -MarginRoundingMs};
     const Bench::TTarget cableStream{cableClean, cableMs <= cableBudgetMs};
     std::printf("cable: the tightest gap %.3f ms after message %zu (%s), which needs %.3f ms: "
                 "%s\n",

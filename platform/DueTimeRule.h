@@ -27,12 +27,19 @@ public:
     // The output is kept quiet for pause after the last message scheduled (the module takes a
     // parameter number's value in that time).
     void PauseAfterLast(TMicroseconds pause);
+    // The last message scheduled leaves at that time, later than it was due (an output whose
+    // clock is coarser rounds its due time up): what follows keeps its distance from there.
+    void LastLeavesAt(TMicroseconds time);
     // The time from which the next message may be due.
     TMicroseconds NextFree() const { return m_nextFree; }
     // Forgets what was scheduled: the next message is due at its earliest.
-    void Restart() { m_nextFree = TMicroseconds::min(); }
+    void Restart() {
+        m_nextFree = TMicroseconds::min();
+        m_lastDue = TMicroseconds::min();
+    }
 
 private:
     bool m_pacedForCable;
     TMicroseconds m_nextFree = TMicroseconds::min();
+    TMicroseconds m_lastDue = TMicroseconds::min();
 };

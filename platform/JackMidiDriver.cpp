@@ -208,7 +208,20 @@ private:
             m_anchor = earliest;
             m_rule.Restart();
         }
-        return FrameAt(m_rule.Schedule(std::chrono::microseconds::zero(), length));
+        const jack_nframes_t due =
+            FrameAt(m_rule.Schedule(std::chrono::microseconds::zero(), length));
+        // The frame lies up to one frame after the due time: the next message keeps its whole
+        // distance from the frame, not from the time.
+        m_rule.LastLeavesAt(TimeOf(due));
+        return due;
+    }
+
+    // The time of a frame after the anchor, rounded up to the microsecond.
+    std::chrono::microseconds TimeOf(jack_nframes_t frame) const {
+        constexpr std::int64_t MicrosecondsPerSecond = 1000000;
+        const std::int64_t rate = std::max<jack_nframes_t>(1, m_client->SampleRate());
+        const std::int64_t frames = FramesAfter(m_anchor, frame);
+        return std::chrono::microseconds((frames * MicrosecondsPerSecond + rate - 1) / rate);
     }
 
     // How long the messages queued up to the due frame take to leave, and the server's stall

@@ -14,6 +14,7 @@ private slots:
     void MessagesAreDueInOrderWithTheirPauses_data();
     void MessagesAreDueInOrderWithTheirPauses();
     void PacingChangesFromTheNextMessageOn();
+    void AMessageThatLeavesLateKeepsTheNextOneAtItsDistance();
 };
 
 // Each row schedules messages one after the other: the earliest time at which the output could
@@ -89,6 +90,18 @@ void TstDueTimeRule::PacingChangesFromTheNextMessageOn() {
     rule.Restart();
     rule.PauseAfterLast(microseconds(1000));
     QCOMPARE(rule.Schedule(microseconds(7), 3), microseconds(7));
+}
+
+// An output on a coarser clock rounds a due time up to its own tick; the message after keeps
+// the whole wire time and pause from where the late one left, and an early report moves nothing.
+void TstDueTimeRule::AMessageThatLeavesLateKeepsTheNextOneAtItsDistance() {
+    TDueTimeRule rule(true);
+    QCOMPARE(rule.Schedule(microseconds(0), 11), microseconds(0));
+    rule.LastLeavesAt(microseconds(15));
+    QCOMPARE(rule.Schedule(microseconds(0), 3), microseconds(3535));
+    rule.PauseAfterLast(microseconds(1000));
+    rule.LastLeavesAt(microseconds(3500));
+    QCOMPARE(rule.Schedule(microseconds(0), 3), microseconds(5495));
 }
 
 QTEST_APPLESS_MAIN(TstDueTimeRule)

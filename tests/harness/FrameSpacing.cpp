@@ -9,7 +9,8 @@ constexpr std::int64_t MicrosecondsPerSecond = 1000000;
 
 // Whole frames in that many microseconds, rounded down.
 std::int64_t FramesIn(std::int64_t microseconds, jack_nframes_t rate) {
-    return microseconds * rate / MicrosecondsPerSecond;
+    // Rounded up: a gap holds the whole of its time.
+    return (microseconds * rate + MicrosecondsPerSecond - 1) / MicrosecondsPerSecond;
 }
 
 std::int64_t ByteCount(const QString &message) {
