@@ -157,4 +157,25 @@ int TJackServer::Xruns() const {
     return static_cast<int>(file.readAll().count("XRun"));
 }
 
+TJackBenchRig::TJackBenchRig(const QString &prefix, int periodFrames, int sampleRate)
+    : m_prefix(prefix),
+      m_server(prefix + QStringLiteral("-server"), m_scratch.filePath(QStringLiteral("jackd.log")),
+               periodFrames, sampleRate) {}
+
+bool TJackBenchRig::Start() {
+    qputenv("JACK_NO_START_SERVER", "1");
+    if (!m_server.Start()) {
+        std::fprintf(stderr, "the benchmark's JACK server did not start\n");
+        return false;
+    }
+    qputenv("JACK_DEFAULT_SERVER", (m_prefix + QStringLiteral("-server")).toLocal8Bit());
+    m_receiver = std::make_unique<Harness::TJackPeerProcess>(
+        Harness::TJackPeerProcess::TRole::Receiver, m_prefix + QStringLiteral("-receiver"));
+    if (!m_receiver->IsReady()) {
+        std::fprintf(stderr, "the receiver did not come up on the benchmark's JACK server\n");
+        return false;
+    }
+    return true;
+}
+
 } // namespace Bench

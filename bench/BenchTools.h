@@ -1,10 +1,14 @@
 #pragma once
 
+#include "harness/JackPeerProcess.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <initializer_list>
+#include <memory>
 
 // What the benchmarks that run the built program share: reading a process's CPU time and
 // memory from /proc, ending processes, helper programs that tell when they are ready, and the
@@ -78,6 +82,26 @@ private:
     int m_sampleRate;
     bool m_realTime = false;
     QProcess m_process;
+};
+
+// A JACK server of the benchmark's own, the default server of the process from then on, with a
+// receiver of our own in a process of its own on it.
+class TJackBenchRig {
+public:
+    // prefix names the server and the receiver.
+    TJackBenchRig(const QString &prefix, int periodFrames, int sampleRate);
+
+    // Starts the server and then the receiver; on failure says which did not come up on
+    // standard error.
+    bool Start();
+    TJackServer &Server() { return m_server; }
+    Harness::TJackPeerProcess &Receiver() { return *m_receiver; }
+
+private:
+    QString m_prefix;
+    QTemporaryDir m_scratch;
+    TJackServer m_server;
+    std::unique_ptr<Harness::TJackPeerProcess> m_receiver;
 };
 
 } // namespace Bench

@@ -29,7 +29,6 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -154,24 +153,12 @@ int main(int argc, char **argv) {
     TApplication app(argc, argv, Harness::ShownErrors());
     // Each round is told as it ends, also through a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    qputenv("JACK_NO_START_SERVER", "1");
     const QString prefix = QStringLiteral("pultrion-bench-click-%1").arg(getpid());
-    QTemporaryDir scratch;
-    Bench::TJackServer server(prefix + QStringLiteral("-server"),
-                              scratch.filePath(QStringLiteral("jackd.log")), PeriodFrames,
-                              SampleRate);
-    if (!server.Start()) {
-        std::fprintf(stderr, "the benchmark's JACK server did not start\n");
+    Bench::TJackBenchRig bench(prefix, PeriodFrames, SampleRate);
+    if (!bench.Start())
         return 2;
-    }
-    qputenv("JACK_DEFAULT_SERVER", (prefix + QStringLiteral("-server")).toLocal8Bit());
-
-    Harness::TJackPeerProcess receiver(Harness::TJackPeerProcess::TRole::Receiver,
-                                       prefix + QStringLiteral("-receiver"));
-    if (!receiver.IsReady()) {
-        std::fprintf(stderr, "the receiver did not come up on the benchmark's JACK server\n");
-        return 2;
-    }
+    Bench::TJackServer &server = bench.Server();
+    Harness::TJackPeerProcess &receiver = bench.Receiver();
     const auto received = [&] { return receiver.Messages().size(); };
     const auto receivedAll = [&](qsizetype count) {
         return WaitFor([&] { return received() >= count; }, SendDeadlineMs);

@@ -44,7 +44,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QScopedValueRollback>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <unistd.h>
@@ -244,24 +243,12 @@ double WireMs(const TStreamMessage &message) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    qputenv("JACK_NO_START_SERVER", "1");
     const QString prefix = QStringLiteral("pultrion-bench-pacing-%1").arg(getpid());
-    QTemporaryDir scratch;
-    Bench::TJackServer server(prefix + QStringLiteral("-server"),
-                              scratch.filePath(QStringLiteral("jackd.log")), PeriodFrames,
-                              SampleRate);
-    if (!server.Start()) {
-        std::fprintf(stderr, "the benchmark's JACK server did not start\n");
+    Bench::TJackBenchRig rig(prefix, PeriodFrames, SampleRate);
+    if (!rig.Start())
         return 2;
-    }
-    qputenv("JACK_DEFAULT_SERVER", (prefix + QStringLiteral("-server")).toLocal8Bit());
-
-    Harness::TJackPeerProcess receiver(Harness::TJackPeerProcess::TRole::Receiver,
-                                       prefix + QStringLiteral("-receiver"));
-    if (!receiver.IsReady()) {
-        std::fprintf(stderr, "the receiver did not come up on the benchmark's JACK server\n");
-        return 2;
-    }
+    Bench::TJackServer &server = rig.Server();
+    Harness::TJackPeerProcess &receiver = rig.Receiver();
     TJackMidiDriver driver(prefix.toStdString());
     driver.SetCablePacing(TCablePacing::Off);
     TMidiOutput output(driver);

@@ -1,5 +1,7 @@
 #include "platform/TimedSender.h"
 
+#include <iterator>
+
 TTimedSender::TTimedSender(TSend send) : m_send(std::move(send)), m_thread([this] { Run(); }) {}
 
 TTimedSender::~TTimedSender() {
@@ -37,14 +39,8 @@ void TTimedSender::EndGroup() {
 void TTimedSender::PostAtOnce(std::span<const std::uint8_t> message) {
     {
         const std::lock_guard lock(m_mutex);
-        auto at = m_queue.begin();
         // The rest of a group under way goes first, up to and with its last message.
-        if (m_groupUnderWay) {
-            while (at != m_queue.end() && at->ContinuesGroup)
-                ++at;
-            if (at != m_queue.end())
-                ++at;
-        }
+        auto at = AfterGroupUnderWay();
         while (at != m_queue.end() && at->AtOnce)
             ++at;
         m_queue.insert(at, TMessage{{message.begin(), message.end()}, TClock::now(), false, true});
@@ -60,13 +56,7 @@ std::uint64_t TTimedSender::MessagesOut() const {
 void TTimedSender::DropWaiting() {
     {
         const std::lock_guard lock(m_mutex);
-        auto kept = m_queue.begin();
-        if (m_groupUnderWay) {
-            while (kept != m_queue.end() && kept->ContinuesGroup)
-                ++kept;
-            if (kept != m_queue.end())
-                ++kept;
-        }
+        const auto kept = AfterGroupUnderWay();
         m_out += static_cast<std::uint64_t>(m_queue.end() - kept);
         m_queue.erase(kept, m_queue.end());
     }
@@ -81,6 +71,15 @@ bool TTimedSender::IsIdle() const {
 bool TTimedSender::Drain(std::chrono::milliseconds deadline) const {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, deadline, [this] { return m_queue.empty() && !m_sending; });
+}
+
+std::deque<TTimedSender::TMessage>::iterator TTimedSender::AfterGroupUnderWay() {
+    auto at = m_queue.begin();
+    if (!m_groupUnderWay)
+        return at;
+    while (at != m_queue.end() && at->ContinuesGroup)
+        ++at;
+    return at == m_queue.end() ? at : std::next(at);
 }
 
 void TTimedSender::SendUnlocked(std::unique_lock<std::mutex> &lock, const TMessage &message) {

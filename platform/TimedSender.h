@@ -52,6 +52,9 @@ private:
     };
 
     void Run();
+    // The first queued message after the rest of the group under way, with the lock held; the
+    // queue's start when no group is under way.
+    std::deque<TMessage>::iterator AfterGroupUnderWay();
     // Sends with the lock let go meanwhile; the message's group is under way from then on.
     void SendUnlocked(std::unique_lock<std::mutex> &lock, const TMessage &message);
 
