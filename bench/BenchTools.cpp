@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -15,6 +17,7 @@ namespace Bench {
 
 namespace {
 constexpr int ReadPollMs = 100;
+constexpr int WaitPollMs = 5;
 constexpr double KiBPerMiB = 1024;
 constexpr double NanosecondsPerSecond = 1e9;
 constexpr double NanosecondsPerMillisecond = 1e6;
@@ -155,6 +158,19 @@ int TJackServer::Xruns() const {
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     return static_cast<int>(file.readAll().count("XRun"));
+}
+
+bool WaitFor(const std::function<bool()> &done, int deadlineMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > deadlineMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(WaitPollMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }
 
 TJackBenchRig::TJackBenchRig(const QString &prefix, int periodFrames, int sampleRate)

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -83,6 +84,10 @@ private:
     bool m_realTime = false;
     QProcess m_process;
 };
+
+// Runs the event loop until done() holds or the deadline has passed, looking every few
+// milliseconds on a precise timer; whether it holds.
+bool WaitFor(const std::function<bool()> &done, int deadlineMs);
 
 // A JACK server of the benchmark's own, the default server of the process from then on, with a
 // receiver of our own in a process of its own on it.

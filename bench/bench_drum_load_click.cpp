@@ -27,8 +27,6 @@
 #include "harness/TestMain.h"
 #include "model/SetupObserver.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 
@@ -53,26 +51,11 @@ constexpr double QueueLimitMs = 2.0;
 constexpr double ClickRatioLimit = 2.0;
 // The start-up takes about a second; a drum part's load under a second.
 constexpr int SendDeadlineMs = 30000;
-constexpr int PollMs = 5;
 constexpr int DrumPart = 9;
 constexpr int MelodicPart = 10;
 
 double Milliseconds(TClock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// Runs the event loop until done() holds or the deadline has passed; whether it holds.
-bool WaitFor(const std::function<bool()> &done, int deadlineMs) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > deadlineMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(PollMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 // What a click on P 11, the melodic part of slot 10 with its defaults, sends.
@@ -133,9 +116,9 @@ public:
     // The time from the click until the part was selected, in ms, or -1 when it was not
     // within the deadline.
     double SelectedAfter(int slot) {
-        const bool selected =
-            WaitFor([&] { return m_clock.Selected.has_value() && m_clock.Selected->Slot == slot; },
-                    SendDeadlineMs);
+        const bool selected = Bench::WaitFor(
+            [&] { return m_clock.Selected.has_value() && m_clock.Selected->Slot == slot; },
+            SendDeadlineMs);
         return selected ? Milliseconds(m_clock.Selected->At - m_clickedAt) : -1;
     }
 
@@ -161,7 +144,7 @@ int main(int argc, char **argv) {
     Harness::TJackPeerProcess &receiver = bench.Receiver();
     const auto received = [&] { return receiver.Messages().size(); };
     const auto receivedAll = [&](qsizetype count) {
-        return WaitFor([&] { return received() >= count; }, SendDeadlineMs);
+        return Bench::WaitFor([&] { return received() >= count; }, SendDeadlineMs);
     };
 
     Harness::TJackEditorRig rig(prefix.toStdString(),
@@ -170,7 +153,8 @@ int main(int argc, char **argv) {
     TSelectionClock clock;
     rig.Window().Model().AddObserver(clock);
     const QStringList startUp = Harness::WithoutPauses(Harness::FirstStartStream());
-    if (!receivedAll(startUp.size()) || !WaitFor([&] { return rig.Idle(); }, SendDeadlineMs)) {
+    if (!receivedAll(startUp.size()) ||
+        !Bench::WaitFor([&] { return rig.Idle(); }, SendDeadlineMs)) {
         std::printf("the start-up did not go out: %lld of %lld messages\n",
                     static_cast<long long>(received()), static_cast<long long>(startUp.size()));
         return 1;
@@ -212,12 +196,13 @@ int main(int argc, char **argv) {
             user.ClickToSelect(MelodicPart);
         });
         queueMs.push_back(user.ClickPart(DrumPart));
-        if (!WaitFor([&] { return atClick.has_value(); }, SendDeadlineMs))
+        if (!Bench::WaitFor([&] { return atClick.has_value(); }, SendDeadlineMs))
             break;
         duringLoadMs.push_back(user.SelectedAfter(MelodicPart));
         allDuringLoad = allDuringLoad && *atClick < drumLoad.size();
         expected << drumLoad << melodicLoad;
-        if (!receivedAll(expected.size()) || !WaitFor([&] { return rig.Idle(); }, SendDeadlineMs))
+        if (!receivedAll(expected.size()) ||
+            !Bench::WaitFor([&] { return rig.Idle(); }, SendDeadlineMs))
             break;
         std::printf("round %d: P 10 clicked in %.2f and %.2f ms; P 11 handled idle after %.2f "
                     "ms, during the load (%lld of %lld messages out) after %.2f ms\n",

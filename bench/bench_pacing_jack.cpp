@@ -42,7 +42,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -71,7 +70,6 @@ constexpr double CpuRatioLimit = 1.0;
 constexpr double MsPerSecond = 1000;
 // Paced for a cable the stream takes 2.2 s; the slowest sender here half of that.
 constexpr int StreamDeadlineMs = 30000;
-constexpr int PollMs = 5;
 constexpr std::uint32_t CompletionTimeoutMs = 2000;
 constexpr std::uint8_t SysExStart = 0xF0;
 const QString PauseEntry = QStringLiteral("pause");
@@ -95,20 +93,6 @@ std::vector<TStreamMessage> Messages(const QStringList &stream) {
         messages.push_back({entry, static_cast<int>(entry.split(QLatin1Char(' ')).size()), false});
     }
     return messages;
-}
-
-// Runs the event loop until done() holds or the deadline has passed; whether it holds.
-bool WaitFor(const std::function<bool()> &done, int deadlineMs) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > deadlineMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(PollMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 // The sender that waits on the GUI thread itself, as the program's did before its messages
@@ -197,7 +181,7 @@ TRun Measure(const char *name, Harness::TJackPeerProcess &receiver,
     sending.start();
     send();
     run.SendMs = static_cast<double>(sending.nsecsElapsed()) / 1e6;
-    WaitFor([&] { return receiver.Messages().size() >= expected.size(); }, StreamDeadlineMs);
+    Bench::WaitFor([&] { return receiver.Messages().size() >= expected.size(); }, StreamDeadlineMs);
     run.CpuMs = (Harness::ProcessCpuSeconds() - cpuStart) * MsPerSecond;
     run.Xruns = server.Xruns() - xrunsBefore;
     run.Received = receiver.Messages();
