@@ -138,25 +138,11 @@ void TstCablePacingJack::atOnceGoesBetweenMessagesOfAStreamNeverInsideAGroup() {
     const QStringList expected = Harness::WithoutPauses(Harness::FirstStartStream());
     QTRY_COMPARE_WITH_TIMEOUT(receiver.Messages().size(), expected.size() + atOnce.size(),
                               SetUpDeadlineMs);
-    QStringList received = receiver.Messages();
-    const qsizetype at = received.indexOf(atOnce.front());
-    QVERIFY(at > 0 && at >= sentAt);
-    QCOMPARE(received.mid(at, atOnce.size()), atOnce);
     // Ahead of most of what stood queued when they were sent: of the messages the output had
     // taken then and the receiver had not yet got, hundreds on a cable, at most the few of the
-    // cycles under way went out before them.
-    const int waiting = queuedAt - sentAt;
-    QVERIFY2(waiting >= 100, qPrintable(QString::number(waiting)));
-    QVERIFY2(at - sentAt <= waiting / 4,
-             qPrintable(QStringLiteral("%1 of %2 went before").arg(at - sentAt).arg(waiting)));
-    received.remove(at, atOnce.size());
-    QCOMPARE(received, expected);
-    // The message before them ends whatever it belongs to: no parameter number's controller
-    // before its data entry.
-    const QStringList selects{"63", "62", "65", "64"};
-    const QStringList before = received[at - 1].split(QLatin1Char(' '));
-    QVERIFY2(!(before[0].startsWith(QLatin1Char('B')) && selects.contains(before[1])),
-             qPrintable(received[at - 1]));
+    // cycles under way went out before them; together, and never inside a parameter number.
+    const QString fault = Harness::AtOnceFault(receiver.Messages(), atOnce, sentAt, queuedAt, true);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void TstCablePacingJack::automaticPacesHardwarePortsOnly_data() {

@@ -132,28 +132,9 @@ void TstTimedOutputJack::panicGoesBetweenMessagesOfAStreamNeverInsideAGroup() {
     QTRY_COMPARE_WITH_TIMEOUT(receiver.Messages().size(), expected.size() + panic.size(),
                               SetUpDeadlineMs);
     // The panic's messages are posted one after the other, and the sender's thread may send a
-    // message of the stream that is due between two of them: each goes between two messages of
-    // the stream, never inside a group, in its order.
-    QStringList received = receiver.Messages();
-    const QStringList selects{"63", "62", "65", "64"};
-    qsizetype at = sentAt;
-    for (const QString &message : panic) {
-        while (at < received.size() && received[at] != message)
-            ++at;
-        QVERIFY2(at > 0 && at < received.size(), qPrintable(message));
-        const QStringList before = received[at - 1].split(QLatin1Char(' '));
-        QVERIFY2(!(before[0].startsWith(QLatin1Char('B')) && selects.contains(before[1])),
-                 qPrintable(received[at - 1] + QStringLiteral(" before ") + message));
-        received.remove(at);
-    }
-    // Ahead of most of what stood queued when it was sent (the GUI thread hands the stream
-    // over twice as fast as the cable carries it): at most the few messages under way went
-    // out before its last message.
-    const int waiting = queuedAt - sentAt;
-    QVERIFY2(waiting >= 100, qPrintable(QString::number(waiting)));
-    QVERIFY2(at - sentAt <= waiting / 4,
-             qPrintable(QStringLiteral("%1 of %2 went before").arg(at - sentAt).arg(waiting)));
-    QCOMPARE(received, expected);
+    // message of the stream that is due between two of them.
+    const QString fault = Harness::AtOnceFault(receiver.Messages(), panic, sentAt, queuedAt, false);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 int main(int argc, char **argv) {
